@@ -1,0 +1,45 @@
+# Fixed paths of the product are build settings. The defaults are the
+# product's own; the test build points them into the build tree so that tests
+# run without root and without touching /opt.
+set(QELO_INSTALL_DIR "/opt/ostrel/rvk/client/oracle/bin64" CACHE STRING
+    "Installation directory: options file, catalogue, error log")
+set(QELO_ZPMI_DIR_DEFAULT "/opt/ostrel/rvk/client/api/bin64" CACHE STRING
+    "Default directory of the server client API (option ZPMI_DIR)")
+set(QELO_PROXY_COPY_LIB "/usr/lib/sparcv9/libQeloPC64.so" CACHE STRING
+    "Absolute path of the proxy-copy library loaded by sbtinit when present")
+set(QELO_TMP_PREFIX "/tmp/QELO." CACHE STRING
+    "Prefix of the API set-up's temporary program-name file")
+set(QELO_TTY_DEVICE "/dev/tty" CACHE STRING
+    "Terminal the utilities read passwords from")
+
+string(TIMESTAMP QELO_BUILD_DATE_TEXT "%b %d %Y")
+string(TIMESTAMP QELO_BUILD_TIME_TEXT "%H:%M:%S")
+
+set(QELO_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
+configure_file(${CMAKE_SOURCE_DIR}/cmake/qelo_build_config.h.in
+               ${QELO_GENERATED_DIR}/qelo_build_config.h @ONLY)
+
+# qelo_subsystem_library(NAME name DIRS dir ... [EXCLUDE regex])
+# One static library from every .cpp of the given folders (tests/ excluded).
+# A subsystem whose code has not landed yet is an empty interface target, so
+# that everything above it still configures.
+function(qelo_subsystem_library)
+  cmake_parse_arguments(L "" "NAME;EXCLUDE" "DIRS;LIBS" ${ARGN})
+  set(_srcs)
+  foreach(_d ${L_DIRS})
+    file(GLOB _s CONFIGURE_DEPENDS ${_d}/*.cpp ${_d}/*.c)
+    list(APPEND _srcs ${_s})
+  endforeach()
+  if(L_EXCLUDE)
+    list(FILTER _srcs EXCLUDE REGEX "${L_EXCLUDE}")
+  endif()
+  if(_srcs)
+    add_library(${L_NAME} STATIC ${_srcs})
+    target_include_directories(${L_NAME} PUBLIC ${CMAKE_SOURCE_DIR} ${QELO_GENERATED_DIR})
+    target_link_libraries(${L_NAME} PUBLIC ${L_LIBS})
+  else()
+    add_library(${L_NAME} INTERFACE)
+    target_include_directories(${L_NAME} INTERFACE ${CMAKE_SOURCE_DIR} ${QELO_GENERATED_DIR})
+    target_link_libraries(${L_NAME} INTERFACE ${L_LIBS})
+  endif()
+endfunction()

@@ -1,0 +1,26 @@
+# qelo_add_gtest(NAME name SOURCES a_test.cpp ... LIBS lib ...)
+# One GoogleTest executable; every test case runs in a process of its own,
+# because much of the product keeps process-wide state.
+enable_testing()
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+function(qelo_add_gtest)
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main pthread)
+  set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST
+                       PROPERTIES TIMEOUT 300
+                       ENVIRONMENT "QELO_BUILD_DIR=${CMAKE_BINARY_DIR};QELO_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endfunction()
+
+# qelo_add_folder_tests(NAME name DIR dir LIBS lib ...)
+# Every *_test.cpp of a folder's tests/ directory goes into one executable.
+function(qelo_add_folder_tests)
+  cmake_parse_arguments(T "" "NAME;DIR" "LIBS" ${ARGN})
+  file(GLOB _srcs CONFIGURE_DEPENDS ${T_DIR}/*_test.cpp)
+  if(_srcs)
+    qelo_add_gtest(NAME ${T_NAME} SOURCES ${_srcs} LIBS ${T_LIBS})
+  endif()
+endfunction()
