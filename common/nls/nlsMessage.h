@@ -1,0 +1,79 @@
+/* Issuing messages by number, in the manner of sprintf.
+ *
+ * The k-th argument after the number is the k-th insert in the order the
+ * catalogue record of that number expects. Heap texts returned through
+ * out belong to the caller (free()). Every call here takes nls_mutex
+ * re-entrantly; without a started message system no text is produced.
+ *
+ *   nlsprintf / nlvsprintf / nlMessage   text in the local language
+ *   nlEngsprintf / nlEngvsprintf         American English text
+ *   nlprintf / nlvfprintf                through the output routine of the severity
+ *   nlfprintf                            into the given stream
+ *   nlLogsprintf / nlLogvsprintf / nlLogMessage  heap text, copy to the error log (W E S L)
+ */
+#ifndef COMMON_NLS_NLSMESSAGE_H
+#define COMMON_NLS_NLSMESSAGE_H
+
+#include <stdarg.h>
+#include <stdio.h>
+#include <wchar.h>
+
+#include "common/nls/nlsObject.h"
+
+/* Narrow forms: return the text length, 0 (out null) without text. */
+int   nlsprintf(char *&out, int msgNum, ...);
+int   nlvsprintf(char *&out, int msgNum, va_list args);
+char *nlMessage(char *&out, int msgNum, ...);
+int   nlEngsprintf(char *&out, int msgNum, ...);
+int   nlEngvsprintf(char *&out, int msgNum, va_list args);
+
+/* Wide forms: the same, producing wide text. */
+int      nlsprintf(wchar_t *&out, int msgNum, ...);
+int      nlvsprintf(wchar_t *&out, int msgNum, va_list args);
+wchar_t *nlMessage(wchar_t *&out, int msgNum, ...);
+int      nlEngsprintf(wchar_t *&out, int msgNum, ...);
+int      nlEngvsprintf(wchar_t *&out, int msgNum, va_list args);
+
+/* Answer letters of a message (at most 15 + NUL into out): 0, or -1 without
+ * the message lock or without the message. */
+int  nlresponse(int msgNum, char *out);
+/* Hands a copy of text (at most 5180 characters) to the output routine of severity. */
+void msgOut(int severity, char *text);
+/* Identifier followed by the insert pattern of the body ('*' per insert). */
+int  nlapimsg(int msgNum, char *out, unsigned char english);
+
+/* Console and stream output; all return 0. */
+int nlprintf(int msgNum, ...);
+int nlvfprintf(FILE *stream, int msgNum, va_list args);
+int nlfprintf(FILE *stream, int msgNum, ...);
+
+/* Heap text with an error-log copy for severities 5 to 8. */
+int      nlLogsprintf(char *&out, int msgNum, ...);
+int      nlLogvsprintf(char *&out, int msgNum, va_list args);
+char    *nlLogMessage(char *&out, int msgNum, ...);
+int      nlLogsprintf(wchar_t *&out, int msgNum, ...);
+int      nlLogvsprintf(wchar_t *&out, int msgNum, va_list args);
+wchar_t *nlLogMessage(wchar_t *&out, int msgNum, ...);
+
+/* Base library's error and schedule log lines. LogMsg: characters written,
+ * 0 when the log is not switched on, 109 without object/text/lock, 621 on a
+ * failed write (wide form: 102 when the narrow copy cannot be made). */
+int  LogMsg(const char *text);
+int  LogMsg(const wchar_t *text);
+int  LogSchedMsg(const char *text);
+int  LogSchedMsg(const wchar_t *text);
+int  LogAuditMsg(const char *text);
+int  LogAuditMsg(const wchar_t *text);
+void SetMsgLoggingMode(int on);
+
+/* System-log path; event type 7 goes to syslog at LOG_ERR. */
+int psLogNlsMsg(int msgNum, short eventType, int enable, ...);
+int psLogMsg(short eventType, const char *text, int enable);
+
+/* Language helpers kept for callers of the old interface. */
+struct languagePack;
+void  getDefaultLangAbbrev(char *out);
+char *getDefaultLangRepos(char *out, int size, const char *unused);
+int   queryRegistryForLanguages(languagePack **packs);
+
+#endif
