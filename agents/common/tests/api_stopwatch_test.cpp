@@ -1,0 +1,192 @@
+// Stopwatch and call-status accounting of the API access layer.
+#include <gtest/gtest.h>
+
+#include <time.h>
+
+#include <vector>
+
+#include "agents/common/DBaseApi.h"
+#include "agents/common/DIfcTimeUtil.h"
+#include "agents/common/DZpmApiStatus.h"
+
+namespace {
+
+ifcTimeVal_t tv(int64_t s, int64_t us) { return ifcTimeVal_t{s, us}; }
+
+struct ElapsedCase {
+    const char  *label;
+    ifcTimeVal_t start;
+    ifcTimeVal_t end;
+    uint64_t     ms;
+    ifcTimeVal_t elapsed;
+};
+
+TEST(ApiStopwatch, ElapsedTimeFromMarks)
+{
+    const std::vector<ElapsedCase> cases = {
+        {"same instant", tv(5, 0), tv(5, 0), 0, tv(0, 0)},
+        {"borrow across a second boundary", tv(10, 900000), tv(11, 100000), 200, tv(0, 200000)},
+        {"plain difference", tv(10, 100000), tv(12, 350999), 2250, tv(2, 250999)},
+        {"sub-millisecond is cut", tv(3, 0), tv(3, 999), 0, tv(0, 999)},
+        {"end before start is not a huge span", tv(100, 0), tv(40, 500000), 0, tv(0, 0)},
+        {"end a microsecond before start", tv(7, 1), tv(7, 0), 0, tv(0, 0)},
+    };
+    for (const auto &c : cases) {
+        DIfcTimeUtil w;
+        w.m_start = c.start;
+        w.m_end = c.end;
+        EXPECT_EQ(w.getElapsedMs(), c.ms) << c.label;
+        EXPECT_EQ(w.m_elapsed.tv_sec, c.elapsed.tv_sec) << c.label;
+        EXPECT_EQ(w.m_elapsed.tv_usec, c.elapsed.tv_usec) << c.label;
+        EXPECT_DOUBLE_EQ(w.getElapsedSec(), static_cast<double>(c.ms) / 1000.0) << c.label;
+    }
+}
+
+TEST(ApiStopwatch, MarksComeFromTheMonotonicClock)
+{
+    // A wall-clock mark would be decades of seconds away from the monotonic
+    // reading, and would go backwards when the clock is set back.
+    struct timespec before, after;
+    DIfcTimeUtil w;
+    clock_gettime(CLOCK_MONOTONIC, &before);
+    ASSERT_EQ(w.startTimer(), 1);
+    ASSERT_EQ(w.endTimer(), 1);
+    clock_gettime(CLOCK_MONOTONIC, &after);
+    EXPECT_GE(w.m_start.tv_sec, static_cast<int64_t>(before.tv_sec));
+    EXPECT_LE(w.m_end.tv_sec, static_cast<int64_t>(after.tv_sec));
+    EXPECT_LE(w.getElapsedMs(), 1000u);
+}
+
+TEST(ApiStopwatch, MilliSleepWaitsAtLeastTheTime)
+{
+    DIfcTimeUtil w;
+    w.startTimer();
+    EXPECT_EQ(DIfcTimeUtil::milliSleep(30), 1);
+    w.endTimer();
+    EXPECT_GE(w.getElapsedMs(), 30u);
+}
+
+TEST(ApiStopwatch, TimeStampLayouts)
+{
+    struct Case {
+        IFC_TIMESTAMPFORMAT f;
+        size_t len;
+        const char *shape;   // d = digit, other characters literal
+    };
+    const std::vector<Case> cases = {
+        {IFC_TS_YEAR_HMS, 10, "dddddddddd"},
+        {IFC_TS_DIGITS, 14, "dddddddddddddd"},
+        {IFC_TS_DATE_TIME, 19, "dd/dd/dddd dd:dd:dd"},
+        {IFC_TS_TIME, 8, "dd:dd:dd"},
+    };
+    for (const auto &c : cases) {
+        char out[IFC_TIMESTAMP_SIZE];
+        ASSERT_EQ(DIfcTimeUtil::getTimeStamp(c.f, out), 0) << c.f;
+        ASSERT_EQ(strlen(out), c.len) << out;
+        for (size_t i = 0; i < c.len; ++i) {
+            if (c.shape[i] == 'd')
+                EXPECT_TRUE(isdigit(static_cast<unsigned char>(out[i]))) << out;
+            else
+                EXPECT_EQ(out[i], c.shape[i]) << out;
+        }
+    }
+    char out[IFC_TIMESTAMP_SIZE] = "x";
+    EXPECT_EQ(DIfcTimeUtil::getTimeStamp(static_cast<IFC_TIMESTAMPFORMAT>(7), out), -1);
+    EXPECT_STREQ(out, "");
+}
+
+TEST(ApiStatus, ProcessWideRecordsStartAtZero)
+{
+    EXPECT_EQ(ZpmApiStatusObjP, &qarnApiStatus);
+    EXPECT_EQ(ApiStatusObjP, &qarnBaseApiStatus);
+    EXPECT_EQ(qarnApiStatus.m_totalMs, 0.0);
+    EXPECT_EQ(qarnApiStatus.m_inApiCall, 0);
+    EXPECT_EQ(qarnApiStatus.m_start.tv_sec, 0);
+}
+
+// Scripted stopwatch clock: each reading returns the next value.
+std::vector<ifcTimeVal_t> gReadings;
+size_t gNextReading;
+int scriptedClock(ifcTimeVal_t *out)
+{
+    if (gNextReading >= gReadings.size())
+        return 0;
+    *out = gReadings[gNextReading++];
+    return 1;
+}
+
+class ApiScriptedClock : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        gReadings.clear();
+        gNextReading = 0;
+        DIfcTimeUtil::setClock(scriptedClock);
+    }
+    void TearDown() override { DIfcTimeUtil::setClock(nullptr); }
+};
+
+// A DBaseApi that can be built, for its timing members.
+class TimingOnlyApi : public DBaseApi {
+public:
+    TimingOnlyApi() : DBaseApi("RVK") {}
+    ~TimingOnlyApi() {}
+    int Setup() override { return 0; }
+    int Cleanup() override { return 0; }
+    int Init(DBaseApiStatus *, RC_TYPE *) override { return 0; }
+    int Term(DBaseApiStatus *) override { return 0; }
+};
+
+TEST_F(ApiScriptedClock, CallTimesAddUpInMilliseconds)
+{
+    // Three calls of 5, 7 and 0 ms; the middle one crosses a second.
+    gReadings = {tv(1, 0), tv(1, 5000), tv(1, 998000), tv(2, 5000), tv(3, 0), tv(3, 0)};
+    TimingOnlyApi api;
+    DZpmApiStatus s;
+    for (int i = 0; i < 3; ++i) {
+        DBaseApi::StartApiCall(&s);
+        EXPECT_EQ(s.m_inApiCall, 1);
+        api.EndApiCall(&s);
+        EXPECT_EQ(s.m_inApiCall, 0);
+    }
+    EXPECT_DOUBLE_EQ(s.m_totalMs, 12.0);
+}
+
+TEST_F(ApiScriptedClock, NamedEndAddsSeconds)
+{
+    gReadings = {tv(20, 0), tv(22, 500000)};
+    DZpmApiStatus s;
+    s.m_totalMs = 1.0;
+    DBaseApi::StartApiCall(&s);
+    DBaseApi::EndApiCall(&s, "RVK");
+    EXPECT_EQ(s.m_inApiCall, 0);
+    EXPECT_DOUBLE_EQ(s.m_totalMs, 3.5);
+}
+
+TEST_F(ApiScriptedClock, FailedClockReadKeepsTheMark)
+{
+    gReadings = {tv(4, 0)};
+    DIfcTimeUtil w;
+    EXPECT_EQ(w.startTimer(), 1);
+    EXPECT_EQ(w.endTimer(), 0);
+    EXPECT_EQ(w.m_start.tv_sec, 4);
+    EXPECT_EQ(w.m_end.tv_sec, 0);
+}
+
+TEST(ApiName, NameIsKeptAndCutToItsField)
+{
+    struct Named : DBaseApi {
+        explicit Named(const char *n) : DBaseApi(n) {}
+        Named() {}
+        int Setup() override { return 0; }
+        int Cleanup() override { return 0; }
+        int Init(DBaseApiStatus *, RC_TYPE *) override { return 0; }
+        int Term(DBaseApiStatus *) override { return 0; }
+    };
+    EXPECT_STREQ(Named().GetApiName(), "undefined");
+    EXPECT_STREQ(Named("RVK").GetApiName(), "RVK");
+    EXPECT_STREQ(Named("ABCDEFGHIJKLMNOPQRSTUVWXYZ").GetApiName(), "ABCDEFGHIJKLMNOPQRSTUVW");
+    EXPECT_EQ(FunctionNotLoaded(), 419);
+}
+
+} // namespace
