@@ -1,0 +1,156 @@
+/* Diagnostics and catalogue messages into the trace and the error log. */
+#include "common/commonlib/traceObject.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include "common/nls/nlsMessage.h"
+#include "common/ut/GlobalRC.h"
+
+/* Message 522 heads the error-log copy of a diagnostic. */
+enum { kDiagHeaderMsg = 522 };
+
+static int classWanted(unsigned char classFlag)
+{
+    return TR_ERROR || (classFlag != 0 && classFlag != 2);
+}
+
+static int finishDiag(char *buf, unsigned char classFlag, int skipLog)
+{
+    if (!skipLog) {
+        char *header = NULL;
+        nlsprintf(header, kDiagHeaderMsg);
+        size_t hlen = header ? strlen(header) : 0;
+        char *entry = static_cast<char *>(malloc(hlen + strlen(buf) + 1));
+        if (entry != NULL) {
+            memcpy(entry, header ? header : "", hlen);
+            strcpy(entry + hlen, buf);
+            LogMsg(entry);
+            free(entry);
+        }
+        free(header);
+    }
+    int rc = 0;
+    if (trCanOutPut()) {
+        rc = (int)strlen(buf);
+        if (classWanted(classFlag))
+            trOutTSTrMessage(buf);
+    }
+    return rc;
+}
+
+int trLogDiagMsg(const char *file, unsigned line, unsigned char classFlag, const char *fmt, ...)
+{
+    TrErrnoKeeper keep;
+    int skipLog = TEST_DISABLE_DIAG_LOGMSGS.set != 0;
+    if (skipLog && !trCanOutPut())
+        return 0;
+    char *buf = static_cast<char *>(calloc(TR_LINE_BUFFER, 1));
+    if (buf == NULL)
+        return TR_RC_NO_MEMORY;
+    int plen = TR_PREFIX ? trFormatSourcePrefix(buf, TR_LINE_BUFFER, file, line) : 0;
+    if (fmt != NULL) {
+        va_list ap;
+        va_start(ap, fmt);
+        vsnprintf(buf + plen, TR_LINE_BUFFER - plen, fmt, ap);
+        va_end(ap);
+    }
+    int rc = finishDiag(buf, classFlag, skipLog);
+    free(buf);
+    return rc;
+}
+
+int trLogDiagMsg(const char *file, unsigned line, unsigned char classFlag, const wchar_t *fmt,
+                 ...)
+{
+    TrErrnoKeeper keep;
+    int skipLog = TEST_DISABLE_DIAG_LOGMSGS.set != 0;
+    if (skipLog && !trCanOutPut())
+        return 0;
+    char *buf = static_cast<char *>(calloc(TR_LINE_BUFFER, 1));
+    wchar_t *wide = static_cast<wchar_t *>(calloc(TR_LINE_BUFFER, sizeof(wchar_t)));
+    if (buf == NULL || wide == NULL) {
+        free(buf);
+        free(wide);
+        return TR_RC_NO_MEMORY;
+    }
+    int plen = TR_PREFIX ? trFormatSourcePrefix(buf, TR_LINE_BUFFER, file, line) : 0;
+    if (fmt != NULL) {
+        va_list ap;
+        va_start(ap, fmt);
+        if (vswprintf(wide, TR_LINE_BUFFER, fmt, ap) < 0)
+            wide[TR_LINE_BUFFER - 1] = L'\0';
+        va_end(ap);
+        size_t n = wcstombs(buf + plen, wide, TR_LINE_BUFFER - 1 - plen);
+        buf[n == (size_t)-1 ? plen : plen + n] = '\0';
+    }
+    int rc = finishDiag(buf, classFlag, skipLog);
+    free(wide);
+    free(buf);
+    return rc;
+}
+
+int trNlsPrintf(const char *file, unsigned line, unsigned msgNum, ...)
+{
+    if (traceObj == NULL || traceObj->stream == NULL || !trCanOutPut())
+        return 0;
+    TrErrnoKeeper keep;
+    GlobalRC::Instance()->set((int)msgNum);
+    char buf[TR_LINE_BUFFER];
+    int plen = TR_PREFIX ? trFormatSourcePrefix(buf, sizeof buf, file, line) : 0;
+    buf[plen] = '\0';
+    char *text = NULL;
+    va_list ap;
+    va_start(ap, msgNum);
+    nlLogvsprintf(text, (int)msgNum, ap);
+    va_end(ap);
+    if (text != NULL) {
+        snprintf(buf + plen, sizeof buf - 1 - plen, "%s", text);
+        free(text);
+    }
+    return trOutTSTrMessage(buf);
+}
+
+int trNlsLogPrintf(const char *file, unsigned line, unsigned char classFlag, unsigned msgNum, ...)
+{
+    TrErrnoKeeper keep;
+    GlobalRC::Instance()->set((int)msgNum);
+    char *text = NULL;
+    va_list ap;
+    va_start(ap, msgNum);
+    if (msgNum < 10000) {
+        int n = nlLogvsprintf(text, (int)msgNum, ap);
+        va_end(ap);
+        if (text != NULL) {
+            if (classWanted(classFlag) && trCanOutPut())
+                trOutTSTrMessage(text);
+            if (traceObj != NULL && traceObj->errRoute != NULL)
+                fputs(text, traceObj->errRoute);
+            free(text);
+        }
+        return n;
+    }
+    int n = nlvsprintf(text, (int)msgNum, ap);
+    va_end(ap);
+    if (text == NULL)
+        return trCanOutPut() ? n : 0;
+    char prefix[64] = "";
+    if (TR_PREFIX)
+        trFormatSourcePrefix(prefix, sizeof prefix, file, line);
+    char *entry = static_cast<char *>(malloc(strlen(prefix) + strlen(text) + 1));
+    int logRc = 0;
+    if (entry != NULL) {
+        strcpy(entry, prefix);
+        strcat(entry, text);
+        logRc = LogMsg(entry);
+    }
+    int rc = 0;
+    if (trCanOutPut()) {
+        if (classWanted(classFlag) && entry != NULL)
+            trOutTSTrMessage(entry);
+        rc = logRc != 0 ? -logRc : n;
+    }
+    free(entry);
+    free(text);
+    return rc;
+}

@@ -1,0 +1,71 @@
+/* Setting the trace file name while refusing symbolic links. */
+#include "common/commonlib/traceObject.h"
+
+#include <stdlib.h>
+#include <string.h>
+#include <strings.h>
+
+#include "common/nls/nlsMessage.h"
+#include "common/unx/psFile.h"
+
+enum {
+    kMsgBadName = 368,      /* invalid trace file name */
+    kMsgLinkFound = 383,    /* path is a symbolic link */
+    kMsgLinkRemoved = 384,  /* link (path, target) removed */
+    kMsgLinkKept = 385      /* link (path) could not be removed */
+};
+
+static void logMessage(int msgNum, const char *a, const char *b)
+{
+    char *text = NULL;
+    if (b != NULL)
+        nlLogMessage(text, msgNum, a, b);
+    else
+        nlLogMessage(text, msgNum, a);
+    free(text);
+}
+
+int trSetTraceFileName(const char *name)
+{
+    TrErrnoKeeper keep;
+    if (name == NULL || name[0] == '\0' || strlen(name) >= 1025 || traceObj == NULL) {
+        nlprintf(kMsgBadName);
+        return TR_RC_BAD_NAME;
+    }
+    if (traceObj->fileName[0] != '\0')
+        return 0;
+
+    trLockBoth();
+    char path[TR_NAME_FIELD] = "";
+    const char *use = name;
+    if (strcasecmp(name, "STDOUT") != 0 && strcasecmp(name, "STDERR") != 0 &&
+        strcasecmp(name, "CONSOLE") != 0) {
+        if (psBuildCurrentPath(path, name, sizeof path) != 0) {
+            trUnlockBoth();
+            nlprintf(kMsgBadName);
+            return TR_RC_BAD_NAME;
+        }
+        if (path[0] != '\0')
+            use = path;
+        char target[PS_LINK_TARGET_SIZE] = "";
+        int rc = psIsFileSymLink(use, target);
+        if (rc != PS_RC_NOT_FOUND) {
+            /* Only a confirmed link is removed; a path that cannot be
+             * examined is refused without deleting anything. */
+            if (rc == 0 && psDeleteSymLink(use) == 0) {
+                nlprintf(kMsgLinkFound, use);
+                nlprintf(kMsgLinkRemoved, use, target);
+                logMessage(kMsgLinkFound, use, NULL);
+                logMessage(kMsgLinkRemoved, use, target);
+            } else {
+                nlprintf(kMsgLinkFound, use);
+                nlprintf(kMsgLinkKept, use);
+            }
+            trUnlockBoth();
+            return TR_RC_LINK_REFUSED;
+        }
+    }
+    snprintf(traceObj->fileName, sizeof traceObj->fileName, "%s", use);
+    trUnlockBoth();
+    return 0;
+}
