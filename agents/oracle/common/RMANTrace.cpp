@@ -1,0 +1,223 @@
+/*
+ * RMANTrace.cpp - writer of the SBT trace file named by RMAN.
+ */
+#include "agents/oracle/common/qeloText.h"
+#include "agents/oracle/common/RMANTrace.h"
+
+#include <ctype.h>
+#include <stdarg.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+#include "agents/oracle/common/orcBlock.h"
+#include "common/thrd/pkMutex.h"
+
+RMANTrace* rmanTrcClass = nullptr;
+
+namespace {
+
+const int kFirstSlots = 5;
+const int kGrowSlots = 3;
+const size_t kBodyMax = 4095;
+const char kLostHdr[] = "(Lost Message Hdr) ";
+
+class Lock {
+public:
+    explicit Lock(pthread_mutex_t* m) : m_(m) { psMutexLock(m_); }
+    ~Lock() { psMutexUnlock(m_); }
+    Lock(const Lock&) = delete;
+    Lock& operator=(const Lock&) = delete;
+
+private:
+    pthread_mutex_t* m_;
+};
+
+uint64_t selfId() { return static_cast<uint64_t>(pthread_self()); }
+
+const char* baseName(const char* path) {
+    if (path == nullptr) return "";
+    const char* s = strrchr(path, '/');
+    return s ? s + 1 : path;
+}
+
+bool printableByte(unsigned char c) {
+    return isalnum(c) || ispunct(c) || c == ' ';
+}
+
+} // namespace
+
+RMANTrace::RMANTrace()
+    : flagRef(classFlags), enabled(0), classFlags{0, 0, 0}, nSlots(0), bannerWritten(0),
+      nameSet(0), slots(nullptr) {
+    psMutexInit(&fileLock);
+    psMutexInit(&hdrLock);
+}
+
+RMANTrace::~RMANTrace() {
+    {
+        Lock l(&fileLock);
+        enabled = 0;
+        free(slots);
+        slots = nullptr;
+        nSlots = 0;
+    }
+    psMutexDestroy(&hdrLock);
+    psMutexDestroy(&fileLock);
+}
+
+uint32_t RMANTrace::trBegin(const char* name) {
+    if (nameSet) { // a later name does not rename the file
+        enabled = 1;
+        return 0;
+    }
+    if (name == nullptr || *name == '\0') {
+        nameSet = 0;
+        enabled = 1;
+        return 0;
+    }
+    Slot* s = static_cast<Slot*>(calloc(kFirstSlots, sizeof(Slot)));
+    if (s == nullptr) return 102;
+    fileName = name;
+    {
+        Lock l(&hdrLock);
+        slots = s;
+        nSlots = kFirstSlots;
+    }
+    nameSet = 1;
+    enabled = 1;
+    return 0;
+}
+
+int RMANTrace::trEnable(int cls, int on) {
+    if (cls >= 0 && cls < 3) classFlags[cls] = on ? 1 : 0;
+    return 0;
+}
+
+FILE* RMANTrace::trOpenFile(const char* name, bool unbuffered) {
+    FILE* fp = fopen(name, "a");
+    if (fp != nullptr && unbuffered) setvbuf(fp, nullptr, _IONBF, 0);
+    return fp;
+}
+
+void RMANTrace::trCloseFile(FILE* fp) {
+    if (fp == nullptr) return;
+    fflush(fp);
+    fclose(fp);
+}
+
+void RMANTrace::trPrintFileHdr() {
+    if (!nameSet) return;
+    Lock l(&fileLock);
+    if (bannerWritten) return;
+    FILE* fp = trOpenFile(fileName.c_str(), true);
+    if (fp == nullptr) return; // tried again before the next header
+    fprintf(fp,
+            "===========================================================\n"
+            "Tracing started for:\n"
+            "-----------------------------------------------------------\n"
+            "   Application Client :   %s\n"
+            "              Version :   %d.%d.%d.%d\n"
+            "===========================================================\n",
+            "QEL Oracle SUN", 7, 1, 3, 0);
+    trCloseFile(fp);
+    bannerWritten = 1;
+}
+
+void RMANTrace::trPrintHdr(const char* srcFile, unsigned line) {
+    if (!bannerWritten) trPrintFileHdr();
+    time_t now = time(nullptr);
+    struct tm tmv;
+    localtime_r(&now, &tmv);
+    char hdr[100];
+    // Same output as "%0.2d/%02.2d/%04.4d ..." for these non-negative fields.
+    snprintf(hdr, sizeof hdr, "SBT-%u %02d/%02d/%04d %02d:%02d:%02d %s(%u):",
+             psqeloGetID(), tmv.tm_mon + 1, tmv.tm_mday, tmv.tm_year + 1900, tmv.tm_hour,
+             tmv.tm_min, tmv.tm_sec, baseName(srcFile), line);
+    if (!nameSet) return;
+
+    Lock l(&hdrLock);
+    const uint64_t me = selfId();
+    int chosen = -1;
+    for (int i = 0; i < nSlots; ++i) {
+        if (slots[i].hdr[0] == '\0') {
+            if (chosen < 0) chosen = i;
+        } else if (slots[i].threadId == me) {
+            chosen = -1;
+        }
+    }
+    if (chosen < 0) {
+        Slot* grown =
+            static_cast<Slot*>(realloc(slots, sizeof(Slot) * (nSlots + kGrowSlots)));
+        if (grown == nullptr) return; // the text will show the lost-header mark
+        memset(grown + nSlots, 0, sizeof(Slot) * kGrowSlots);
+        slots = grown;
+        chosen = nSlots;
+        nSlots += kGrowSlots;
+    }
+    slots[chosen].threadId = me;
+    qeloCopyText(slots[chosen].hdr, sizeof slots[chosen].hdr, hdr);
+}
+
+void RMANTrace::trPrintBdy(const char* fmt, ...) {
+    char text[kBodyMax + 1];
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(text, sizeof text, fmt, ap); // longer texts are cut at 4095
+    va_end(ap);
+    if (!nameSet) return;
+
+    Lock hl(&hdrLock);
+    std::string out;
+    const uint64_t me = selfId();
+    int last = -1;
+    for (int i = 0; i < nSlots; ++i)
+        if (slots[i].hdr[0] != '\0' && slots[i].threadId == me) last = i;
+    if (last >= 0) {
+        out = slots[last].hdr;
+        slots[last].hdr[0] = '\0';
+        slots[last].threadId = 0;
+    } else {
+        out = kLostHdr;
+    }
+    out += text;
+
+    Lock fl(&fileLock);
+    FILE* fp = trOpenFile(fileName.c_str(), false);
+    if (fp == nullptr) return;
+    fwrite(out.data(), 1, out.size(), fp);
+    trCloseFile(fp);
+}
+
+void RMANTrace::trPrintStr(const unsigned char* bytes, int length, int form) {
+    if (bytes == nullptr || length < 0) length = 0;
+    std::string dump;
+    dump.reserve(static_cast<size_t>((length + 15) / 16) * 70 + 1);
+    static const char hex[] = "0123456789ABCDEF";
+    int blanks = 0;
+    for (int i = 0; i < length; ++i) {
+        const unsigned char c = bytes[i];
+        if (form == RMAN_DUMP_HEX) {
+            if (i > 0 && i % 35 == 0) dump += '\n';
+            dump += hex[c >> 4];
+            dump += hex[c & 0xF];
+        } else if (form == RMAN_DUMP_HEX4) {
+            if (i > 0 && i % 4 == 0) {
+                dump += ' ';
+                if (++blanks % 8 == 0) dump += '\n';
+            }
+            dump += hex[c >> 4];
+            dump += hex[c & 0xF];
+        } else {
+            if (i > 0 && i % 70 == 0) dump += '\n';
+            dump += printableByte(c) ? static_cast<char>(c) : '.';
+        }
+    }
+    if (!nameSet) return;
+    Lock l(&fileLock);
+    FILE* fp = trOpenFile(fileName.c_str(), false);
+    if (fp == nullptr) return;
+    dump += '\n';
+    fwrite(dump.data(), 1, dump.size(), fp);
+    trCloseFile(fp);
+}

@@ -1,0 +1,156 @@
+/*
+ * qeloErrorLog.cpp - the error-log writer and the reporting helpers.
+ *
+ * The log's directory is read again from the options file for every line,
+ * so a changed ZPMI_LOG moves the next line while a channel runs.
+ */
+#include "agents/oracle/common/qeloText.h"
+#include "agents/oracle/common/qeloErrorLog.h"
+
+#include <stdarg.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include "agents/common/QELCTrace.h"
+#include "agents/oracle/common/orcBlock.h"
+#include "agents/oracle/common/qeloApiCalls.h"
+#include "agents/oracle/common/qeloOptions.h"
+#include "common/cu/cuDate.h"
+#include "common/nls/nlsMessage.h"
+
+namespace {
+
+const size_t kPathSize = 1025;
+
+void copyErrText(orcObj_t* ctx, const char* text) {
+    qeloCopyText(ctx->errText, sizeof ctx->errText, text);
+}
+
+} // namespace
+
+void qeloGetCurTime(char* buf, size_t size) {
+    nfDate now;
+    dateLocal(&now);
+    char date[DATE_TEXT_SIZE + 1] = "";
+    char time[DATE_TEXT_SIZE + 1] = "";
+    dateFmt(&now, date, time);
+    snprintf(buf, size, "%s %s", date, time);
+}
+
+int getErrorLog(char* path) {
+    char dir[QELO_OPT_SLOT_SIZE] = "";
+    FILE* fp = nullptr;
+    char optPath[kPathSize];
+    int lineNo = 0, lineFlag = 0;
+    bool haveDir = false;
+    if (qeloOpenOptionFile(&fp, optPath, &lineNo, &lineFlag) == 0) {
+        haveDir = qeloGetOption(fp, "ZPMI_LOG", dir, &lineNo, &lineFlag) == 0 && dir[0] != '\0';
+        fclose(fp);
+    }
+    if (!haveDir) qeloCopyText(dir, sizeof dir, psqeloGetQeloDir());
+    if (access(dir, W_OK) == 0) {
+        size_t len = strlen(dir);
+        snprintf(path, kPathSize, "%s%s%s", dir, (len > 0 && dir[len - 1] == '/') ? "" : "/",
+                 QELO_ERRORLOG_NAME);
+    } else {
+        qeloCopyText(path, kPathSize, QELO_ERRORLOG_NAME);
+    }
+    return 0;
+}
+
+void qeloErrorMsg(char* text) {
+    char path[kPathSize];
+    getErrorLog(path);
+    char when[64];
+    qeloGetCurTime(when, sizeof when);
+    // One line of at most 1024 characters; a longer text is cut but the
+    // line still ends with its line feed.
+    char line[QELO_ERRLINE_MAX + 1];
+    int n = snprintf(line, sizeof line, "%s TID<%u> ==> %s\n", when, psqeloGetID(),
+                     text ? text : "");
+    if (n >= static_cast<int>(sizeof line)) line[sizeof line - 2] = '\n';
+    psWriteError(path, line);
+}
+
+char* qeloFormatMsg(int msgNum, ...) {
+    char* out = nullptr;
+    va_list ap;
+    va_start(ap, msgNum);
+    int len = nlvsprintf(out, msgNum, ap);
+    va_end(ap);
+    if (len <= 0 && out != nullptr) {
+        free(out);
+        out = nullptr;
+    }
+    return out;
+}
+
+static void reportVa(orcObj_t* ctx, bool fixed, int msgNum, va_list ap) {
+    char* text = nullptr;
+    int len = nlvsprintf(text, msgNum, ap);
+    if (text == nullptr) return;
+    if (len > 0) {
+        if (ctx != nullptr) {
+            copyErrText(ctx, text);
+            fixed ? psNonNlsErrorMsg(ctx->errText) : qeloErrorMsg(ctx->errText);
+        } else {
+            fixed ? psNonNlsErrorMsg(text) : qeloErrorMsg(text);
+        }
+    }
+    free(text);
+}
+
+void qeloReportMsg(orcObj_t* ctx, int msgNum, ...) {
+    va_list ap;
+    va_start(ap, msgNum);
+    reportVa(ctx, false, msgNum, ap);
+    va_end(ap);
+}
+
+void qeloReportMsgFixed(int msgNum, ...) {
+    va_list ap;
+    va_start(ap, msgNum);
+    reportVa(nullptr, true, msgNum, ap);
+    va_end(ap);
+}
+
+void qeloReportApiRc(orcObj_t* ctx, int16_t rc) {
+    if (ctx != nullptr) {
+        qeloGetApiMsg(ctx->zpmHandle, 0, rc, ctx->errText);
+        qeloErrorMsg(ctx->errText);
+        return;
+    }
+    char text[1025] = "";
+    qeloGetApiMsg(0, 0, rc, text);
+    qeloErrorMsg(text);
+}
+
+void qeloSetSbtError(orcObj_t* ctx, uint64_t sbtCode) {
+    if (ctx != nullptr) ctx->sbtErrCode = sbtCode;
+}
+
+void qeloReportNullCtx(const char* funcName) { qeloReportMsg(nullptr, 2539, funcName, "ctx"); }
+
+void qeloGetApiMsg(uint32_t handle, int flag, int16_t rc, char* buf) {
+    (void)flag;
+    if (buf == nullptr) return;
+    qeloApiRcText(handle, rc, buf, 1025);
+}
+
+int agentRcMessage(int agentRc) {
+    QEL_TRACE(TR_GENERAL, "Enter %s,\n  agentRc : %d\n", "agentRcMessage()", agentRc);
+    QEL_TRACE(TR_GENERAL,
+              "An internal processing error has been detected.\nAn unknown agent return code "
+              "(%d) has been detected.\n",
+              agentRc);
+    QEL_TRACE(TR_GENERAL, "Exit %s, msgNum = %d\n", "agentRcMessage()", 4);
+    return 4;
+}
+
+void writeToConsole(void) {}
+
+void psgetMsgFileName(char* unused, char* out) {
+    (void)unused;
+    if (out != nullptr) strcpy(out, "qelo.cat");
+}

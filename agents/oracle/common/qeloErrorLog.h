@@ -1,0 +1,58 @@
+/*
+ * qeloErrorLog.h - error reporting and the error log "qeloerror.log".
+ *
+ * Two writers: qeloErrorMsg (once the options are known; directory from
+ * ZPMI_LOG, re-read for every line, locked append) and the fixed-text
+ * writer psNonNlsErrorMsg (installation directory, before the options are
+ * read and for options-file and message-system failures).
+ *
+ * Reporting conventions for the SBT functions (helpers below do them):
+ *  - a catalogue message: format by number, copy into ctx->errText, append
+ *    to the error log (qeloReportMsg);
+ *  - an API failure: fetch the API's text for the code into ctx->errText,
+ *    append it (qeloReportApiRc);
+ *  - then the SBT function stores the SBT code (qeloSetSbtError does both
+ *    steps) and returns -1.
+ */
+#ifndef QELO_ERRORLOG_H
+#define QELO_ERRORLOG_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "agents/oracle/common/orcObj.h"
+
+#define QELO_ERRORLOG_NAME "qeloerror.log"
+#define QELO_ERRLINE_MAX   1024
+
+/* Writers (also the message system's output routines). */
+void qeloErrorMsg(char* text);
+void psNonNlsErrorMsg(char* text);
+
+int  getErrorLog(char* path);                          /* 1025 bytes; 0 */
+void psWriteError(const char* path, const char* text); /* locked append */
+void qeloGetCurTime(char* buf, size_t size);           /* "date time" */
+void qeloGetApiMsg(uint32_t handle, int flag, int16_t rc, char* buf); /* buf >= 1025 */
+int  agentRcMessage(int agentRc);                      /* always 4 */
+void writeToConsole(void);
+void psgetMsgFileName(char* unused, char* out);
+
+/* Formats a message by number into a heap text (caller frees), or null. */
+char* qeloFormatMsg(int msgNum, ...);
+
+/* Convention 1: message by number; with a context the text is also kept in
+ * errText. Goes to the error log (or the fixed-text writer with fixed=1). */
+void qeloReportMsg(orcObj_t* ctx, int msgNum, ...);
+void qeloReportMsgFixed(int msgNum, ...);
+
+/* Convention 2: the API's text for rc (session handle of ctx, or 0) into
+ * errText (or a local buffer without context), then the error log. */
+void qeloReportApiRc(orcObj_t* ctx, int16_t rc);
+
+/* Store the SBT code of a failing version 2.0 call (text already kept). */
+void qeloSetSbtError(orcObj_t* ctx, uint64_t sbtCode);
+
+/* Null context of an SBT function: message 2539 ("<func>", "ctx"). */
+void qeloReportNullCtx(const char* funcName);
+
+#endif

@@ -1,0 +1,337 @@
+/*
+ * qeloInit.cpp - channel start-up and clean-up.
+ *
+ * qeloInit builds, in every channel process, the process-wide machinery
+ * before the first SBT call; qeloCleanUp takes it all down again at sbtend
+ * or after a failed start-up. Everything runs under initMutex.
+ */
+#include "agents/oracle/common/qeloText.h"
+#include "agents/oracle/common/qeloInit.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include <new>
+
+#include "agents/common/QELCTrace.h"
+#include "agents/oracle/common/RMANTrace.h"
+#include "agents/oracle/common/orcBlock.h"
+#include "agents/oracle/common/qeloApiCalls.h"
+#include "agents/oracle/common/sbtapi.h"
+#include "agents/oracle/common/qeloErrorLog.h"
+#include "agents/oracle/common/qeloOptions.h"
+#include "common/nls/nlsObject.h"
+#include "common/thrd/pkMutex.h"
+
+/* Process-wide state; see qeloInit.h. */
+int16_t oracleThrdCtr = 0;     // initMutex
+int bZpmSetUp = 0;             // initMutex
+int bNlsSetUp = 0;             // initMutex
+pthread_mutex_t initMutex;     // created by psqeloInit
+pthread_mutex_t orcMutex;      // created by psqeloInit
+QELCTrace* trcClass = nullptr; // initMutex
+
+namespace {
+
+const char kCatalogue[] = "qelo.cat";
+const int kCacheLimit = 10;
+const int kNoMemory = 2522;
+
+bool nlsObjectCreated = false; // initMutex: the message-system object exists
+
+class InitLock {
+public:
+    InitLock() { psMutexLock(&initMutex); }
+    ~InitLock() { psMutexUnlock(&initMutex); }
+    InitLock(const InitLock&) = delete;
+    InitLock& operator=(const InitLock&) = delete;
+};
+
+void fixedText(const char* fmt, const char* a, int n) {
+    char text[1100];
+    snprintf(text, sizeof text, fmt, a, n);
+    psNonNlsErrorMsg(text);
+}
+
+void fixedMsg(int msgNum) {
+    char* text = qeloFormatMsg(msgNum);
+    if (text != nullptr) {
+        psNonNlsErrorMsg(text);
+        free(text);
+    }
+}
+
+int catalogueFailure(const char* writerName, int rc, bool viaErrorLog) {
+    char text[1100];
+    snprintf(text, sizeof text,
+             "Error: Could not initialize NLS object. Check that the message file, %s, exists "
+             "in the Varnel installation directory. rc = %d\n",
+             kCatalogue, rc);
+    (void)writerName;
+    viaErrorLog ? qeloErrorMsg(text) : psNonNlsErrorMsg(text);
+    return rc;
+}
+
+// The steps after the lock is taken; the caller releases the lock and runs
+// the clean-up on failure.
+int initSteps(orcObj_t* local) {
+    const bool first = oracleThrdCtr == 0;
+
+    if (first) { // 1: message system writing through the fixed-text writer
+        nlsOutRoutine_t routines[NLS_NUM_SEVERITIES];
+        for (auto& r : routines) r = psNonNlsErrorMsg;
+        nlsObject_t* obj = newNlsGlobalObject(routines, 0);
+        if (obj == nullptr) {
+            char text[] = "KWU2522E There is not enough system memory to complete command.";
+            psNonNlsErrorMsg(text);
+            return kNoMemory;
+        }
+        nlsObjectCreated = true;
+        qeloCopyText(obj->msgPrefix, sizeof obj->msgPrefix, "KWU");
+    }
+    if (first) { // 2: catalogue from the installation directory, formats 1
+        nlsReturnInfo_t info;
+        memset(&info, 0, sizeof info);
+        int rc = nlinit(kCatalogue, kCacheLimit, psqeloGetQeloDir(), ctUtlAppl, 1, 1, 1, &info,
+                        kCatalogue);
+        if (rc != 0) return catalogueFailure("psNonNlsErrorMsg", rc, false);
+        bNlsSetUp = 1;
+    }
+    if (first) { // 3: trace objects
+        trcClass = new (std::nothrow) QELCTrace();
+        if (trcClass != nullptr) rmanTrcClass = new (std::nothrow) RMANTrace();
+        if (trcClass == nullptr || rmanTrcClass == nullptr) {
+            fixedMsg(2538);
+            return kNoMemory;
+        }
+    }
+    if (first) { // 4: block table
+        int rc = InitOrcBlock();
+        if (rc != 0) {
+            fixedText(" %s: Error - Could not initialize InitOrcBlock()", "qeloInit()", 0);
+            return rc;
+        }
+    }
+    // 5: options
+    int rc = qeloSetOptions(local);
+    if (rc != 0) return rc;
+    local->cliType = ctUtlAppl;
+
+    if (first) { // 6: output routines to the error log, catalogue restarted
+        for (auto& r : nlsGlobalObject.outRoutine) r = qeloErrorMsg;
+        rc = callNlinit(local);
+        if (rc != 0) {
+            char text[200];
+            snprintf(text, sizeof text, " %s: Nls initialization failed. rc = %d\n", "qeloInit()",
+                     rc);
+            qeloErrorMsg(text);
+            return rc;
+        }
+    }
+    qeloInitTrace(local); // 7
+
+    if (first) { // 8: API access object and library
+        if (qeloApiCreate() != 0) {
+            qeloReportMsg(nullptr, kNoMemory);
+            return kNoMemory;
+        }
+        rc = qeloApiLoad();
+        if (rc != 0) {
+            qeloReportMsg(nullptr, 156);
+            return rc;
+        }
+    }
+    qeloTraceHeaderInfo(local); // 9
+
+    if (qeloCheck_API_Level() != 0) { // 10
+        qeloReportMsg(nullptr, 2507);
+        return 2507;
+    }
+    rc = AddOrcBlock(); // 11
+    if (rc != 0) return rc;
+
+    if (!bZpmSetUp) { // 12
+        rc = psDoZpmSetUp(local);
+        if (rc != 0) {
+            local->sbtErrCode = SBT_ERR_GENERAL;
+            QEL_TRACE(TR_ORCLEVEL0, " Exit: %s psDoZpmSetUp() failed, zpmHandle = %d, rc = %d\n\n",
+                      "qeloInit()", 0, rc);
+            RMAN_TRACE(RMAN_TR_ERROR,
+                       " Exit: %s psDoZpmSetUp() failed, zpmHandle = %d, rc = %d\n\n",
+                       "qeloInit()", 0, rc);
+            return rc;
+        }
+        bZpmSetUp = 1;
+    }
+    // 13
+    local->state = ORC_STATE_READY;
+    local->zpmHandle = 0;
+    if (psqeloPutNodeName(ORC_OPT(local, OPT_QELO_NODE)) != 0) return -1;
+    // 14
+    local->numNames = 0;
+    local->dbSizeBytes = 0;
+    rc = InsertCtxBlock(local);
+    if (rc != 0) return rc;
+    ++oracleThrdCtr; // 15
+    return 0;
+}
+
+} // namespace
+
+unsigned qeloFmtCode(const char* text, unsigned maxCode, unsigned def) {
+    if (text == nullptr || *text == '\0') return 0;
+    char* end = nullptr;
+    long v = strtol(text, &end, 10);
+    if (end == text) return 0; // not numeric
+    if (v < 0 || v > static_cast<long>(maxCode)) return def;
+    return static_cast<unsigned>(v);
+}
+
+int callNlinit(orcObj_t* ctx) {
+    const unsigned dateCode = qeloFmtCode(ORC_OPT(ctx, OPT_QELO_DATE_FMT), 5, 1);
+    const unsigned timeCode = qeloFmtCode(ORC_OPT(ctx, OPT_QELO_TIME_FMT), 4, 1);
+    const unsigned numCode = qeloFmtCode(ORC_OPT(ctx, OPT_QELO_NUM_FMT), 6, 1);
+    nlterm();
+    nlsReturnInfo_t info;
+    memset(&info, 0, sizeof info);
+    int rc = nlinit(kCatalogue, kCacheLimit, ORC_OPT(ctx, OPT_ZPMI_ORC_DIR), ctx->cliType,
+                    dateCode, timeCode, numCode, &info, kCatalogue);
+    if (rc != 0) {
+        catalogueFailure("qeloErrorMsg", rc, true);
+        nlterm();
+        bNlsSetUp = 0;
+        destroyNlsGlobalObject();
+        nlsObjectCreated = false;
+    }
+    return rc;
+}
+
+void qeloInitTrace(orcObj_t* ctx) {
+    if (trcClass == nullptr) return;
+    if (ORC_OPT(ctx, OPT_QELO_TEST_FLAGS)[0] != '\0')
+        trcClass->trTestEnable(ORC_OPT(ctx, OPT_QELO_TEST_FLAGS));
+    const char* file = ORC_OPT(ctx, OPT_QELO_TRACE_FILE);
+    if (file[0] == '\0') return;
+    if (ORC_OPT(ctx, OPT_QELO_TRACE_MAX)[0] != '\0')
+        trSetMaxTraceSize(static_cast<unsigned>(strtoul(ORC_OPT(ctx, OPT_QELO_TRACE_MAX), nullptr, 10)));
+    unsigned rc = trcClass->trBegin(file, 0);
+    if (rc != 0) {
+        if (rc == 406)
+            qeloReportMsg(nullptr, 201, file);
+        else
+            qeloReportMsg(nullptr, 3);
+        return;
+    }
+    if (ORC_OPT(ctx, OPT_QELO_TRACE_FLAGS)[0] != '\0')
+        trcClass->trEnable(ORC_OPT(ctx, OPT_QELO_TRACE_FLAGS), 0);
+}
+
+void qeloTraceHeaderInfo(orcObj_t* ctx) {
+    zpmApiVersionEx v;
+    memset(&v, 0, sizeof v);
+    v.stVersion = zpmApiVersionExVersion;
+    qeloApiVersion(&v);
+    if (!TR_PREFIX) return;
+    const char* eq = "===========================================================";
+    const char* dash = "-----------------------------------------------------------";
+    QEL_TRACE(TR_PREFIX,
+              "\n%s\nTracing started for:\n%s\n"
+              "       Application Client:  %s %s\n"
+              "              QEL Version:  %d.%d.%d.%d\n"
+              "  Compile Time API Header:  %d.%d.%d.%d\n"
+              "      Run Time API Header:  %d.%d.%d.%d\n"
+              "      Client Code Version:  %d.%d.%d.%d\n"
+              "%s\n\n\n",
+              eq, dash, "QEL Oracle SUN", "64bit", 7, 1, 3, 0, 7, 1, 3, 0, v.version, v.release,
+              v.level, v.subLevel, 7, 1, 3, 0, eq);
+    const char* o[QELO_NUM_OPTIONS];
+    for (int i = 0; i < QELO_NUM_OPTIONS; ++i) o[i] = ORC_OPT(ctx, i);
+    QEL_TRACE(TR_PREFIX,
+              "\n"
+              " ZPMI_DIR           : %s\n ZPMI_LOG           : %s\n ZPMI_ORC_DIR       : %s\n"
+              " ZPMI_ORC_CONFIG    : %s\n QELO_AVG_SIZE      : %s\n QELO_FS            : %s\n"
+              " QELO_NODE          : %s\n QELO_OWNER         : %s\n QELO_PSWDPATH      : %s\n"
+              " QELO_TRACE_MAX     : %s\n QELO_TRACE_FILE    : %s\n QELO_TRACE_FLAGS   : %s\n"
+              " QELO_TEST_FLAGS    : %s\n QELO_MGMT_CLASS_2  : %s\n QELO_MGMT_CLASS_3  : %s\n"
+              " QELO_MGMT_CLASS_4  : %s\n QELO_NUM_BUFFERS   : %s\n QELO_DATE_FORMAT   : %s\n"
+              " QELO_TIME_FORMAT   : %s\n QELO_NUM_FORMAT    : %s\n QELO_LANGUAGE      : %s\n"
+              "\n\n",
+              o[OPT_ZPMI_DIR], o[OPT_ZPMI_LOG], o[OPT_ZPMI_ORC_DIR], o[OPT_ZPMI_ORC_CONFIG],
+              o[OPT_QELO_AVG_SIZE], o[OPT_QELO_FS], o[OPT_QELO_NODE], o[OPT_QELO_OWNER],
+              o[OPT_QELO_PSWDPATH], o[OPT_QELO_TRACE_MAX], o[OPT_QELO_TRACE_FILE],
+              o[OPT_QELO_TRACE_FLAGS], o[OPT_QELO_TEST_FLAGS], o[OPT_QELO_MGMT_CLASS_2],
+              o[OPT_QELO_MGMT_CLASS_3], o[OPT_QELO_MGMT_CLASS_4], o[OPT_QELO_NUM_BUFFERS],
+              o[OPT_QELO_DATE_FMT], o[OPT_QELO_TIME_FMT], o[OPT_QELO_NUM_FMT],
+              o[OPT_QELO_LANGUAGE]);
+}
+
+int qeloCheck_API_Level(void) {
+    zpmApiVersionEx v;
+    memset(&v, 0, sizeof v);
+    v.stVersion = zpmApiVersionExVersion;
+    qeloApiVersion(&v);
+    const long sum = v.version * 10000L + v.release * 1000L + v.level * 100L + v.subLevel;
+    if (sum >= 71300) return 0;
+    qeloReportMsg(nullptr, 2572, v.version, v.release, v.level);
+    qeloReportMsg(nullptr, 2573, 7, 1, 3);
+    return 2507;
+}
+
+int qeloInit(void) {
+    QEL_TRACE(TR_ORCLEVEL1, " %s: Enter\n", "qeloInit()");
+    orcObj_t* local = static_cast<orcObj_t*>(calloc(1, sizeof(orcObj_t)));
+    if (local == nullptr) {
+        char text[] = "KWU2522E There is not enough system memory to complete command.";
+        psNonNlsErrorMsg(text);
+        return kNoMemory;
+    }
+    psMutexLock(&initMutex);
+    int rc = initSteps(local);
+    psMutexUnlock(&initMutex);
+    if (rc != 0) {
+        QEL_TRACE(TR_ORCLEVEL0, " %s: Exit - rc = %d\n\n", "qeloInit()", rc);
+        qeloCleanUp(local);
+    } else {
+        QEL_TRACE(TR_ORCLEVEL1, " %s: Exit - OK\n\n", "qeloInit()");
+    }
+    free(local);
+    return rc;
+}
+
+void qeloCleanUp(orcObj_t* ctx) {
+    InitLock l;
+    if (ctx != nullptr && ctx->zpmHandle != 0) {
+        qeloApiTerminate(ctx->zpmHandle);
+        ctx->zpmHandle = 0;
+    }
+    if (oracleThrdCtr > 0) --oracleThrdCtr;
+    if (oracleThrdCtr > 0) { // another context of the process is live
+        DelOrcBlock();
+        RMAN_TRACE(RMAN_TR_ERROR, " sbtend(): Exit - OK\n\n");
+        return;
+    }
+    if (bZpmSetUp) {
+        qeloApiCleanUp();
+        bZpmSetUp = 0;
+    }
+    if (bNlsSetUp) {
+        nlterm();
+        bNlsSetUp = 0;
+    }
+    if (nlsObjectCreated) {
+        destroyNlsGlobalObject();
+        nlsObjectCreated = false;
+    }
+    if (qeloApiExists()) qeloApiDestroy();
+    if (pOrcBlock != nullptr) FreeOrcBlock();
+    if (trcClass != nullptr) {
+        QEL_TRACE(TR_ORCLEVEL1, " %s: Exit - Last trace for this session\n\n", "qeloCleanUp()");
+        delete trcClass;
+        trcClass = nullptr;
+    }
+    if (rmanTrcClass != nullptr) {
+        RMAN_TRACE(RMAN_TR_ERROR, " sbtend(): Exit - OK   Last trace for this session\n");
+        delete rmanTrcClass;
+        rmanTrcClass = nullptr;
+    }
+}

@@ -1,0 +1,220 @@
+/*
+ * qeloOptions.cpp - reader of the options file "qelo.opt".
+ *
+ * Failures are written through the fixed-text writer: the options may name
+ * another error-log directory than the one in use.
+ */
+#include "agents/oracle/common/qeloOptions.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include "agents/common/QELCTrace.h"
+#include "agents/oracle/common/qeloErrorLog.h"
+#include "agents/oracle/common/qeloText.h"
+#include "common/string/StrLib.h"
+#include "common/ut/utLineReader.h"
+#include "qelo_build_config.h"
+
+const char* const optLookup[QELO_NUM_OPTIONS] = {
+    "ZPMI_DIR",          "ZPMI_LOG",          "ZPMI_ORC_DIR",      "ZPMI_ORC_CONFIG",
+    "QELO_AVG_SIZE",     "QELO_FS",           "QELO_NODE",         "QELO_OWNER",
+    "QELO_PSWDPATH",     "QELO_TRACE_MAX",    "QELO_TRACE_FILE",   "QELO_TRACE_FLAGS",
+    "QELO_MGMT_CLASS_2", "QELO_MGMT_CLASS_3", "QELO_MGMT_CLASS_4", "QELO_NUM_BUFFERS",
+    "QELO_DATE_FMT",     "QELO_TIME_FMT",     "QELO_NUM_FMT",      "QELO_LANGUAGE",
+    "QELO_TEST_FLAGS",
+};
+
+namespace {
+
+const size_t kLineSize = 513; // at most 512 characters a line
+const size_t kPathSize = 1025;
+const char kDelims[] = " ,\t\n";
+
+bool isDelim(char c) { return c != '\0' && strchr(kDelims, c) != nullptr; }
+
+void setSlot(orcObj_t* ctx, int idx, const char* value) {
+    qeloCopyText(ctx->optValues[idx], QELO_OPT_SLOT_SIZE, value);
+}
+
+// QELO_OPTFILE, counted as unset when missing, empty or 1025 characters or
+// longer (the bounded environment reader's rule).
+bool optFileFromEnv(char* out, size_t size) {
+    const char* v = getenv("QELO_OPTFILE");
+    if (v == nullptr || *v == '\0' || strlen(v) >= size) return false;
+    qeloCopyText(out, size, v);
+    return true;
+}
+
+// Splits a significant line into keyword (upper-cased in place) and raw
+// value. The value is null when no character follows the keyword.
+char* splitKeyword(char* line, char** rawValue) {
+    char* p = line;
+    while (isDelim(*p)) ++p;
+    char* kw = p;
+    while (*p != '\0' && !isDelim(*p)) ++p;
+    if (*p == '\0') {
+        *rawValue = nullptr;
+    } else {
+        *p = '\0';
+        *rawValue = p + 1;
+    }
+    StrUpper(kw);
+    return kw;
+}
+
+void reportFixed(int msgNum, const char* a, const char* b) {
+    char* text = qeloFormatMsg(msgNum, a, b);
+    if (text != nullptr) {
+        psNonNlsErrorMsg(text);
+        free(text);
+    }
+}
+
+} // namespace
+
+const char* psqeloGetQeloDir(void) { return QELO_INSTALL_DIR; }
+const char* psqeloGetApiDir(void) { return QELO_ZPMI_DIR_DEFAULT; }
+
+void psqeloGetDefaultOptfile(char* out, size_t size) {
+    snprintf(out, size, "%s/%s", psqeloGetQeloDir(), "qelo.opt");
+}
+
+void qeloCleanOptionValue(const char* raw, char* out, size_t size) {
+    size_t n = 0;
+    const char* p = raw;
+    while (*p == ' ') ++p;
+    for (; *p != '\0' && n + 1 < size; ++p)
+        if (*p != '"') out[n++] = *p;
+    while (n > 0 && (out[n - 1] == ' ' || out[n - 1] == '\r')) --n;
+    out[n] = '\0';
+}
+
+void qeloCheckFS(orcObj_t* ctx) {
+    char* fs = ctx->optValues[OPT_QELO_FS];
+    if (fs[0] == '/') return;
+    if (fs[0] == '\\') {
+        fs[0] = '/';
+        return;
+    }
+    char tmp[QELO_OPT_SLOT_SIZE + 1] = "/";
+    // A 511-character name loses its last character to the slash in front.
+    qeloAppendText(tmp, sizeof tmp, fs);
+    qeloCopyText(fs, QELO_OPT_SLOT_SIZE, tmp);
+}
+
+int qeloOpenOptionFile(FILE** fp, char* path, int* lineNo, int* lineFlag) {
+    char envValue[kPathSize];
+    if (lineNo) *lineNo = 0;
+    if (lineFlag) *lineFlag = 0;
+    if (optFileFromEnv(envValue, sizeof envValue)) {
+        size_t len = strlen(envValue);
+        char q = envValue[0];
+        if (len > 1 && (q == '"' || q == '\'') && envValue[len - 1] == q) {
+            envValue[len - 1] = '\0';
+            qeloCopyText(path, kPathSize, envValue + 1);
+        } else {
+            qeloCopyText(path, kPathSize, envValue);
+        }
+    } else {
+        psqeloGetDefaultOptfile(path, kPathSize);
+    }
+    *fp = fopen(path, "r");
+    if (*fp == nullptr) {
+        char* text = qeloFormatMsg(2615, path);
+        if (text != nullptr) {
+            psNonNlsErrorMsg(text);
+            free(text);
+        }
+        QEL_TRACE(TR_ORCLEVEL0, " %s: cannot open options file '%s'\n", "qeloOpenOptionFile()",
+                  path);
+        return QELO_RC_OPTFILE;
+    }
+    return 0;
+}
+
+int qeloParseOptionFile(orcObj_t* ctx, FILE* fp, const char* path, int* lineNo,
+                        int* lineFlag) {
+    char line[kLineSize];
+    int counter = lineNo ? *lineNo : 0;
+    int rc = 0;
+    while (utGetNextLine(line, sizeof line, fp, &counter, lineFlag ? *lineFlag : 0, 0) !=
+           nullptr) {
+        char* raw = nullptr;
+        char* kw = splitKeyword(line, &raw);
+        int idx = -1;
+        for (int i = 0; i < QELO_NUM_OPTIONS && idx < 0; ++i)
+            if (strcmp(kw, optLookup[i]) == 0) idx = i;
+        if (idx < 0) {
+            reportFixed(2603, kw, path);
+            rc = QELO_RC_OPTFILE;
+            break;
+        }
+        if (raw == nullptr) {
+            reportFixed(2616, kw, path);
+            rc = QELO_RC_OPTFILE;
+            break;
+        }
+        if (idx == OPT_QELO_TEST_FLAGS) {
+            setSlot(ctx, idx, raw); // kept as written
+            continue;
+        }
+        char value[kLineSize];
+        qeloCleanOptionValue(raw, value, sizeof value);
+        if (value[0] == '\0') {
+            reportFixed(2616, kw, path);
+            rc = QELO_RC_OPTFILE;
+            break;
+        }
+        setSlot(ctx, idx, value);
+    }
+    if (lineNo) *lineNo = counter;
+    return rc;
+}
+
+int qeloGetOption(FILE* fp, const char* keyword, char* value, int* lineNo, int* lineFlag) {
+    if (fp == nullptr || keyword == nullptr || value == nullptr) return -1;
+    rewind(fp);
+    char line[kLineSize];
+    int counter = 0;
+    while (utGetNextLine(line, sizeof line, fp, &counter, lineFlag ? *lineFlag : 0, 0) !=
+           nullptr) {
+        char* raw = nullptr;
+        char* kw = splitKeyword(line, &raw);
+        if (strcmp(kw, keyword) != 0) continue;
+        if (lineNo) *lineNo = counter;
+        if (raw == nullptr) return -1;
+        qeloCleanOptionValue(raw, value, QELO_OPT_SLOT_SIZE);
+        return 0;
+    }
+    if (lineNo) *lineNo = counter;
+    return -1;
+}
+
+int qeloSetOptions(orcObj_t* ctx) {
+    QEL_TRACE(TR_ORCLEVEL1, " %s: Enter\n", "qeloSetOptions()");
+    memset(ctx, 0, sizeof *ctx);
+    setSlot(ctx, OPT_QELO_AVG_SIZE, "50");
+    setSlot(ctx, OPT_QELO_NUM_BUFFERS, "1");
+    setSlot(ctx, OPT_QELO_FS, "/zevodir");
+    setSlot(ctx, OPT_ZPMI_DIR, psqeloGetApiDir());
+    setSlot(ctx, OPT_ZPMI_ORC_DIR, psqeloGetQeloDir());
+    setSlot(ctx, OPT_ZPMI_LOG, psqeloGetQeloDir());
+
+    FILE* fp = nullptr;
+    char path[kPathSize];
+    int lineNo = 0, lineFlag = 0;
+    int rc = qeloOpenOptionFile(&fp, path, &lineNo, &lineFlag);
+    if (rc != 0) return rc;
+    rc = qeloParseOptionFile(ctx, fp, path, &lineNo, &lineFlag);
+    fclose(fp);
+    if (rc != 0) {
+        QEL_TRACE(TR_ORCLEVEL0, " %s: Exit - rc = %d\n\n", "qeloSetOptions()", rc);
+        return rc;
+    }
+    qeloCheckFS(ctx);
+    if (ctx->optValues[OPT_QELO_NODE][0] == '\0' && ctx->optValues[OPT_QELO_OWNER][0] == '\0')
+        ctx->bUsePwGenerate = 1;
+    QEL_TRACE(TR_ORCLEVEL1, " %s: Exit - OK\n\n", "qeloSetOptions()");
+    return 0;
+}

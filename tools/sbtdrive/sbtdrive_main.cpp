@@ -1,0 +1,145 @@
+/*
+ * sbtdrive - plays RMAN against a media-management library.
+ *
+ * Exit status: 0 success, 1 an SBT call failed or the data differed,
+ * 2 usage error, 3 the library could not be loaded.
+ */
+#include <errno.h>
+#include <limits.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "tools/sbtdrive/DriveOptions.h"
+#include "tools/sbtdrive/SbtChannel.h"
+
+namespace {
+
+enum { EXIT_OK = 0, EXIT_FAILED = 1, EXIT_USAGE = 2, EXIT_LOAD = 3 };
+
+// The built libvel beside this program: <build>/bin/sbtdrive -> <build>/lib.
+std::string defaultLibrary() {
+    char self[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return "libvel.so";
+    self[n] = '\0';
+    std::string dir(self);
+    dir = dir.substr(0, dir.rfind('/'));
+    return dir + "/../lib/libvel.so";
+}
+
+// Compares the restored file with the original padded to whole blocks.
+bool sameData(const std::string& original, const std::string& restored, uint64_t blockSize,
+              const std::string& tag) {
+    FILE* a = fopen(original.c_str(), "rb");
+    FILE* b = fopen(restored.c_str(), "rb");
+    bool same = a != nullptr && b != nullptr;
+    uint64_t offset = 0;
+    while (same) {
+        int ca = a ? fgetc(a) : EOF;
+        int cb = fgetc(b);
+        if (ca == EOF && cb == EOF) break;
+        if (ca == EOF) ca = 0; // padding of the last block
+        if (cb == EOF || ca != cb) same = false;
+        else ++offset;
+    }
+    if (same && offset % blockSize != 0) same = false; // padding missing
+    if (!same) printf("%stest: data differ at byte %llu\n", tag.c_str(), (unsigned long long)offset);
+    if (a) fclose(a);
+    if (b) fclose(b);
+    return same;
+}
+
+std::string suffixed(const std::string& name, int channel, int channels) {
+    return channels > 1 ? name + "." + std::to_string(channel) : name;
+}
+
+int runChannel(const DriveOptions& o, int channel) {
+    std::string tag = o.channels > 1 ? "channel " + std::to_string(channel) + ": " : "";
+    SbtChannel ch(o, tag);
+    if (!ch.load()) return EXIT_LOAD;
+    if (!ch.start()) {
+        ch.end();
+        return EXIT_FAILED;
+    }
+    bool ok = true;
+    auto pieces = [&](size_t from) {
+        std::vector<std::string> v;
+        for (size_t i = from; i < o.args.size(); ++i)
+            v.push_back(suffixed(o.args[i], channel, o.channels));
+        return v;
+    };
+    // The version 1.1 close of a read and sbtinfo/sbtremove end the
+    // process's channel, so every version 1.1 step gets a channel of its own.
+    auto step = [&](auto fn) {
+        if (!o.sbt11) return fn();
+        if (!ch.end()) return false;
+        if (!ch.start()) return false;
+        return fn();
+    };
+    if (o.verb == "init") {
+        ok = ch.printOutputList();
+    } else if (o.verb == "backup") {
+        ok = ch.backup(suffixed(o.args[0], channel, o.channels),
+                       o.args[1]);
+    } else if (o.verb == "restore") {
+        ok = ch.restore(suffixed(o.args[0], channel, o.channels),
+                        suffixed(o.args[1], channel, o.channels));
+    } else if (o.verb == "info") {
+        ok = ch.info(pieces(0));
+    } else if (o.verb == "remove") {
+        ok = ch.remove(pieces(0));
+    } else if (o.verb == "test") {
+        std::string piece = "sbtdrive_test_" + std::to_string(getpid());
+        std::string restored = o.args[0] + ".restored." + std::to_string(getpid());
+        ok = ch.backup(piece, o.args[0]);
+        ok = ok && step([&] { return ch.restore(piece, restored); });
+        ok = ok && sameData(o.args[0], restored, o.blockSize, tag);
+        if (ok) printf("%stest %s: restored data are identical\n", tag.c_str(), o.args[0].c_str());
+        bool removed = step([&] { return ch.remove({piece}); });
+        ok = ok && removed;
+        unlink(restored.c_str());
+    }
+    fflush(stdout);
+    if (!ch.end()) ok = false;
+    fflush(stdout);
+    return ok ? EXIT_OK : EXIT_FAILED;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    DriveOptions o;
+    std::string error;
+    if (!parseDriveOptions(argc, argv, o, error)) {
+        fprintf(stderr, "sbtdrive: %s\n%s", error.c_str(), driveUsage());
+        return EXIT_USAGE;
+    }
+    if (o.library.empty()) o.library = defaultLibrary();
+    setvbuf(stdout, nullptr, _IOLBF, 0); // whole lines when channels share stdout
+    if (o.channels == 1) return runChannel(o, 1);
+
+    std::vector<pid_t> kids;
+    for (int i = 1; i <= o.channels; ++i) {
+        fflush(stdout);
+        pid_t pid = fork();
+        if (pid < 0) {
+            fprintf(stderr, "sbtdrive: fork failed: %s\n", strerror(errno));
+            break;
+        }
+        if (pid == 0) _exit(runChannel(o, i));
+        kids.push_back(pid);
+    }
+    int worst = kids.size() == static_cast<size_t>(o.channels) ? EXIT_OK : EXIT_FAILED;
+    for (pid_t pid : kids) {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+        int rc = WIFEXITED(status) ? WEXITSTATUS(status) : EXIT_FAILED;
+        if (rc > worst) worst = rc;
+    }
+    return worst;
+}
