@@ -1,0 +1,33 @@
+# qelo_message_catalogue(TARGET t SOURCE file.msgs OUTPUT path.cat [COPIES path.cat ...] [ALLOW_RAW])
+# Builds one XPG message catalogue from a message source with qelomsgcat.py
+# (which runs gencat under LC_ALL=C.UTF-8 and fails on any complaint), and
+# copies it to each COPIES path. ALLOW_RAW admits unchecked records (test
+# catalogues only). The target is part of the default build.
+if(NOT Python3_EXECUTABLE)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+endif()
+find_program(QELO_GENCAT gencat REQUIRED)
+set(QELO_MSGCAT_TOOL ${CMAKE_CURRENT_LIST_DIR}/qelomsgcat.py CACHE INTERNAL "")
+
+function(qelo_message_catalogue)
+  cmake_parse_arguments(C "ALLOW_RAW" "TARGET;SOURCE;OUTPUT" "COPIES" ${ARGN})
+  set(_flags)
+  if(C_ALLOW_RAW)
+    set(_flags --allow-raw)
+  endif()
+  set(_copy_cmds)
+  foreach(_c ${C_COPIES})
+    get_filename_component(_d ${_c} DIRECTORY)
+    list(APPEND _copy_cmds COMMAND ${CMAKE_COMMAND} -E make_directory ${_d}
+                           COMMAND ${CMAKE_COMMAND} -E copy ${C_OUTPUT} ${_c})
+  endforeach()
+  add_custom_command(
+    OUTPUT ${C_OUTPUT} ${C_COPIES}
+    COMMAND ${Python3_EXECUTABLE} ${QELO_MSGCAT_TOOL} ${C_SOURCE} ${C_OUTPUT}
+            --gencat ${QELO_GENCAT} ${_flags}
+    ${_copy_cmds}
+    DEPENDS ${C_SOURCE} ${QELO_MSGCAT_TOOL}
+    COMMENT "Building message catalogue ${C_OUTPUT}"
+    VERBATIM)
+  add_custom_target(${C_TARGET} ALL DEPENDS ${C_OUTPUT} ${C_COPIES})
+endfunction()

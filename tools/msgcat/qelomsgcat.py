@@ -1,0 +1,351 @@
+#!/usr/bin/env python3
+"""Builds an XPG message catalogue (set 1) from a readable message source.
+
+Source format: one message per record; '#' starts a comment line, blank lines
+are ignored. A record is
+
+    NUMBER  IDENTIFIER  INSERTS  TEXT  [answers=LETTERS]
+
+  NUMBER      decimal message number 1-65535; the catgets id in set 1.
+  IDENTIFIER  three upper-case letters, four digits equal to NUMBER (mod 10000)
+              and the severity letter: Z T R L (text shown without identifier),
+              K I W E S (identifier, blank and text), or M (never shown).
+  INSERTS     the inserts in the caller's argument order, comma-separated, or
+              '-' for none (at most 15). Types: s text, ls wide text, d 32-bit
+              integer, lld 64-bit integer, f double. A leading '*' or '**'
+              means that one or two int arguments (width, precision) come
+              before the value, as the conversion's '*' asks.
+  TEXT        one or more double-quoted strings, concatenated; escapes \\n \\t
+              \\\\ \\" \\xHH. A record may go on over following lines that
+              begin with blanks and a quoted string (or answers=).
+              A plain string is a printf body: its conversions take the
+              inserts in order. A string written @"..." is an ordered-insert
+              body: every conversion is numbered, %2$s, and the number is the
+              caller's argument that fills that place, so translations may
+              reorder the inserts. %% stands for a percent sign.
+  answers=    the letters a prompt for this message accepts (at most 14).
+
+For test catalogues only (--allow-raw), INSERTS 'raw' writes TEXT exactly as
+it stands (identifier included) without any check.
+
+Checks: identifier form and severity letter, one conversion per insert and of
+its type, insert count, numbered order of an ordered body, no %n, no bytes
+0x10 or 0x12 in texts (the reader uses them as pseudo-NUL and answer mark),
+no duplicate numbers, UTF-8 text. gencat runs under LC_ALL=C.UTF-8 and any
+complaint it prints fails the build.
+
+Usage: qelomsgcat.py SOURCE OUTPUT.cat [--allow-raw] [--gencat PATH] [--check]
+"""
+
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+SEVERITIES = "ZTRKIWESLM"
+MAX_INSERTS = 15
+PSEUDO_NUL = 0x10
+ANSWER_MARK = 0x12
+
+# insert type -> (descriptor type code, accepted conversion letters, accepted length modifiers)
+TYPES = {
+    "s":   (0, "s", ("",)),
+    "ls":  (0, "s", ("l",)),
+    "d":   (1, "diouxXc", ("", "h", "hh")),
+    "lld": (2, "diouxX", ("l", "ll", "j", "z", "t")),
+    "f":   (3, "fFeEgGaA", ("",)),
+}
+
+CONV_RE = re.compile(
+    r"%(?:(?P<pos>[1-9][0-9]*)\$)?(?P<flags>[-+ #0']*)(?P<width>\*|[0-9]+)?"
+    r"(?:\.(?P<prec>\*|[0-9]*))?(?P<len>hh|h|ll|l|j|z|t|L|q)?(?P<conv>.)", re.S)
+
+
+class SourceError(Exception):
+    pass
+
+
+def parse_text_token(s, pos, where):
+    """Parses one double-quoted string starting at s[pos]; returns (bytes, end)."""
+    assert s[pos] == '"'
+    out = bytearray()
+    i = pos + 1
+    while i < len(s):
+        c = s[i]
+        if c == '"':
+            return bytes(out), i + 1
+        if c == "\\":
+            i += 1
+            if i >= len(s):
+                break
+            e = s[i]
+            simple = {"n": 10, "t": 9, "\\": 92, '"': 34, "r": 13}
+            if e in simple:
+                out.append(simple[e])
+                i += 1
+            elif e == "x" and re.match(r"[0-9A-Fa-f]{2}", s[i + 1:i + 3]):
+                out.append(int(s[i + 1:i + 3], 16))
+                i += 3
+            else:
+                raise SourceError("%s: unknown escape \\%s" % (where, e))
+            continue
+        out.extend(c.encode("utf-8"))
+        i += 1
+    raise SourceError("%s: unterminated string" % where)
+
+
+def split_records(lines, name):
+    """Joins continuation lines; yields (line number, record text)."""
+    rec, start = None, 0
+    for n, raw in enumerate(lines, 1):
+        line = raw.rstrip("\n")
+        if not line.strip() or line.lstrip().startswith("#"):
+            continue
+        if line[0] in " \t":
+            if rec is None:
+                raise SourceError("%s:%d: continuation without a record" % (name, n))
+            rec += " " + line.strip()
+            continue
+        if rec is not None:
+            yield start, rec
+        rec, start = line, n
+    if rec is not None:
+        yield start, rec
+
+
+def parse_record(rec, where):
+    m = re.match(r"(\S+)\s+(\S+)\s+(\S+)\s+(.*)$", rec)
+    if not m:
+        raise SourceError("%s: a record needs number, identifier, inserts and text" % where)
+    num_s, ident, inserts, rest = m.groups()
+    if not re.fullmatch(r"[0-9]+", num_s) or not 1 <= int(num_s) <= 65535:
+        raise SourceError("%s: message number %r is not 1-65535" % (where, num_s))
+    text, ordered, answers = b"", None, ""
+    i = 0
+    while i < len(rest):
+        c = rest[i]
+        if c in " \t":
+            i += 1
+        elif c == "@" and rest[i + 1:i + 2] == '"' and ordered is None and not text:
+            ordered = True
+            i += 1
+        elif c == '"':
+            part, i = parse_text_token(rest, i, where)
+            text += part
+            if ordered is None:
+                ordered = False
+        elif rest.startswith("answers=", i):
+            am = re.match(r"answers=(\S*)", rest[i:])
+            answers = am.group(1)
+            i += am.end()
+        else:
+            raise SourceError("%s: unexpected %r after the text" % (where, rest[i:]))
+    if ordered is None:
+        raise SourceError("%s: no text" % where)
+    return int(num_s), ident, inserts, text, bool(ordered), answers
+
+
+def parse_inserts(spec, where):
+    if spec == "-":
+        return []
+    out = []
+    for item in spec.split(","):
+        m = re.fullmatch(r"(\*{0,2})(s|ls|d|lld|f)", item)
+        if not m:
+            raise SourceError("%s: unknown insert type %r" % (where, item))
+        out.append((len(m.group(1)), m.group(2)))
+    if len(out) > MAX_INSERTS:
+        raise SourceError("%s: %d inserts, at most %d" % (where, len(out), MAX_INSERTS))
+    return out
+
+
+def conversions(text, where):
+    """Splits a text into literal segments and conversions; %% becomes '%'."""
+    segs, convs = [b""], []
+    s = text.decode("utf-8")
+    i = 0
+    while i < len(s):
+        if s[i] != "%":
+            segs[-1] += s[i].encode("utf-8")
+            i += 1
+            continue
+        if s.startswith("%%", i):
+            segs[-1] += b"%"
+            i += 2
+            continue
+        m = CONV_RE.match(s, i)
+        if not m:
+            raise SourceError("%s: incomplete conversion at the end" % where)
+        if m.group("conv") == "n":
+            raise SourceError("%s: %%n is not allowed" % where)
+        convs.append(m)
+        segs.append(b"")
+        i = m.end()
+    return segs, convs
+
+
+def check_conversion(m, insert, where):
+    stars, typ = insert
+    _, letters, lens = TYPES[typ]
+    got_stars = (m.group("width") == "*") + (m.group("prec") == "*")
+    if m.group("conv") not in letters or (m.group("len") or "") not in lens:
+        raise SourceError("%s: conversion %r does not take a %s insert" % (where, m.group(0), typ))
+    if got_stars != stars:
+        raise SourceError("%s: conversion %r takes %d star values, the insert says %d"
+                          % (where, m.group(0), got_stars, stars))
+
+
+def check_bytes(data, where, what):
+    for b in (PSEUDO_NUL, ANSWER_MARK):
+        if b in data:
+            raise SourceError("%s: %s holds the reserved byte 0x%02x" % (where, what, b))
+    if 0 in data:
+        raise SourceError("%s: %s holds a NUL byte" % (where, what))
+
+
+def pn(v):
+    """A byte that may be zero, stored with NUL written as the pseudo-NUL."""
+    return bytes([PSEUDO_NUL if v == 0 else v])
+
+
+def build_body(text, ordered, inserts, where):
+    segs, convs = conversions(text, where)
+    if len(convs) != len(inserts):
+        raise SourceError("%s: %d conversions for %d inserts" % (where, len(convs), len(inserts)))
+    if not ordered:
+        for m, ins in zip(convs, inserts):
+            if m.group("pos"):
+                raise SourceError("%s: numbered conversion %r in a printf text (use @\"...\")"
+                                  % (where, m.group(0)))
+            check_conversion(m, ins, where)
+        return b"\x01" + text
+    n = len(convs)
+    order = [None] * n
+    descs = b""
+    for slot, m in enumerate(convs):
+        if not m.group("pos"):
+            raise SourceError("%s: conversion %r of an ordered text has no number" % (where, m.group(0)))
+        arg = int(m.group("pos"))
+        if arg > n or order[arg - 1] is not None:
+            raise SourceError("%s: conversion number %d is out of range or used twice" % (where, arg))
+        order[arg - 1] = slot
+        check_conversion(m, inserts[arg - 1], where)
+        conv = "%" + m.group(0)[len(m.group("pos")) + 2:]
+        stars, typ = inserts[arg - 1]
+        descs += pn(stars) + pn(TYPES[typ][0]) + conv.encode("utf-8") + pn(0)
+    body = pn(0) + bytes([8 | 4 | 2]) + pn(0) + pn(0) + pn(0) + pn(n)
+    body += b"".join(pn(o) for o in order) + descs
+    body += b"".join(seg + pn(0) for seg in segs)
+    return body
+
+
+def build_record(num, ident, inserts_spec, text, ordered, answers, where, allow_raw):
+    if inserts_spec == "raw":
+        if not allow_raw:
+            raise SourceError("%s: raw records are for test catalogues only" % where)
+        return text
+    m = re.fullmatch(r"([A-Z]{3})([0-9]{4})([A-Z])", ident)
+    if not m:
+        raise SourceError("%s: identifier %r is not three letters, four digits, a letter"
+                          % (where, ident))
+    if m.group(3) not in SEVERITIES:
+        raise SourceError("%s: severity letter %r is not one of %s" % (where, m.group(3), SEVERITIES))
+    if int(m.group(2)) != num % 10000:
+        raise SourceError("%s: identifier %s does not carry the number %d" % (where, ident, num))
+    try:
+        text.decode("utf-8")
+    except UnicodeDecodeError:
+        raise SourceError("%s: text is not UTF-8" % where)
+    check_bytes(text, where, "text")
+    inserts = parse_inserts(inserts_spec, where)
+    body = build_body(text, ordered, inserts, where)
+    rec = ident.encode() + b" " + body
+    if answers:
+        if len(answers) > 14 or not re.fullmatch(r"[A-Za-z0-9]+", answers):
+            raise SourceError("%s: answers %r must be 1-14 letters or digits" % (where, answers))
+        rec += bytes([ANSWER_MARK]) + answers.encode()
+    return rec
+
+
+def gencat_quote(data):
+    """One gencat string: control bytes as octal escapes, UTF-8 left as it is."""
+    out = bytearray(b'"')
+    for b in data:
+        if b == 0x22:
+            out += b'\\"'
+        elif b == 0x5C:
+            out += b"\\\\"
+        elif b == 0x0A:
+            out += b"\\n"
+        elif b < 0x20 or b == 0x7F:
+            out += b"\\%03o" % b
+        else:
+            out.append(b)
+    out += b'"'
+    return bytes(out)
+
+
+def compile_source(path, allow_raw):
+    with open(path, encoding="utf-8") as f:
+        lines = f.readlines()
+    records = {}
+    errors = []
+    for n, rec in split_records(lines, path):
+        where = "%s:%d" % (path, n)
+        try:
+            num, ident, ins, text, ordered, answers = parse_record(rec, where)
+            if num in records:
+                raise SourceError("%s: message %d is defined twice" % (where, num))
+            records[num] = build_record(num, ident, ins, text, ordered, answers, where, allow_raw)
+        except SourceError as e:
+            errors.append(str(e))
+    return records, errors
+
+
+def run_gencat(records, output, gencat):
+    data = b"$set 1\n$quote \"\n" + b"".join(
+        b"%d " % num + gencat_quote(records[num]) + b"\n" for num in sorted(records))
+    outdir = os.path.dirname(os.path.abspath(output))
+    os.makedirs(outdir, exist_ok=True)
+    with tempfile.TemporaryDirectory(dir=outdir) as tmp:
+        src = os.path.join(tmp, "input.msg")
+        cat = os.path.join(tmp, "out.cat")
+        with open(src, "wb") as f:
+            f.write(data)
+        env = dict(os.environ, LC_ALL="C.UTF-8")
+        p = subprocess.run([gencat, cat, src], env=env, capture_output=True)
+        complaint = (p.stderr + p.stdout).decode("utf-8", "replace").strip()
+        if p.returncode != 0 or complaint or not os.path.exists(cat):
+            return "gencat failed (exit %d): %s" % (p.returncode, complaint)
+        os.replace(cat, output)
+    return None
+
+
+def main(argv):
+    args = [a for a in argv if not a.startswith("--")]
+    allow_raw = "--allow-raw" in argv
+    check_only = "--check" in argv
+    gencat = "gencat"
+    if "--gencat" in argv:
+        gencat = argv[argv.index("--gencat") + 1]
+        args.remove(gencat)
+    if len(args) != (1 if check_only else 2):
+        sys.stderr.write(__doc__)
+        return 2
+    records, errors = compile_source(args[0], allow_raw)
+    for e in errors:
+        sys.stderr.write(e + "\n")
+    if errors:
+        return 1
+    if check_only:
+        return 0
+    err = run_gencat(records, args[1], gencat)
+    if err:
+        sys.stderr.write("%s: %s\n" % (args[0], err))
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

@@ -1,0 +1,147 @@
+"""Checks of the message-catalogue builder: records it accepts and the exact
+bytes it stores, records it refuses and why, and gencat complaints."""
+
+import os
+import stat
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import qelomsgcat  # noqa: E402
+
+P = b"\x10"  # pseudo-NUL
+
+ACCEPTED = [
+    ("printf body keeps identifier", '2522 KWU2522E - "Not enough memory.\\n"',
+     b"KWU2522E \x01Not enough memory.\n"),
+    ("printf body with inserts", '5 KWS0005W s,d,lld,f "%s %5d %lld %.2f"',
+     b"KWS0005W \x01%s %5d %lld %.2f"),
+    ("star values", '6 KWS0006I *s,**d "%-*s|%*.*d"', b"KWS0006I \x01%-*s|%*.*d"),
+    ("percent literal", '7 KWS0007L - "100%% done"', b"KWS0007L \x01100%% done"),
+    ("answers trailer", '8 KWS0008W - "Go on? " answers=yn', b"KWS0008W \x01Go on? \x12yn"),
+    ("continued text", '9 KWS0009I - "one "\n   "two"', b"KWS0009I \x01one two"),
+    ("hidden record", '10 KWS0010M - "never shown"', b"KWS0010M \x01never shown"),
+    ("non-ASCII text", '11 KWS0011I s "Größe %s"', "KWS0011I \x01Größe %s".encode()),
+    ("ordered body reordered", '12 KWS0012I d,s @"Node %2$s has %1$d objects"',
+     b"KWS0012I " + P + b"\x0e" + P * 3 + b"\x02" + b"\x01" + P
+     + P + P + b"%s" + P + P + b"\x01%d" + P + b"Node " + P + b" has " + P + b" objects" + P),
+    ("ordered body without inserts", '13 KWS0013I - @"Plain"',
+     b"KWS0013I " + P + b"\x0e" + P * 3 + P + b"Plain" + P),
+    ("ordered body with stars and 64-bit", '14 KWS0014L **lld,f @"%2$g %1$*.*lld%%"',
+     b"KWS0014L " + P + b"\x0e" + P * 3 + b"\x02" + b"\x01" + P
+     + P + b"\x03%g" + P + b"\x02\x02%*.*lld" + P + P + b" " + P + b"%" + P),
+    ("number above 9999 keeps its last four digits", '12345 KWU2345E - "x"', b"KWU2345E \x01x"),
+]
+
+REFUSED = [
+    ("identifier with five digits", '1 KWS00001E - "x"', "is not three letters"),
+    ("lower-case prefix", '1 kws0001E - "x"', "is not three letters"),
+    ("unknown severity letter", '1 KWS0001Q - "x"', "severity letter 'Q'"),
+    ("number not in identifier", '2 KWS0001E - "x"', "does not carry the number 2"),
+    ("number out of range", '70000 KWS0000E - "x"', "is not 1-65535"),
+    ("too many inserts", '1 KWS0001E ' + ",".join(["d"] * 16) + ' "' + "%d" * 16 + '"',
+     "16 inserts, at most 15"),
+    ("conversion count", '1 KWS0001E s,s "%s"', "1 conversions for 2 inserts"),
+    ("conversion type", '1 KWS0001E d "%s"', "does not take a d insert"),
+    ("wide text needs %ls", '1 KWS0001E ls "%s"', "does not take a ls insert"),
+    ("64-bit needs a length", '1 KWS0001E lld "%d"', "does not take a lld insert"),
+    ("star count", '1 KWS0001E s "%*s"', "takes 1 star values, the insert says 0"),
+    ("%n refused", '1 KWS0001E d "%d%n"', "%n is not allowed"),
+    ("pseudo-NUL byte", '1 KWS0001E - "a\\x10b"', "reserved byte 0x10"),
+    ("answer mark byte", '1 KWS0001E - "a\\x12b"', "reserved byte 0x12"),
+    ("numbered conversion in printf text", '1 KWS0001E s "%1$s"', "numbered conversion"),
+    ("unnumbered conversion in ordered text", '1 KWS0001E s @"%s"', "has no number"),
+    ("ordered number used twice", '1 KWS0001E s,s @"%1$s %1$s"', "used twice"),
+    ("ordered number out of range", '1 KWS0001E s,s @"%1$s %3$s"', "out of range"),
+    ("raw record outside tests", '1 KWS0001E raw "KWS0001E x"', "for test catalogues only"),
+    ("unknown insert type", '1 KWS0001E p "%p"', "unknown insert type"),
+    ("answers too long", '1 KWS0001E - "x" answers=abcdefghijklmno', "must be 1-14"),
+    ("missing text", '1 KWS0001E -', "needs number, identifier"),
+    ("unknown escape", '1 KWS0001E - "a\\qb"', "unknown escape"),
+]
+
+
+def compile_text(text, allow_raw=False):
+    with tempfile.NamedTemporaryFile("w", suffix=".msgs", delete=False, encoding="utf-8") as f:
+        f.write(text + "\n")
+    try:
+        return qelomsgcat.compile_source(f.name, allow_raw)
+    finally:
+        os.unlink(f.name)
+
+
+class RecordTest(unittest.TestCase):
+    def test_accepted_records(self):
+        for label, line, stored in ACCEPTED:
+            with self.subTest(label):
+                records, errors = compile_text(line)
+                self.assertEqual(errors, [])
+                self.assertEqual(list(records.values()), [stored])
+
+    def test_refused_records(self):
+        for label, line, reason in REFUSED:
+            with self.subTest(label):
+                records, errors = compile_text(line)
+                self.assertEqual(len(errors), 1, errors)
+                self.assertIn(reason, errors[0])
+
+    def test_duplicate_number(self):
+        _, errors = compile_text('1 KWS0001E - "a"\n1 KWS0001E - "b"')
+        self.assertEqual(len(errors), 1)
+        self.assertIn("defined twice", errors[0])
+
+    def test_raw_record_in_test_catalogue(self):
+        records, errors = compile_text('1 KWS0001Q raw "KWS01234Q \\x01x"', allow_raw=True)
+        self.assertEqual(errors, [])
+        self.assertEqual(records[1], b"KWS01234Q \x01x")
+
+
+class GencatTest(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+        self.gencat = os.environ.get("QELO_GENCAT", "gencat")
+
+    def tearDown(self):
+        self.dir.cleanup()
+
+    def fake_gencat(self, script):
+        path = os.path.join(self.dir.name, "fake-gencat")
+        with open(path, "w") as f:
+            f.write("#!/bin/sh\n" + script + "\n")
+        os.chmod(path, stat.S_IRWXU)
+        return path
+
+    def test_catalogue_round_trip(self):
+        out = os.path.join(self.dir.name, "EN_US", "t.cat")
+        records = {7: b"KWS0007I \x01Gr\xc3\xbc\xc3\x9fe \"q\" \\ \x12yn", 8: b"KWS0008E " + P + b"\x0e"}
+        self.assertIsNone(qelomsgcat.run_gencat(records, out, self.gencat))
+        self.assertTrue(os.path.exists(out))
+
+    def test_gencat_complaint_fails_even_with_exit_zero(self):
+        fake = self.fake_gencat('echo "warning: something odd" >&2; cp "$2" "$1"; exit 0')
+        out = os.path.join(self.dir.name, "t.cat")
+        err = qelomsgcat.run_gencat({1: b"KWS0001E \x01x"}, out, fake)
+        self.assertIn("something odd", err)
+        self.assertFalse(os.path.exists(out))
+
+    def test_gencat_failure_leaves_no_catalogue(self):
+        fake = self.fake_gencat('cp "$2" "$1"; exit 1')
+        out = os.path.join(self.dir.name, "t.cat")
+        self.assertIn("exit 1", qelomsgcat.run_gencat({1: b"KWS0001E \x01x"}, out, fake))
+        self.assertFalse(os.path.exists(out))
+
+    def test_command_line_fails_on_bad_source(self):
+        src = os.path.join(self.dir.name, "bad.msgs")
+        with open(src, "w") as f:
+            f.write('1 KWS0001E d "%s"\n')
+        p = subprocess.run([sys.executable, qelomsgcat.__file__, src,
+                            os.path.join(self.dir.name, "bad.cat")], capture_output=True)
+        self.assertEqual(p.returncode, 1)
+        self.assertIn(b"bad.msgs:1: conversion '%s' does not take a d insert", p.stderr)
+        self.assertFalse(os.path.exists(os.path.join(self.dir.name, "bad.cat")))
+
+
+if __name__ == "__main__":
+    unittest.main()
