@@ -1,0 +1,185 @@
+// Activity-log sender. Catalogue messages go to the server in American
+// English and to the local log in the local language; API codes are sent
+// with the API's texts. The sender never fails its caller.
+#include "agents/oracle/common/CEventLog.h"
+
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "agents/common/DZpmApiDL.h"
+#include "agents/common/DZpmApiStatus.h"
+#include "agents/common/QELCTrace.h"
+#include "agents/oracle/common/orcBlock.h"
+#include "common/nls/nlsMessage.h"
+
+namespace {
+
+const int kRefusedMsg = 2041;  // never formatted or sent
+const char kAppMsgId[] = "KWU0599";
+const char kAppName[] = "QEL Oracle SUN";
+const char kPlatform[] = "64bit";
+
+void apiTexts(unsigned int handle, short rc, char *engText, char *locText) {
+  zpmRCMsgIn_t in;
+  zpmRCMsgOut_t out;
+  memset(&in, 0, sizeof in);
+  memset(&out, 0, sizeof out);
+  in.stVersion = zpmRCMsgInVersion;
+  in.zpmHandle = handle;
+  in.rc = rc;
+  in.msgForm = ZPM_MSGFORM_PLAIN;
+  out.stVersion = zpmRCMsgOutVersion;
+  gZpmApiObjP->dzpmRCMsgEx(ZpmApiStatusObjP, &in, &out);
+  snprintf(engText, 1025, "%s", out.msg);
+  char msg[ZPM_MAX_RC_MSG_LENGTH + 1] = "";
+  gZpmApiObjP->dzpmRCMsg(ZpmApiStatusObjP, handle, rc, msg);
+  snprintf(locText, 1025, "%s", msg);
+}
+
+}  // namespace
+
+CEventLog::CEventLog(const char *callerName) {
+  snprintf(callerName_, sizeof callerName_, "%s", callerName ? callerName : "");
+  nodeName_[0] = '\0';
+}
+
+CEventLog::~CEventLog() {
+  logQueuedMsgs();
+  queue_.freeAll();
+}
+
+void CEventLog::initNodeName(const char *nodeName) {
+  snprintf(nodeName_, sizeof nodeName_, "%s", nodeName ? nodeName : "");
+}
+
+short CEventLog::send(unsigned int handle, unsigned int logType, unsigned int severity,
+                      const char *text, bool withAppInfo) {
+  zpmLogExIn_t in;
+  zpmLogExOut_t out;
+  memset(&in, 0, sizeof in);
+  memset(&out, 0, sizeof out);
+  in.stVersion = zpmLogExInVersion;
+  in.severity = severity;
+  snprintf(in.appMsgID, sizeof in.appMsgID, "%s", kAppMsgId);
+  in.logType = logType;
+  in.message = const_cast<char *>(text);
+  if (withAppInfo) {
+    snprintf(in.appName, sizeof in.appName, "%s", kAppName);
+    snprintf(in.osPlatform, sizeof in.osPlatform, "%s", kPlatform);
+    snprintf(in.appVersion, sizeof in.appVersion, "%d.%d.%d.%d", 7, 1, 3, 0);
+  }
+  out.stVersion = zpmLogExOutVersion;
+  short rc = gZpmApiObjP->dzpmLogEventEx(ZpmApiStatusObjP, handle, &in, &out);
+  QEL_TRACE(TR_ORCLEVEL2, " %s: event log type %u, rc = %d: %s\n", callerName_, logType, rc, text);
+  return rc;
+}
+
+// Sends the catalogue form "QEL for Oracle: (pid): =>(node) text".
+#define QELO_CAT_FORM "QEL for Oracle: (%d): =>(%s) %s"
+
+void CEventLog::logOrcMsg(unsigned int handle, unsigned int logType, unsigned int severity,
+                          int msgNum, ...) {
+  if (msgNum == kRefusedMsg) return;
+  if (handle == 0) logType = logLocal;
+  char *loc = nullptr, *eng = nullptr;
+  va_list ap;
+  if (logType != logServer) {
+    va_start(ap, msgNum);
+    nlvsprintf(loc, msgNum, ap);
+    va_end(ap);
+  }
+  if (logType != logLocal) {
+    va_start(ap, msgNum);
+    nlEngvsprintf(eng, msgNum, ap);
+    va_end(ap);
+  }
+  char buf[2200];
+  int pid = (int)psqeloGetID();
+  if (logType != logServer) {
+    snprintf(buf, sizeof buf, QELO_CAT_FORM, pid, nodeName_, loc ? loc : "");
+    send(handle, logLocal, severity, buf, true);
+  }
+  if (logType != logLocal) {
+    snprintf(buf, sizeof buf, QELO_CAT_FORM, pid, nodeName_, eng ? eng : "");
+    send(handle, logServer, severity, buf, true);
+  }
+  free(loc);
+  free(eng);
+}
+
+void CEventLog::queueOrcMsg(unsigned int handle, unsigned int logType, unsigned int severity,
+                            int msgNum, ...) {
+  if (msgNum == kRefusedMsg) return;
+  logMsgInfo_t rec;
+  memset(&rec, 0, sizeof rec);
+  rec.handle = handle;
+  rec.logType = logType;
+  rec.severity = severity;
+  char *text = nullptr;
+  va_list ap;
+  if (logType != logServer) {
+    va_start(ap, msgNum);
+    nlvsprintf(text, msgNum, ap);
+    va_end(ap);
+    snprintf(rec.locText, sizeof rec.locText, "%s", text ? text : "");
+    free(text);
+    text = nullptr;
+  }
+  if (logType != logLocal) {
+    va_start(ap, msgNum);
+    nlEngvsprintf(text, msgNum, ap);
+    va_end(ap);
+    snprintf(rec.engText, sizeof rec.engText, "%s", text ? text : "");
+    free(text);
+  }
+  queue_.addTail(rec);
+}
+
+void CEventLog::logApiMsg(unsigned int handle, unsigned int logType, unsigned int severity,
+                          short rc) {
+  char eng[1025], loc[1025], buf[2200];
+  apiTexts(handle, rc, eng, loc);
+  if (handle == 0) logType = logLocal;
+  int pid = (int)psqeloGetID();
+  if (logType != logServer) {
+    snprintf(buf, sizeof buf, "QEL for Oracle: (%d): => (%s) %s", pid, nodeName_, loc);
+    send(handle, logLocal, severity, buf, true);
+  }
+  if (logType != logLocal) {
+    snprintf(buf, sizeof buf, "QEL for Oracle: (%d): => (%s) %s", pid, nodeName_, eng);
+    send(handle, logServer, severity, buf, true);
+  }
+}
+
+void CEventLog::queueApiMsg(unsigned int handle, unsigned int logType, unsigned int severity,
+                            short rc) {
+  logMsgInfo_t rec;
+  memset(&rec, 0, sizeof rec);
+  rec.handle = handle;
+  rec.logType = logType;
+  rec.severity = severity;
+  apiTexts(handle, rc, rec.engText, rec.locText);
+  queue_.addTail(rec);
+}
+
+void CEventLog::logQueuedMsgs() {
+  int pid = (int)psqeloGetID();
+  char buf[2200];
+  for (logMsgInfo_t *rec = queue_.getFirst(); rec;) {
+    unsigned int type = rec->handle == 0 ? (unsigned int)logLocal : rec->logType;
+    short rc = 0;
+    if (type != logServer) {
+      snprintf(buf, sizeof buf, QELO_CAT_FORM, pid, nodeName_, rec->locText);
+      rc = send(rec->handle, logLocal, rec->severity, buf, false);
+    }
+    if (type != logLocal) {
+      snprintf(buf, sizeof buf, QELO_CAT_FORM, pid, nodeName_, rec->engText);
+      rc = send(rec->handle, logServer, rec->severity, buf, false);
+    }
+    // A refusal ends the sending; what is left is freed unsent.
+    if (rc == kRefusedMsg) break;
+    rec = queue_.remove(rec);
+  }
+}

@@ -1,0 +1,28 @@
+// Server session of a channel and the start of an object send or get.
+// Every backup, restore, query and deletion opens a session of its own.
+#ifndef QELO_AGENTS_ORACLE_COMMON_QELOSESSION_H
+#define QELO_AGENTS_ORACLE_COMMON_QELOSESSION_H
+
+struct orcObj_t;
+
+// Opens a session for the context (password file unless generated; the
+// session start is repeated while it answers -50, five calls at most).
+// 0, or the failing step's code; on failure of the start itself state is 1.
+// After a failed session-information query the session stays open.
+short qeloSession(orcObj_t *ctx);
+
+// Registers the filespace, binds the management class (copies 2 to 4 use
+// the classes of the options), begins a transaction and starts the object.
+// 0, an API code, 11 (copy above 4) or -1 (no class named for the copy).
+// When the object start fails the transaction has been ended.
+short qeloPrepSend(orcObj_t *ctx);
+
+// Begins the get of the context's object id and starts the object; 0 or
+// the API code.
+short qeloPrepGet(orcObj_t *ctx);
+
+// Terminates the context's session when one is open and sets the handle
+// to 0, so that nothing terminates it twice.
+void qeloEndSession(orcObj_t *ctx);
+
+#endif
