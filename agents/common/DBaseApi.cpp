@@ -1,6 +1,7 @@
 /* DBaseApi: API name and the timing of each API call. */
 #include "agents/common/DBaseApi.h"
 
+#include <stdio.h>
 #include <string.h>
 
 #include "agents/common/DZpmApiTrace.h"
@@ -14,11 +15,7 @@ DBaseApi::DBaseApi()
 DBaseApi::DBaseApi(const char *apiName)
 {
     ZPMAPI_TRACE(TR_API, "Enter & Exit %s\n", "DBaseApi::DBaseApi(char*)");
-    m_szApiName[0] = '\0';
-    if (apiName != nullptr) {
-        strncpy(m_szApiName, apiName, sizeof(m_szApiName) - 1);
-        m_szApiName[sizeof(m_szApiName) - 1] = '\0';
-    }
+    snprintf(m_szApiName, sizeof(m_szApiName), "%s", apiName != nullptr ? apiName : "");
 }
 
 DBaseApi::~DBaseApi()
