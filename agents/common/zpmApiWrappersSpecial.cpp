@@ -141,6 +141,7 @@ dsInt16_t DZpmApi::dzpmInitEx(DBaseApiStatus *statusP, dsUint32_t *zpmHandleP,
     // Lives on this frame, so it stays valid for the whole call.
     zpmAppVersion qelVersion;
     memset(&qelVersion, 0, sizeof(qelVersion));
+    zpmAppVersion *callersVersionP = initInP != nullptr ? initInP->appVersionP : nullptr;
     if (initInP != nullptr && initInP->stVersion >= kInitExInWithAppVersion) {
         qelVersion.stVersion = zpmAppVersionVersion;
         qelVersion.applicationVersion = kQelVersion;
@@ -153,7 +154,7 @@ dsInt16_t DZpmApi::dzpmInitEx(DBaseApiStatus *statusP, dsUint32_t *zpmHandleP,
     }
     dsInt16_t rc = zpmwTimedCall(*this, statusP, m_fnzpmInitExP, zpmHandleP, initInP, initOutP);
     if (initInP != nullptr && initInP->appVersionP == &qelVersion)
-        initInP->appVersionP = nullptr;   // do not leave the caller a pointer into this frame
+        initInP->appVersionP = callersVersionP;   // leave no pointer into this frame
     ZPMAPI_TRACE(TR_API, "Exit %s, rc = %d\n", fn, rc);
     return rc;
 }

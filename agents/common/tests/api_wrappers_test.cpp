@@ -188,8 +188,8 @@ TEST_F(ApiWrappers, InitExPointsNewRecordsAtTheProductLevel)
                                         v.applicationLevel, v.applicationSubLevel}),
                       std::vector<int>({1, 7, 1, 3, 0}))
                 << c.label;
-            // No pointer into the finished call is left behind.
-            EXPECT_EQ(in.appVersionP, nullptr) << c.label;
+            // The caller's record gets its own pointer back, none into the call.
+            EXPECT_EQ(in.appVersionP, &callersOwn) << c.label;
         } else {
             EXPECT_EQ(seen.initIn.appVersionP, &callersOwn) << c.label;
             EXPECT_EQ(in.appVersionP, &callersOwn) << c.label;
