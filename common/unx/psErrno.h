@@ -8,7 +8,7 @@ enum { PS_RC_UNKNOWN_ERROR = 131 };
  * "unlink", ...): the table of psErrnoTable.def, with read/write specials. */
 int psTransErrno(int err, const char *operation);
 /* psTransErrno, then unknown codes remapped (TEST_CONTINUEWITHUNKNOWNRC
- * gives 106; ENOLINK gives 434). */
+ * gives 106; EOVERFLOW gives 434). */
 int TransErrno(int err, const char *operation);
 
 #endif

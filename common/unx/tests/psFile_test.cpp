@@ -1,0 +1,192 @@
+// The POSIX file layer.
+#include <gtest/gtest.h>
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+
+#include "common/unx/psFile.h"
+
+namespace {
+
+class FileLayer : public ::testing::Test {
+protected:
+    std::string dir;
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/psfile-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(tmpl));
+        dir = tmpl;
+    }
+    void TearDown() override { (void)system(("rm -rf '" + dir + "'").c_str()); }
+    std::string path(const std::string &n) const { return dir + "/" + n; }
+    static void touch(const std::string &p, const std::string &content = "x")
+    {
+        std::ofstream(p) << content;
+    }
+    static bool exists(const std::string &p)
+    {
+        struct stat st;
+        return lstat(p.c_str(), &st) == 0;
+    }
+};
+
+TEST(PsBuildCurrentPath, BareNameGetsTheWorkingDirectory)
+{
+    setenv("PWD", "/some/dir", 1);
+    char out[PS_PATH_SIZE] = "";
+    EXPECT_EQ(0, psBuildCurrentPath(out, "  trace.out"));
+    EXPECT_STREQ("/some/dir/trace.out", out);
+
+    char unchanged[PS_PATH_SIZE] = "";
+    EXPECT_EQ(0, psBuildCurrentPath(unchanged, "logs/trace.out"));
+    EXPECT_STREQ("", unchanged);
+
+    unsetenv("PWD");
+    char cwd[1024];
+    ASSERT_NE(nullptr, getcwd(cwd, sizeof cwd));
+    EXPECT_EQ(0, psBuildCurrentPath(out, "t"));
+    EXPECT_EQ(std::string(cwd) + "/t", out);
+
+    setenv("PWD", "/some/dir", 1);
+    char small[8] = "";
+    EXPECT_EQ(-1, psBuildCurrentPath(small, "trace.out", sizeof small));
+    EXPECT_STREQ("", small);
+}
+
+TEST_F(FileLayer, SymbolicLinks)
+{
+    touch(path("file"));
+    ASSERT_EQ(0, symlink("file", path("link").c_str()));
+    char target[PS_LINK_TARGET_SIZE] = "";
+    EXPECT_EQ(0, psIsFileSymLink(path("link").c_str(), target));
+    EXPECT_STREQ("file", target);
+    EXPECT_EQ(PS_RC_NOT_FOUND, psIsFileSymLink(path("missing").c_str(), target));
+    EXPECT_EQ(PS_RC_NOT_FOUND, psIsFileSymLink(path("file").c_str(), nullptr));
+
+    EXPECT_EQ(0, psDeleteSymLink(path("link").c_str()));
+    EXPECT_FALSE(exists(path("link")));
+    EXPECT_TRUE(exists(path("file")));
+    EXPECT_EQ(104, psDeleteSymLink(path("link").c_str()));
+}
+
+TEST_F(FileLayer, CreateDirectories)
+{
+    EXPECT_EQ(0, psFileCreateDir(path("d").c_str()));
+    EXPECT_EQ(0, psFileCreateDir(path("d").c_str())) << "an existing directory is success";
+    touch(path("f"));
+    EXPECT_EQ(108, psFileCreateDir(path("f").c_str()));
+    EXPECT_EQ(104, psFileCreateDir(path("no/such").c_str()));
+
+    EXPECT_EQ(1, psMakePath(path("a/b/c/file.log").c_str()));
+    struct stat st;
+    ASSERT_EQ(0, stat(path("a/b/c").c_str(), &st));
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_FALSE(exists(path("a/b/c/file.log")));
+    EXPECT_EQ(1, psMakePath(path("a/b/c/file.log").c_str()));
+    EXPECT_EQ(0, psMakePath(path("f/sub/file").c_str()));
+}
+
+TEST_F(FileLayer, RemoveTreeDoesNotFollowLinks)
+{
+    ASSERT_EQ(0, mkdir(path("outside").c_str(), 0777));
+    touch(path("outside/keep"));
+    ASSERT_EQ(1, psMakePath(path("tree/sub/deeper/").c_str()));
+    touch(path("tree/a"));
+    touch(path("tree/sub/b"));
+    touch(path("tree/sub/deeper/c"));
+    ASSERT_EQ(0, symlink(path("outside").c_str(), path("tree/sub/linkdir").c_str()));
+
+    EXPECT_EQ(0, psFileRemoveDirEx(path("tree").c_str()));
+    EXPECT_FALSE(exists(path("tree")));
+    EXPECT_TRUE(exists(path("outside/keep")));
+    EXPECT_EQ(0, psFileRemoveDirEx(path("tree").c_str()));
+    EXPECT_EQ(0, psFileRemoveDirEx(""));
+    EXPECT_EQ(0, psFileRemoveDir(nullptr));
+}
+
+TEST_F(FileLayer, ReadWriteSizeAndRemove)
+{
+    int rc = -1;
+    int fd = psFileOpen(path("data").c_str(), O_RDWR, 0, O_CREAT | O_TRUNC, 0, 0600, nullptr);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(5, psFileWrite(fd, "hello", 5, &rc));
+    EXPECT_EQ(0, rc);
+    psFileClose(fd);
+
+    uint64_t size = 0;
+    EXPECT_EQ(0, psFileGetFileSize(path("data").c_str(), &size, 0));
+    EXPECT_EQ(5u, size);
+    EXPECT_EQ(-1, psFileGetFileSize(path("missing").c_str(), &size, 0));
+
+    fd = psFileOpen(path("data").c_str(), O_RDONLY, 0, 0, 0, 0, nullptr);
+    ASSERT_GE(fd, 0);
+    char buf[8] = "";
+    EXPECT_EQ(5, psFileRead(fd, buf, sizeof buf, &rc));
+    EXPECT_EQ(0, psFileWrite(fd, "x", 1, &rc)) << "descriptor open for reading only";
+    EXPECT_EQ(104, rc);
+    psFileClose(fd);
+    EXPECT_EQ(0, psFileRead(fd, buf, sizeof buf, &rc));
+    EXPECT_EQ(104, rc);
+
+    EXPECT_EQ(-1, psFileOpen(path("missing").c_str(), O_RDONLY, 0, 0, 0, 0, nullptr));
+    EXPECT_EQ(0, psFileRemove(path("data").c_str()));
+    EXPECT_EQ(104, psFileRemove(path("data").c_str()));
+}
+
+TEST_F(FileLayer, ExistenceAndTemporaryNames)
+{
+    touch(path("f"));
+    EXPECT_EQ(1, psFileExists(path("f").c_str()));
+    EXPECT_EQ(0, psFileExists(path("g").c_str()));
+    EXPECT_EQ(0, psFileExists(""));
+    std::string p = path("f");
+    EXPECT_EQ(1, psFileExists(std::wstring(p.begin(), p.end()).c_str()));
+
+    char a[L_tmpnam], b[L_tmpnam];
+    ASSERT_EQ(0, psFileTempName(a));
+    ASSERT_EQ(0, psFileTempName(b));
+    EXPECT_STRNE(a, b);
+    EXPECT_FALSE(exists(a));
+    EXPECT_EQ(-1, psFileTempName(nullptr));
+}
+
+TEST_F(FileLayer, RecordLocks)
+{
+    int fd = open(path("lock").c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(0, psFileLockTest(fd, F_WRLCK, 0, SEEK_SET, 0));
+    EXPECT_EQ(0, psFileLock(fd, F_SETLK, F_WRLCK, 0, SEEK_SET, 0));
+    pid_t child = fork();
+    if (child == 0) {
+        int cfd = open(path("lock").c_str(), O_RDWR);
+        _exit(psFileLockTest(cfd, F_WRLCK, 0, SEEK_SET, 0) == (int)getppid() ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    EXPECT_EQ(0, WEXITSTATUS(status)) << "the child sees this process as the holder";
+    close(fd);
+    EXPECT_EQ(-1, psFileLockTest(fd, F_WRLCK, 0, SEEK_SET, 0));
+}
+
+TEST(FileLayerStubs, FixedResults)
+{
+    EXPECT_EQ(0, sourceCmp("a.cpp", "a.cpp"));
+    EXPECT_EQ(2, sourceCmp("a.cpp", "b.cpp"));
+    EXPECT_EQ(906, psFileRemoveEx("x"));
+    uint64_t size = 9, count = 9;
+    EXPECT_EQ(4321, psFileGetDirSize("/tmp", &size, &count));
+    EXPECT_EQ(0u, size);
+    EXPECT_EQ(0u, count);
+    EXPECT_EQ(-1, psCreateFileMap(0, 0));
+    EXPECT_EQ(nullptr, psFileMap(0, 0, 0));
+}
+
+} // namespace
