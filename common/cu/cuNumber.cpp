@@ -16,7 +16,7 @@
 namespace {
 
 const int kFieldWidth = 35;        /* numStrFormat field of the 32-bit formatters */
-const size_t kMaxDigitText = 35;   /* numStrFormat accepts shorter texts only */
+const size_t kMaxDigitText = 36;   /* numStrFormat accepts shorter texts only */
 const int kI64TextSize = 23;       /* 22 octal digits of 2^64 - 1 and the NUL */
 
 /* Narrow to wide byte by byte: separators are single bytes of the locale. */
@@ -103,7 +103,7 @@ char *numStrFormat(const char *digits, char *target, uint8_t width, uint8_t deci
     if (target == nullptr) return nullptr;
     int err = 0;
     if (digits == nullptr) err += 1;
-    else if (strlen(digits) > kMaxDigitText - 1) err += 2;
+    else if (strlen(digits) >= kMaxDigitText) err += 2;
     if (width < 2) err += 4;
     if (err) {
         target[0] = (char)err;
@@ -229,6 +229,7 @@ void numCalcXferRate(uint64_t bytes, double microseconds, wchar_t *buf, size_t s
 {
     if (buf == nullptr || size == 0) return;
     double rate = numCalcOnlyXferRate(bytes, microseconds);
+    if (rate < 0) rate = 0;
     char digits[kI64TextSize];
     I64toCh((uint64_t)(int64_t)(rate * 100.0), digits, 10);
     char field[37];

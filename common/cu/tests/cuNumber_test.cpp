@@ -76,7 +76,9 @@ TEST(NumStrFormat, DecimalsSeparatorsAndErrors)
         { "negativeDecimals", 1, "-5", 36, 2, "-0.05", 0 },
         { "europeanDecimals", 5, "1234567", 36, 2, "12.345,67", 0 },
         { "nullText", 1, nullptr, 36, 0, nullptr, 1 },
-        { "textTooLong", 1, "123456789012345678901234567890123456", 40, 0, nullptr, 2 },
+        { "longestText", 1, "12345678901234567890123456789012345", 60, 0,
+          "12,345,678,901,234,567,890,123,456,789,012,345", 0 },
+        { "textTooLong", 1, "123456789012345678901234567890123456", 60, 0, nullptr, 2 },
         { "widthTooSmall", 1, "1", 1, 0, nullptr, 4 },
         { "errorsAddUp", 1, nullptr, 1, 0, nullptr, 5 },
         { "targetTooShort", 1, "123456", 4, 0, nullptr, 16 },
@@ -94,6 +96,21 @@ TEST(NumStrFormat, DecimalsSeparatorsAndErrors)
             EXPECT_EQ(nullptr, r) << c.label;
             EXPECT_EQ(c.err, (unsigned char)target[0]) << c.label;
         }
+    }
+}
+
+TEST(NumStrFormat, BothSeparatorsUnderEachNumberCode)
+{
+    const struct { int code; const char *text; } cases[] = {
+        { 1, "12,345.67" }, { 2, "12,345,67" }, { 3, "12 345,67" },
+        { 4, "12 345.67" }, { 5, "12.345,67" }, { 6, "12'345,67" },
+    };
+    for (auto &c : cases) {
+        setNumberFmt(c.code);
+        char target[40];
+        char *r = numStrFormat("1234567", target, 36, 2);
+        ASSERT_NE(nullptr, r) << c.code;
+        EXPECT_STREQ(c.text, r) << c.code;
     }
 }
 
