@@ -15,7 +15,7 @@ int psCreateCondition(pthread_cond_t* c);  // result of pthread_cond_init
 int psWaitCondition(pthread_cond_t* c, pthread_mutex_t* m);
 // Waits until *posted is set or ms milliseconds have passed: 0 when posted,
 // PK_RC_TIMED_OUT on time-out, any other wait failure its error number.
-int psTimedWaitCondition(pthread_cond_t* c, pthread_mutex_t* m, int ms, bool* posted,
+int psTimedWaitCondition(pthread_cond_t* c, pthread_mutex_t* m, int ms, const int* posted,
                          int unused = 0);
 int psSignalCondition(pthread_cond_t* c);
 int psDestroyCondition(pthread_cond_t* c);
