@@ -14,6 +14,7 @@
 
 #include <pthread.h>
 #include <stdarg.h>
+#include <stddef.h>
 #include <stdio.h>
 #include <wchar.h>
 
@@ -46,6 +47,8 @@ enum { TR_LINE_BUFFER = 5182, TR_MAX_FILE_NAME = 1024, TR_NAME_FIELD = 1280 };
 
 /* Base name of a source path, for the "%-20s(%4u): " prefix. */
 const char *trBaseName(const char *path);
+/* The source prefix "%-20s(%4u): " into buf; its length (cut to size). */
+int trFormatSourcePrefix(char *buf, size_t size, const char *file, unsigned line);
 
 /* Base-library trace statement: flag test first, then TRACE_VA. */
 #define TRACEF(flag, ...)                                                   \

@@ -70,9 +70,6 @@ void trUnlockWrap(void);
 int  trCkWrap(size_t n);
 void trSetNextWrite(void);
 
-/* Source prefix "%-20s(%4u): " into buf; its length. */
-int trFormatSourcePrefix(char *buf, size_t size, const char *file, unsigned line);
-
 /* Saves errno and puts it back at scope end. */
 class TrErrnoKeeper {
 public:
