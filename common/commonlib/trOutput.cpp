@@ -163,6 +163,9 @@ int trOutTSTrMessage(const char *text)
         rc = writeWrapped(prefix, text, 1);
     } else {
         rc = fprintf(t->stream, "%s%s", prefix, text);
+        /* A buffered line only fails when it reaches the file. */
+        if (rc >= 0 && fflush(t->stream) != 0)
+            rc = -1;
     }
     if (rc < 0) {
         disableAfterWriteFailure(0, 0);
@@ -196,6 +199,8 @@ int trOutTrMessage(const char *text)
     } else {
         errno = 0;
         rc = fprintf(t->stream, "%s", text);
+        if (rc >= 0 && fflush(t->stream) != 0)
+            rc = -1;
         err = errno;
     }
     if (traceObj->stream != NULL)

@@ -245,3 +245,40 @@ TEST_F(TraceFile, ErrnoIsKeptByEveryCall)
 }
 
 }  // namespace
+
+namespace {
+
+class TraceWriteFailure : public TraceFixture {};
+
+TEST_F(TraceWriteFailure, FailingWriteDisablesTracing)
+{
+    struct Case {
+        const char *label;
+        bool        prefixed;
+        const char *message;
+    };
+    const std::vector<Case> cases = {
+        {"prefixed line", true, "Unable to write to trace file /dev/full. Tracing disabled.\n"},
+        {"unprefixed text", false,
+         "Unable to write to trace file /dev/full error is (28) No space left on device. "
+         "Tracing disabled.\n"},
+    };
+    for (const auto &c : cases) {
+        trResetForTests();
+        ASSERT_EQ(new_TraceObject(ctUtlAppl, pthread_self(), nullptr, 0), 0);
+        ASSERT_EQ(trEnable("GENERAL", 1), 0);
+        ASSERT_EQ(trBegin("/dev/full", 0), 0) << c.label;
+        testing::internal::CaptureStdout();
+        if (c.prefixed)
+            trPrintf("x.cpp", 1, "line\n");
+        else
+            trPrint("text\n");
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out, c.message) << c.label;
+        EXPECT_EQ(trCanOutPut(), 0) << c.label;
+        EXPECT_EQ(TR_GENERAL, 0) << c.label;
+        EXPECT_EQ(trPrintf("x.cpp", 2, "later\n"), 0) << c.label;
+    }
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 // files, reuse and refusal of files that are not trace files.
 #include "common/commonlib/tests/trTestSupport.h"
 
+#include <thread>
 #include <vector>
 
 namespace {
@@ -206,6 +207,47 @@ TEST_F(TraceWrap, ReuseWithSameLargerAndSmallerMaximum)
             EXPECT_EQ(count(text, "BEGINNING NEW TRACE"), 2u) << c.label;
         }
     }
+}
+
+TEST_F(TraceWrap, RecordedOffsetBeyondTheFileIsNotTrusted)
+{
+    std::string f = path("o.trc");
+    openWrapped(f, 1);
+    trPrintf("w.cpp", 1, "old line\n");
+    trClose(1);
+    std::string text = readFile(f);
+    text.replace(12, 12, "999999999   ");
+    { std::ofstream(f, std::ios::binary | std::ios::trunc) << text; }
+    restart();
+    openWrapped(f, 1);
+    trPrintf("w.cpp", 1, "new line\n");
+    trClose(1);
+    std::string after = readFile(f);
+    EXPECT_EQ(after.compare(24, text.size() - 24, text, 24, text.size() - 24), 0)
+        << "resumed at the end of the file";
+    EXPECT_NE(after.find("new line\n", text.size()), std::string::npos);
+}
+
+TEST_F(TraceWrap, ConcurrentWritersAcrossSegmentSwitches)
+{
+    std::string base = path("mt.trc");
+    openWrapped(base, 2, 1);
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 4; ++t)
+        writers.emplace_back([t] {
+            static const std::string pad(1000, '-');
+            for (int i = 0; i < 600; ++i)
+                trPrintf("mt.cpp", (unsigned)t, "%d %d %s\n", t, i, pad.c_str());
+        });
+    for (auto &w : writers)
+        w.join();
+    std::string cur = trGetTraceFileName();
+    trClose(1);
+    std::string text = readFile(cur);
+    unsigned long off = headerOffset(text);
+    EXPECT_EQ(text.substr(off, 22), "\nEND OF DATA - close\n\n");
+    EXPECT_LE(readFile(base + ".1").size(), kMB);
+    EXPECT_LE(readFile(base + ".2").size(), kMB);
 }
 
 TEST_F(TraceWrap, FileThatIsNotATraceFileIsNeverTruncated)
