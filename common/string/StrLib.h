@@ -53,15 +53,17 @@ char* StrCpy(char* dst, const wchar_t* src);
 wchar_t* StrnCpy(wchar_t* dst, const wchar_t* src, size_t n);
 char* StrnCpy(char* dst, const char* src, size_t n);
 // Mixed: the source is converted (WN: at most STR_SCRATCH_CHARS characters),
-// then at most n characters (WN) or bytes (NW) are copied as above.
+// then at most n characters (WN) or bytes (NW) are copied as above. An
+// unconvertible source gives null and leaves the destination unchanged.
 wchar_t* StrnCpy(wchar_t* dst, const char* src, size_t n);
 char* StrnCpy(char* dst, const wchar_t* src, size_t n);
 
 // ---- concatenation ------------------------------------------------------
 wchar_t* StrCat(wchar_t* dst, const wchar_t* src);  // not null
 char* StrCat(char* dst, const char* src);           // not null
+// Mixed forms: an unconvertible source leaves the destination unchanged.
 wchar_t* StrCat(wchar_t* dst, const char* src);     // converts (2303) and appends
-char* StrCat(char* dst, const wchar_t* src);        // unconvertible source: dst unchanged
+char* StrCat(char* dst, const wchar_t* src);        // converts (9212 bytes) and appends
 wchar_t* StrnCat(wchar_t* dst, const wchar_t* src, size_t n);
 wchar_t* StrnCat(wchar_t* dst, const char* src, size_t n);
 char* StrnCat(char* dst, const wchar_t* src, size_t n);
@@ -78,6 +80,9 @@ char* StrApp(char* heap, const wchar_t* add);
 char* StrApp(char* heap, const char* add);
 
 // ---- comparison ---------------------------------------------------------
+// A narrow side converted to wide text takes an invalid byte as the
+// character of its value; a wide side that has no narrow form compares as
+// the empty text.
 int StrCmp(const wchar_t* a, const wchar_t* b);  // wcscmp
 int StrCmp(const wchar_t* a, const char* b);     // wcscmp, b converted
 int StrCmp(const char* a, const char* b);        // unsigned bytes; -1, 0, 1; not null
