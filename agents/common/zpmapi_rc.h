@@ -42,6 +42,7 @@
   X(ZPM_RC_MC_NOT_FOUND,           2025, "The management class name is empty or not known to the server.") \
   X(ZPM_RC_OPTIONS_FILE_ERROR,     2030, "The client options file is missing or holds an invalid option.") \
   X(ZPM_RC_BAD_CALL_SEQUENCE,      2033, "The call is not allowed in the current state of the session.") \
+  X(ZPM_RC_OWNER_DENIED,           2035, "The session's owner may not act on objects of another owner.") \
   X(ZPM_RC_LOG_REFUSED,            2041, "The server refused the event-log message.") \
   X(ZPM_RC_FS_NOT_REGISTERED,      2060, "The filespace is not registered on the server.") \
   X(ZPM_RC_FS_ALREADY_REGED,       2062, "The filespace is already registered.") \

@@ -1,0 +1,23 @@
+// CallJournal.h - optional journal of API calls, switched on in the store
+// (setting "journal" = "1"): one row per call with the process id, the
+// session handle, the function, its key arguments and the result.
+// Passwords are never written; the argument text says only "set" or "unset".
+#ifndef VRX_CALLJOURNAL_H
+#define VRX_CALLJOURNAL_H
+
+#include "standin/api/StoreDb.h"
+
+#include <cstdint>
+#include <string>
+
+namespace vrx {
+
+bool journalEnabled(StoreDb &db);
+void journalWrite(StoreDb &db, uint32_t handle, const char *func, const std::string &args, int rc);
+inline const char *setOrUnset(const char *secret) {
+  return (secret != nullptr && secret[0] != '\0') ? "set" : "unset";
+}
+
+}  // namespace vrx
+
+#endif

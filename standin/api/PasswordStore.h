@@ -1,0 +1,32 @@
+// PasswordStore.h - passwords on both sides of the stand-in.
+//
+// Server side: a node's password is kept as PBKDF2-HMAC-SHA256 of a random
+// salt, never in clear. Client side (PASSWORDACCESS generate): the library
+// keeps the node's current password in <PASSWORDDIR>/vaultrix.<NODE>.pwd,
+// mode 0600, enciphered with the node key of BlockCipher.h (obfuscation
+// only: the key follows from the node name).
+#ifndef VRX_PASSWORDSTORE_H
+#define VRX_PASSWORDSTORE_H
+
+#include <string>
+#include <vector>
+
+namespace vrx {
+
+struct PasswordHash {
+  std::vector<unsigned char> salt;
+  std::vector<unsigned char> hash;
+};
+
+bool hashPassword(const std::string &password, PasswordHash &out);
+bool checkPassword(const std::string &password, const PasswordHash &stored);
+// A fresh random password of 16 letters and digits.
+std::string generatePassword();
+
+std::string clientPasswordPath(const std::string &dir, const std::string &node);
+bool readClientPassword(const std::string &dir, const std::string &node, std::string &password);
+bool writeClientPassword(const std::string &dir, const std::string &node, const std::string &password);
+
+}  // namespace vrx
+
+#endif

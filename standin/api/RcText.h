@@ -1,0 +1,16 @@
+// RcText.h - texts of the client library's return codes (zpmRCMsg).
+#ifndef VRX_RCTEXT_H
+#define VRX_RCTEXT_H
+
+#include <string>
+
+namespace vrx {
+
+// "VRX<code>E text" (severity letter I, W or E); a code without an entry of
+// its own gets the general text, so every code has an answer.
+std::string rcText(int code);
+bool rcKnown(int code);
+
+}  // namespace vrx
+
+#endif

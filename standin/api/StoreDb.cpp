@@ -1,0 +1,222 @@
+// StoreDb.cpp - SQLite access of the server store.
+#include "standin/api/StoreDb.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <ctime>
+
+namespace vrx {
+
+namespace {
+
+// Object ids start just below 2^32, so that the high half of dsStruct64_t is
+// exercised by every store after a few objects.
+const char *const kSchema = R"SQL(
+CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY, value TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS counters (name TEXT PRIMARY KEY, value INTEGER NOT NULL);
+INSERT OR IGNORE INTO counters VALUES ('object_id', 4294967290);
+INSERT OR IGNORE INTO counters VALUES ('fs_id', 0);
+INSERT OR IGNORE INTO counters VALUES ('copy_group', 0);
+CREATE TABLE IF NOT EXISTS nodes (
+  name TEXT PRIMARY KEY, pw_salt BLOB NOT NULL, pw_hash BLOB NOT NULL,
+  expired INTEGER NOT NULL DEFAULT 0, max_objs INTEGER NOT NULL DEFAULT 256,
+  locked INTEGER NOT NULL DEFAULT 0, created INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS mgmt_classes (
+  name TEXT PRIMARY KEY, description TEXT NOT NULL DEFAULT '',
+  cg_name TEXT NOT NULL DEFAULT 'STANDARD', copy_group INTEGER NOT NULL,
+  frequency INTEGER NOT NULL DEFAULT 0, ver_exists INTEGER NOT NULL DEFAULT 2,
+  ver_deleted INTEGER NOT NULL DEFAULT 1, ret_extra INTEGER NOT NULL DEFAULT 30,
+  ret_only INTEGER NOT NULL DEFAULT 60, copy_mode INTEGER NOT NULL DEFAULT 1,
+  destination TEXT NOT NULL DEFAULT 'DISKPOOL', media_class INTEGER NOT NULL DEFAULT 16,
+  arch_cg_name TEXT NOT NULL DEFAULT '', arch_retain INTEGER NOT NULL DEFAULT 0,
+  arch_dest TEXT NOT NULL DEFAULT '');
+CREATE TABLE IF NOT EXISTS filespaces (
+  node TEXT NOT NULL, name TEXT NOT NULL, type TEXT NOT NULL, info BLOB,
+  occupancy INTEGER NOT NULL DEFAULT 0, capacity INTEGER NOT NULL DEFAULT 0,
+  db_size INTEGER NOT NULL DEFAULT 0, back_start INTEGER NOT NULL DEFAULT 0,
+  back_complete INTEGER NOT NULL DEFAULT 0, fs_id INTEGER NOT NULL,
+  PRIMARY KEY (node, name));
+CREATE TABLE IF NOT EXISTS objects (
+  id INTEGER PRIMARY KEY, node TEXT NOT NULL, fs TEXT NOT NULL, hl TEXT NOT NULL,
+  ll TEXT NOT NULL, obj_type INTEGER NOT NULL, owner TEXT NOT NULL,
+  copy_group INTEGER NOT NULL, mc_name TEXT NOT NULL, state INTEGER NOT NULL,
+  ins_date INTEGER NOT NULL, deact_date INTEGER NOT NULL DEFAULT 0,
+  exp_date INTEGER NOT NULL DEFAULT 0, size_estimate INTEGER NOT NULL,
+  bytes INTEGER NOT NULL, obj_info BLOB, media_class INTEGER NOT NULL,
+  compress_type INTEGER NOT NULL DEFAULT 0, encr_type INTEGER NOT NULL DEFAULT 0,
+  dedup INTEGER NOT NULL DEFAULT 0, data_file TEXT NOT NULL,
+  is_group_leader INTEGER NOT NULL DEFAULT 0, is_open_group INTEGER NOT NULL DEFAULT 0,
+  group_leader_id INTEGER NOT NULL DEFAULT 0);
+CREATE INDEX IF NOT EXISTS objects_by_name ON objects (node, fs, hl, ll, state);
+CREATE TABLE IF NOT EXISTS actlog (
+  id INTEGER PRIMARY KEY, ts INTEGER NOT NULL, pid INTEGER NOT NULL,
+  node TEXT NOT NULL, severity INTEGER NOT NULL, msg_id TEXT NOT NULL,
+  app_name TEXT NOT NULL, platform TEXT NOT NULL, version TEXT NOT NULL,
+  text TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS faults (
+  id INTEGER PRIMARY KEY, func TEXT NOT NULL, rc INTEGER NOT NULL,
+  nth INTEGER NOT NULL, count INTEGER NOT NULL, reason INTEGER NOT NULL,
+  after_bytes INTEGER NOT NULL, seen INTEGER NOT NULL DEFAULT 0,
+  fired INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE IF NOT EXISTS journal (
+  id INTEGER PRIMARY KEY, ts INTEGER NOT NULL, pid INTEGER NOT NULL,
+  handle INTEGER NOT NULL, func TEXT NOT NULL, args TEXT NOT NULL, rc INTEGER NOT NULL);
+)SQL";
+
+bool makeDir(const std::string &path) {
+  if (::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST) return true;
+  return false;
+}
+
+}  // namespace
+
+Stmt::Stmt(sqlite3 *db, const char *sql) {
+  if (db == nullptr || sqlite3_prepare_v2(db, sql, -1, &st_, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(st_);
+    st_ = nullptr;
+  }
+}
+
+Stmt::~Stmt() { sqlite3_finalize(st_); }
+
+Stmt &Stmt::bind(int i, int64_t v) {
+  if (st_) sqlite3_bind_int64(st_, i, v);
+  return *this;
+}
+
+Stmt &Stmt::bind(int i, const std::string &v) {
+  if (st_) sqlite3_bind_text(st_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+  return *this;
+}
+
+Stmt &Stmt::bindText(int i, const char *v) {
+  if (st_) {
+    if (v == nullptr)
+      sqlite3_bind_null(st_, i);
+    else
+      sqlite3_bind_text(st_, i, v, -1, SQLITE_TRANSIENT);
+  }
+  return *this;
+}
+
+Stmt &Stmt::bindBlob(int i, const void *p, size_t n) {
+  if (st_) sqlite3_bind_blob(st_, i, n ? p : "", static_cast<int>(n), SQLITE_TRANSIENT);
+  return *this;
+}
+
+Stmt &Stmt::bindNull(int i) {
+  if (st_) sqlite3_bind_null(st_, i);
+  return *this;
+}
+
+int Stmt::step() { return st_ ? sqlite3_step(st_) : SQLITE_MISUSE; }
+
+bool Stmt::run() {
+  int rc;
+  while ((rc = step()) == SQLITE_ROW) {
+  }
+  return rc == SQLITE_DONE;
+}
+
+int64_t Stmt::i64(int col) const { return sqlite3_column_int64(st_, col); }
+
+std::string Stmt::text(int col) const {
+  const unsigned char *t = sqlite3_column_text(st_, col);
+  return t ? std::string(reinterpret_cast<const char *>(t),
+                         static_cast<size_t>(sqlite3_column_bytes(st_, col)))
+           : std::string();
+}
+
+std::vector<unsigned char> Stmt::blob(int col) const {
+  const auto *p = static_cast<const unsigned char *>(sqlite3_column_blob(st_, col));
+  int n = sqlite3_column_bytes(st_, col);
+  return p ? std::vector<unsigned char>(p, p + n) : std::vector<unsigned char>();
+}
+
+bool Stmt::isNull(int col) const { return sqlite3_column_type(st_, col) == SQLITE_NULL; }
+
+StoreDb::~StoreDb() { close(); }
+
+bool StoreDb::open(const std::string &dir, bool create, std::string &err) {
+  close();
+  if (dir.empty()) {
+    err = "no store directory";
+    return false;
+  }
+  if (create && (!makeDir(dir) || !makeDir(dir + "/objects") || !makeDir(dir + "/tmp"))) {
+    err = "cannot create the store directory " + dir;
+    return false;
+  }
+  std::string path = dir + "/server.db";
+  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
+  if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+    err = "cannot open " + path + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory");
+    close();
+    return false;
+  }
+  sqlite3_busy_timeout(db_, 30000);
+  // The commit record must be on disk before an object counts as stored.
+  if (!exec("PRAGMA journal_mode=WAL") || !exec("PRAGMA synchronous=FULL") ||
+      !exec("PRAGMA foreign_keys=ON")) {
+    err = "cannot configure " + path + ": " + lastError();
+    close();
+    return false;
+  }
+  if (create) {
+    if (!beginWrite() || !exec(kSchema)) {
+      err = "cannot create the schema: " + lastError();
+      rollback();
+      close();
+      return false;
+    }
+    Stmt s(db_, "INSERT OR IGNORE INTO settings VALUES ('created', ?1)");
+    s.bind(1, static_cast<int64_t>(::time(nullptr)));
+    if (!s.run() || !commit()) {
+      err = "cannot create the schema: " + lastError();
+      rollback();
+      close();
+      return false;
+    }
+  }
+  dir_ = dir;
+  return true;
+}
+
+void StoreDb::close() {
+  if (db_) sqlite3_close_v2(db_);
+  db_ = nullptr;
+  dir_.clear();
+}
+
+bool StoreDb::exec(const char *sql) {
+  return db_ && sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+std::string StoreDb::lastError() const { return db_ ? sqlite3_errmsg(db_) : "store not open"; }
+
+bool StoreDb::nextCounter(const char *name, int64_t &value) {
+  Stmt up(db_, "UPDATE counters SET value = value + 1 WHERE name = ?1");
+  up.bindText(1, name);
+  if (!up.run()) return false;
+  Stmt get(db_, "SELECT value FROM counters WHERE name = ?1");
+  get.bindText(1, name);
+  if (get.step() != SQLITE_ROW) return false;
+  value = get.i64(0);
+  return true;
+}
+
+std::string StoreDb::setting(const std::string &key, const std::string &dflt) const {
+  Stmt s(db_, "SELECT value FROM settings WHERE key = ?1");
+  s.bind(1, key);
+  return s.step() == SQLITE_ROW ? s.text(0) : dflt;
+}
+
+bool StoreDb::setSetting(const std::string &key, const std::string &value) {
+  Stmt s(db_, "INSERT INTO settings VALUES (?1, ?2) "
+              "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+  s.bind(1, key).bind(2, value);
+  return s.run();
+}
+
+}  // namespace vrx
