@@ -300,13 +300,16 @@ TEST(DateIncr, RealDayArithmeticInBothDirections)
 
 TEST(DateParse, PlusDaysCountsFromToday)
 {
-    nfDate today, expect, out;
-    dateLocal(&today);
-    ASSERT_EQ(DATE_PARSE_OK, dateParse("+0", &out));
-    EXPECT_EQ(ymd(today), ymd(out));
-    ASSERT_EQ(0, dateIncr(&today, 3650, &expect));
-    ASSERT_EQ(DATE_PARSE_OK, dateParse("+3650", &out));
-    EXPECT_EQ(ymd(expect), ymd(out));
+    for (int days : { 0, 1, 3650 }) {
+        nfDate before, after, out;
+        dateLocal(&before);
+        ASSERT_EQ(DATE_PARSE_OK, dateParse(("+" + std::to_string(days)).c_str(), &out));
+        dateLocal(&after);   // midnight may pass in between
+        nfDate fromBefore, fromAfter;
+        ASSERT_EQ(0, dateIncr(&before, days, &fromBefore));
+        ASSERT_EQ(0, dateIncr(&after, days, &fromAfter));
+        EXPECT_TRUE(ymd(out) == ymd(fromBefore) || ymd(out) == ymd(fromAfter)) << days;
+    }
 }
 
 TEST(DateParse, PlusOnlyWithPlainDigits)
