@@ -104,5 +104,5 @@ char* StrnCat(char* dst, const wchar_t* src, size_t n) {
   return strncat(dst, s, n);
 }
 
-void* MemMove(char* dst, const char* src, size_t n) { return memmove(dst, src, n); }
+char* MemMove(char* dst, const char* src, size_t n) { return static_cast<char*>(memmove(dst, src, n)); }
 wchar_t* MemMove(wchar_t* dst, const wchar_t* src, size_t n) { return wmemmove(dst, src, n); }

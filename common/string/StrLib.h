@@ -231,7 +231,7 @@ char* StrDup(const char* unused, const wchar_t* s);     // converted; area of 4 
 char* hex2String(const unsigned char* bytes, size_t n, char* out);
 wchar_t* hex2String(const unsigned char* bytes, size_t n, wchar_t* out);
 
-void* MemMove(char* dst, const char* src, size_t n);
+char* MemMove(char* dst, const char* src, size_t n);
 wchar_t* MemMove(wchar_t* dst, const wchar_t* src, size_t n);  // n in characters
 
 // ---- numbers -------------------------------------------------------------

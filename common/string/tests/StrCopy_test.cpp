@@ -107,3 +107,16 @@ TEST_F(Utf8Locale, CatConvertsAndKeepsDestinationOnFailure) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StrMemMove, WideCountIsInCharacters) {
+  wchar_t w[8] = L"abcdef";
+  EXPECT_EQ(MemMove(w + 1, w, 3), w + 1);
+  EXPECT_STREQ(w, L"aabcef");
+  char n[8] = "abcdef";
+  EXPECT_EQ(MemMove(n, n + 2, 3), n);
+  EXPECT_STREQ(n, "cdedef");
+}
+
+}  // namespace
