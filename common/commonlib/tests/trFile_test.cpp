@@ -282,3 +282,50 @@ TEST_F(TraceWriteFailure, FailingWriteDisablesTracing)
 }
 
 }  // namespace
+
+namespace {
+
+struct ConsoleLog {
+    std::vector<std::pair<int, std::string>> calls;
+    int openAnswer = 0;
+};
+
+int consoleCallback(trConsoleMsg_t kind, const char *text, void *arg)
+{
+    auto *log = static_cast<ConsoleLog *>(arg);
+    log->calls.emplace_back((int)kind, text ? text : "");
+    return kind == trConsoleOpen ? log->openAnswer : 0;
+}
+
+class TraceConsole : public TraceFixture {};
+
+TEST_F(TraceConsole, CallbackReceivesOpenTextsAndClose)
+{
+    ConsoleLog log;
+    trInstallConsoleCallback(consoleCallback, &log);
+    ASSERT_EQ(trEnable("GENERAL -PREFIX -TIMESTAMP", 1), 0);
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(trBegin("console", 0), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Tracing to stderr\n");
+    trPrintf("c.cpp", 1, "to the console\n");
+    trPrintStr(reinterpret_cast<const unsigned char *>("AB"), 2, CF_HEX);
+    trClose(1);
+    const std::vector<std::pair<int, std::string>> expected = {
+        {0, ""}, {1, "to the console\n"}, {1, "4142"}, {2, ""}};
+    EXPECT_EQ(log.calls, expected);
+    trInstallConsoleCallback(nullptr, nullptr);
+}
+
+TEST_F(TraceConsole, RefusedOpenLeavesNoOutput)
+{
+    ConsoleLog log;
+    log.openAnswer = 1;
+    trInstallConsoleCallback(consoleCallback, &log);
+    ASSERT_EQ(trBegin("CONSOLE", 0), 0);
+    EXPECT_EQ(traceObj->stream, nullptr);
+    EXPECT_EQ(trCanOutPut(), 0);
+    EXPECT_EQ(trTraceIsRunning(), 1);
+    trInstallConsoleCallback(nullptr, nullptr);
+}
+
+}  // namespace
