@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# demo.sh BUILD_DIR: backs up a sample file through libvel to a stand-in
+# Vaultrix server in a temporary directory, restores it, compares it byte
+# for byte and deletes the piece again (sbtdrive's "test"). Prints what it
+# does; the exit status is the driver's.
+set -euo pipefail
+
+build=$(cd "${1:?usage: demo.sh BUILD_DIR}" && pwd)
+for f in bin/sbtdrive bin/vaultrix-admin lib/libvel.so lib/libApiQX64.so; do
+  [ -e "$build/$f" ] || { echo "demo: $build/$f is missing; build first" >&2; exit 2; }
+done
+work=$(mktemp -d /tmp/qelo-demo.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+node=DEMONODE
+password=demo-Pw-42
+say() { printf '== %s\n' "$*"; }
+admin() { "$build/bin/vaultrix-admin" --store "$work/store" "$@"; }
+
+say "stand-in server store in $work/store, node $node"
+admin init
+admin node add "$node" --password "$password"
+
+say "client options of the stand-in library: $work/client.opt"
+cat >"$work/client.opt" <<OPT
+STOREDIR $work/store
+NODENAME $node
+PASSWORDACCESS prompt
+OPT
+sed 's/^/   /' "$work/client.opt"
+
+say "options file of libvel: $work/qelo.opt"
+mkdir -p "$work/log"
+cat >"$work/qelo.opt" <<OPT
+ZPMI_DIR $build/lib
+ZPMI_LOG $work/log
+ZPMI_ORC_DIR $build/catalogue
+ZPMI_ORC_CONFIG $work/client.opt
+QELO_FS demo
+QELO_NODE $node
+QELO_OWNER oracle
+QELO_PSWDPATH $work
+OPT
+sed 's/^/   /' "$work/qelo.opt"
+
+say "password file $work/QELO.$node, enciphered by the client library"
+python3 - "$build/lib/libApiQX64.so" "$node" "$password" "$work/QELO.$node" <<'PY'
+import ctypes, os, sys
+lib = ctypes.CDLL(sys.argv[1])
+node, pw, path = sys.argv[2].encode(), sys.argv[3].encode(), sys.argv[4]
+key = (ctypes.c_uint * 8)()
+lib.zpmCreateDesKeyEx(key, ctypes.c_char_p(node))
+out = bytearray(b"Velmorantiquabrestolind - Password file")
+for i in range(0, len(pw), 8):
+    piece = pw[i:i + 8]
+    clear = ctypes.create_string_buffer(piece.ljust(8, b"\0"), 8)
+    enc = ctypes.create_string_buffer(8)
+    lib.zpmEncryptEx(key, clear, enc)
+    out += str(len(piece)).encode() + enc.raw
+fd = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
+os.write(fd, bytes(out))
+os.close(fd)
+PY
+
+say "sample file: $work/sample (3 MiB and a bit)"
+head -c $((3 * 1048576 + 12345)) /dev/urandom >"$work/sample"
+
+say "sbtdrive --block-size 262144 test $work/sample"
+set +e
+QELO_OPTFILE="$work/qelo.opt" LD_LIBRARY_PATH="$build/lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" \
+  "$build/bin/sbtdrive" --block-size 262144 test "$work/sample"
+status=$?
+set -e
+
+say "server activity log"
+admin actlog | sed 's/^/   /'
+if [ -s "$work/log/qeloerror.log" ]; then
+  say "error log"
+  sed 's/^/   /' "$work/log/qeloerror.log"
+fi
+say "sbtdrive exit status $status"
+exit $status
