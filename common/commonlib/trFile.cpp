@@ -17,7 +17,7 @@ int trOpenNoFollow(const char *name, int flags, int create)
     return open(name, flags | O_NOFOLLOW | O_CLOEXEC, create ? TR_FILE_MODE : 0);
 }
 
-static int isSpecialName(const char *name)
+static int isStreamName(const char *name)
 {
     return strcasecmp(name, "STDOUT") == 0 || strcasecmp(name, "STDERR") == 0 ||
            strcasecmp(name, "CONSOLE") == 0;
@@ -45,7 +45,7 @@ int trSetTraceFileNameNoLink(const char *name)
     }
 
     TraceObject *t = traceObj;
-    if (isSpecialName(name)) {
+    if (isStreamName(name)) {
         snprintf(t->fileName, sizeof t->fileName, "%s", name);
         return 0;
     }

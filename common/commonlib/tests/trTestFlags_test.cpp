@@ -1,4 +1,4 @@
-// Test flags by name: the parser, ALL, and the special cases.
+// Test flags by name: the parser, ALL, INSTRUMENT and DISABLECONSISTENTRC.
 #include "common/commonlib/tests/trTestSupport.h"
 
 #include <vector>
