@@ -42,6 +42,14 @@ void msgOut(int severity, char *text);
 /* Identifier followed by the insert pattern of the body ('*' per insert). */
 int  nlapimsg(int msgNum, char *out, unsigned char english);
 
+/* Engine helpers: every wide character without a multibyte form becomes
+ * '_'; a wide text insert laid out in width (right-aligned unless the
+ * conversion starts "%-"); a body's insert pattern ('*' per insert). */
+void scrubChars(wchar_t *text);
+void ParseFmt(const char *conv, wchar_t *out, unsigned width, unsigned precision,
+              const wchar_t *value);
+int  nlAPIOrderInsert(char *out, const char *body);
+
 /* Console and stream output; all return 0. */
 int nlprintf(int msgNum, ...);
 int nlvfprintf(FILE *stream, int msgNum, va_list args);

@@ -26,7 +26,7 @@ are ignored. A record is
   answers=    the letters a prompt for this message accepts (at most 14).
 
 For test catalogues only (--allow-raw), INSERTS 'raw' writes TEXT exactly as
-it stands (identifier included) without any check.
+it stands (identifier included) without any check, and NUMBER may pass 65535.
 
 Checks: identifier form and severity letter, one conversion per insert and of
 its type, insert count, numbered order of an ordered body, no %n, no bytes
@@ -119,7 +119,8 @@ def parse_record(rec, where):
     if not m:
         raise SourceError("%s: a record needs number, identifier, inserts and text" % where)
     num_s, ident, inserts, rest = m.groups()
-    if not re.fullmatch(r"[0-9]+", num_s) or not 1 <= int(num_s) <= 65535:
+    limit = 2147483647 if inserts == "raw" else 65535
+    if not re.fullmatch(r"[0-9]+", num_s) or not 1 <= int(num_s) <= limit:
         raise SourceError("%s: message number %r is not 1-65535" % (where, num_s))
     text, ordered, answers = b"", None, ""
     i = 0
@@ -244,6 +245,8 @@ def build_record(num, ident, inserts_spec, text, ordered, answers, where, allow_
     if inserts_spec == "raw":
         if not allow_raw:
             raise SourceError("%s: raw records are for test catalogues only" % where)
+        if 0 in text:
+            raise SourceError("%s: a catalogue text cannot hold a NUL byte" % where)
         return text
     m = re.fullmatch(r"([A-Z]{3})([0-9]{4})([A-Z])", ident)
     if not m:

@@ -1,0 +1,298 @@
+/* Issuing messages to the console, a stream or the error log, and the
+ * line writers of the base library's error and schedule logs. */
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <syslog.h>
+
+#include "common/cu/cuDate.h"
+#include "common/nls/nlsInternal.h"
+#include "common/nls/nlsMessage.h"
+#include "common/thrd/pkMutex.h"
+#include "common/unx/psLocale.h"
+#include "common/ut/GlobalRC.h"
+#include "common/ut/pkStdio.h"
+
+nlsLogCopy_t nlsErrorLogCopy;
+nlsLogCopy_t nlsSchedLogCopy;
+
+namespace {
+
+bool isConsole(FILE *stream) { return stream == stdout || stream == stderr; }
+bool logSeverity(unsigned char sev) { return sev >= nlsSevW && sev <= nlsSevL; }
+
+/* Date and time texts: of the error log's last line when it is open, else of now. */
+void stampTexts(char *date, char *time)
+{
+    nfDate now;
+    if (nlsErrorLogCopy.stream)
+        now = nlsErrorLogCopy.lastMsg;
+    else
+        dateLocal(&now);
+    dateFmt(&now, date, time);
+}
+
+void consoleStamp(FILE *stream)
+{
+    char date[DATE_TEXT_SIZE], time[DATE_TEXT_SIZE];
+    stampTexts(date, time);
+    fprintf(stream, "%s %s ", date, time);
+}
+
+}  // namespace
+
+int nlvfprintf(FILE *stream, int msgNum, va_list args)
+{
+    nlsObject_t  *obj = &nlsGlobalObject;
+    char         *text = nullptr;
+    unsigned char sev = 0;
+    obj->nlVmessage(msgNum, text, args, &sev);
+    if (text == nullptr) return 0;
+    if (gRC) gRC->set(msgNum);
+    if (ScheduleMode == 1 && nlsSchedLogCopy.logging == 1) LogSchedMsg(text);
+    if (logSeverity(sev)) {
+        if (nlsErrorLogCopy.stream) LogMsg(text);
+        if (obj->consoleTimestamps == 1 && isConsole(stream)) consoleStamp(stream);
+    }
+    if (obj->cliType != ctCLAPI) msgOut(sev, text);
+    free(text);
+    return 0;
+}
+
+int nlprintf(int msgNum, ...)
+{
+    va_list args;
+    va_start(args, msgNum);
+    nlvfprintf(stdout, msgNum, args);
+    va_end(args);
+    return 0;
+}
+
+int nlfprintf(FILE *stream, int msgNum, ...)
+{
+    nlsObject_t *obj = &nlsGlobalObject;
+    if (gRC) gRC->set(msgNum);
+    va_list args;
+    va_start(args, msgNum);
+    char         *text = nullptr;
+    unsigned char sev = 0;
+    obj->nlVmessage(msgNum, text, args, &sev);
+    va_end(args);
+    if (text == nullptr) return 0;
+    if (ScheduleMode == 1 && nlsSchedLogCopy.logging == 1) LogSchedMsg(text);
+    if (logSeverity(sev)) {
+        if (nlsErrorLogCopy.stream) LogMsg(text);
+        if (obj->consoleTimestamps == 1 && isConsole(stream)) consoleStamp(stream);
+    }
+    if (stream && !(obj->cliType == ctCLAPI && isConsole(stream))) pkFputs(text, stream);
+    free(text);
+    return 0;
+}
+
+int nlLogvsprintf(char *&out, int msgNum, va_list args)
+{
+    nlsObject_t *obj = &nlsGlobalObject;
+    if (gRC) gRC->set(msgNum);
+    unsigned char sev = 0;
+    obj->nlVmessage(msgNum, out, args, &sev);
+    if (out == nullptr) return 0;
+    if (logSeverity(sev)) {
+        if (nlsErrorLogCopy.stream) LogMsg(out);
+        if (obj->consoleTimestamps == 1) {
+            char   date[DATE_TEXT_SIZE], time[DATE_TEXT_SIZE];
+            stampTexts(date, time);
+            size_t size = strlen(date) + strlen(time) + strlen(out) + 3;
+            char  *stamped = static_cast<char *>(malloc(size));
+            if (stamped) {
+                snprintf(stamped, size, "%s %s %s", date, time, out);
+                free(out);
+                out = stamped;
+            }
+        }
+    }
+    return static_cast<int>(strlen(out));
+}
+
+int nlLogsprintf(char *&out, int msgNum, ...)
+{
+    va_list args;
+    va_start(args, msgNum);
+    int len = nlLogvsprintf(out, msgNum, args);
+    va_end(args);
+    return len;
+}
+
+char *nlLogMessage(char *&out, int msgNum, ...)
+{
+    va_list args;
+    va_start(args, msgNum);
+    nlLogvsprintf(out, msgNum, args);
+    va_end(args);
+    return out;
+}
+
+int nlLogvsprintf(wchar_t *&out, int msgNum, va_list args)
+{
+    nlsObject_t *obj = &nlsGlobalObject;
+    if (gRC) gRC->set(msgNum);
+    unsigned char sev = 0;
+    obj->nlVmessage(msgNum, out, args, &sev);
+    if (out == nullptr) return 0;
+    if (logSeverity(sev)) {
+        if (nlsErrorLogCopy.stream) LogMsg(out);
+        if (obj->consoleTimestamps == 1) {
+            nfDate now;
+            if (nlsErrorLogCopy.stream) now = nlsErrorLogCopy.lastMsg;
+            else dateLocal(&now);
+            wchar_t date[DATE_TEXT_SIZE], time[DATE_TEXT_SIZE];
+            dateFmt(&now, date, time);
+            size_t   size = wcslen(date) + wcslen(time) + wcslen(out) + 3;
+            wchar_t *stamped = static_cast<wchar_t *>(malloc(size * sizeof(wchar_t)));
+            if (stamped) {
+                swprintf(stamped, size, L"%ls %ls %ls", date, time, out);
+                free(out);
+                out = stamped;
+            }
+        }
+    }
+    return static_cast<int>(wcslen(out));
+}
+
+int nlLogsprintf(wchar_t *&out, int msgNum, ...)
+{
+    va_list args;
+    va_start(args, msgNum);
+    int len = nlLogvsprintf(out, msgNum, args);
+    va_end(args);
+    return len;
+}
+
+wchar_t *nlLogMessage(wchar_t *&out, int msgNum, ...)
+{
+    va_list args;
+    va_start(args, msgNum);
+    nlLogvsprintf(out, msgNum, args);
+    va_end(args);
+    return out;
+}
+
+int LogMsg(const char *text)
+{
+    if (text == nullptr) return 109;
+    if (nlsErrorLogCopy.logging == 0) return 0;
+    if (nls_mutex == nullptr) return 109;
+    if (nlsErrorLogCopy.stream == nullptr) return 0;
+    pkAcquireMutexNested(nls_mutex);
+    nfDate now;
+    dateLocal(&now);
+    nlsErrorLogCopy.lastMsg = now;
+    char date[DATE_TEXT_SIZE], time[DATE_TEXT_SIZE];
+    dateFmt(&now, date, time);
+    size_t len = strlen(text);
+    bool   newline = len == 0 || text[len - 1] != '\n';
+    int    put = fprintf(nlsErrorLogCopy.stream, "%s %s %s%s", date, time, text, newline ? "\n" : "");
+    int    rc = put;
+    if (put < 0 || fflush(nlsErrorLogCopy.stream) != 0) {
+        nlsErrorLogCopy.lastErrno = errno;
+        rc = 621;
+    }
+    pkReleaseMutexNested(nls_mutex);
+    return rc;
+}
+
+int LogMsg(const wchar_t *text)
+{
+    if (text == nullptr) return 109;
+    size_t n = wcstombs(nullptr, text, 0);
+    if (n == static_cast<size_t>(-1)) n = wcslen(text) * MB_CUR_MAX;
+    char *narrow = static_cast<char *>(calloc(1, n + 1));
+    if (narrow == nullptr) return 102;
+    wcstombs(narrow, text, n);
+    int rc = LogMsg(narrow);
+    free(narrow);
+    return rc;
+}
+
+int LogSchedMsg(const char *text)
+{
+    nlsObject_t *obj = &nlsGlobalObject;
+    if (text == nullptr || nlsSchedLogCopy.logging == 0 || nlsSchedLogCopy.stream == nullptr)
+        return 0;
+    if (obj->localCache && obj->localCache->msgNum == 370) return 0;
+    nfDate now;
+    dateLocal(&now);
+    char date[DATE_TEXT_SIZE], time[DATE_TEXT_SIZE];
+    dateFmt(&now, date, time);
+    int put = obj->schedLineStart == 1
+                  ? fprintf(nlsSchedLogCopy.stream, "%s %s %s", date, time, text)
+                  : fprintf(nlsSchedLogCopy.stream, "%s", text);
+    if (put < 0) nlsSchedLogCopy.lastErrno = errno;
+    size_t len = strlen(text);
+    obj->schedLineStart = len > 0 && text[len - 1] == '\n';
+    fflush(nlsSchedLogCopy.stream);
+    return 0;
+}
+
+int LogSchedMsg(const wchar_t *text)
+{
+    if (text == nullptr) return 0;
+    size_t n = wcstombs(nullptr, text, 0);
+    if (n == static_cast<size_t>(-1)) return 0;
+    char *narrow = static_cast<char *>(calloc(1, n + 1));
+    if (narrow == nullptr) return 0;
+    wcstombs(narrow, text, n);
+    int rc = LogSchedMsg(narrow);
+    free(narrow);
+    return rc;
+}
+
+int LogAuditMsg(const char *) { return 0; }
+int LogAuditMsg(const wchar_t *) { return 0; }
+
+void SetMsgLoggingMode(int on)
+{
+    nlsErrorLogCopy.logging = on;
+    nlsSchedLogCopy.logging = on;
+}
+
+int psLogMsg(short eventType, const char *text, int enable)
+{
+    if (enable && eventType == 7 && text) syslog(LOG_ERR, "%s", text);
+    return 0;
+}
+
+int psLogNlsMsg(int msgNum, short eventType, int enable, ...)
+{
+    if (!enable) return -1;
+    va_list args;
+    va_start(args, enable);
+    char *text = nullptr;
+    int   len = nlLogvsprintf(text, msgNum, args);
+    va_end(args);
+    if (text == nullptr || len == 0) {
+        free(text);
+        return -1;
+    }
+    psLogMsg(eventType, text, enable);
+    free(text);
+    return 0;
+}
+
+void getDefaultLangAbbrev(char *out)
+{
+    if (out) strcpy(out, "enu");
+}
+
+char *getDefaultLangRepos(char *out, int size, const char *)
+{
+    if (out == nullptr || size <= 0) return out;
+    char lang[PS_LOCALE_NAME_SIZE];
+    snprintf(lang, sizeof lang, "%s", Language);
+    for (char *p = lang; *p; p++)
+        if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
+    snprintf(out, static_cast<size_t>(size), "%s/%s", lang, NLS_DEFAULT_CATALOGUE);
+    return out;
+}
+
+int queryRegistryForLanguages(languagePack **) { return 0; }

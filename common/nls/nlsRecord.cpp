@@ -1,0 +1,255 @@
+/* Catalogue record decoding: identifier, severity, answer trailer, code-set
+ * conversion, pseudo-NULs, and the checks that keep a damaged record from
+ * driving the formatting. Layout in nlsRecord.h. */
+#include "common/nls/nlsRecord.h"
+
+#include <stddef.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "common/nls/nlsObject.h"
+
+namespace {
+
+const char   kSeverityLetters[] = "ZTRKIWESL";
+const char   kPseudoNul = 0x10;
+const char   kAnswerMark = 0x12;
+const size_t kTrailerWindow = 15;
+
+/* Converts UTF-8 into out (at most outSize - 1 bytes, terminated); keeps
+ * what was converted when the conversion stops early. Returns the length. */
+size_t convertUtf8(iconv_t conv, const char *in, size_t inLen, char *out, size_t outSize)
+{
+    iconv(conv, nullptr, nullptr, nullptr, nullptr);
+    char  *inP = const_cast<char *>(in);
+    char  *outP = out;
+    size_t outLeft = outSize - 1;
+    iconv(conv, &inP, &inLen, &outP, &outLeft);
+    iconv(conv, nullptr, nullptr, &outP, &outLeft);   /* shift state of stateful sets */
+    *outP = '\0';
+    return static_cast<size_t>(outP - out);
+}
+
+bool isOneOf(char c, const char *set) { return c != '\0' && strchr(set, c) != nullptr; }
+
+}  // namespace
+
+int nlsSeverityOfLetter(char letter)
+{
+    if (letter == 'M') return -1;
+    const char *p = letter ? strchr(kSeverityLetters, letter) : nullptr;
+    return p ? static_cast<int>(p - kSeverityLetters) : -2;
+}
+
+bool nlsKeepsIdentifier(int severity) { return severity >= nlsSevK && severity <= nlsSevS; }
+
+void ReplacePseudoNull(char *text)
+{
+    if (text == nullptr) return;
+    size_t len = strlen(text);
+    if (len == 0) return;
+    if (text[0] == 0x01) {
+        for (size_t i = 0; i < len; i++)
+            if (text[i] == kPseudoNul) text[i] = '\0';
+        return;
+    }
+    unsigned char flags = len > 1 ? static_cast<unsigned char>(text[1]) : 0;
+    if (text[0] == kPseudoNul) text[0] = '\0';
+    static const unsigned char bit[3] = {8, 4, 2};
+    for (size_t i = 2; i <= 4 && i < len; i++)
+        if (text[i] == kPseudoNul && (flags & bit[i - 2])) text[i] = '\0';
+    for (size_t i = 5; i < len; i++)
+        if (text[i] == kPseudoNul) text[i] = '\0';
+}
+
+bool nlsCheckConversion(const char *conv, int type, int stars)
+{
+    if (stars < 0 || stars > 2) return false;
+    if (type < 0 || type > 3) return true;          /* takes no value, shows nothing */
+    const char *p = conv;
+    if (*p++ != '%') return false;
+    while (isOneOf(*p, "-+ #0'")) p++;
+    int gotStars = 0;
+    if (*p == '*') { gotStars++; p++; } else while (*p >= '0' && *p <= '9') p++;
+    if (*p == '.') {
+        p++;
+        if (*p == '*') { gotStars++; p++; } else while (*p >= '0' && *p <= '9') p++;
+    }
+    char len[3] = {0, 0, 0};
+    if (isOneOf(*p, "hljzt")) {
+        len[0] = *p++;
+        if ((len[0] == 'h' || len[0] == 'l') && *p == len[0]) len[1] = *p++;
+    }
+    char c = *p++;
+    if (*p != '\0' || gotStars != stars) return false;
+    switch (type) {
+    case 0:
+        return c == 's' && (len[0] == 0 || (len[0] == 'l' && len[1] == 0));
+    case 1:
+        return isOneOf(c, "diouxXc") && (len[0] == 0 || len[0] == 'h');
+    case 2:
+        return isOneOf(c, "diouxX") && len[0] != 0 && len[0] != 'h';
+    default:
+        return isOneOf(c, "fFeEgGaA") && len[0] == 0;
+    }
+}
+
+bool nlsCheckPrintfBody(const char *body, size_t len)
+{
+    for (size_t i = 0; i + 1 < len; i++) {
+        if (body[i] != '%') continue;
+        size_t j = i + 1;
+        if (body[j] == '%') { i = j; continue; }
+        while (j < len && !isOneOf(body[j], "csdioxXufFeEgGaApn%")) j++;
+        if (j < len && body[j] == 'n') return false;
+        i = j;
+    }
+    return true;
+}
+
+bool nlsParseOrderedBody(const char *body, size_t len, nlsOrderedBody_t *out)
+{
+    memset(out, 0, sizeof *out);
+    if (len < 6 || body[0] != '\0') return false;
+    int n = static_cast<signed char>(body[5]);
+    if (n > NLS_MAX_INSERTS) return false;
+    if (n < 0) n = 0;
+    size_t pos = 6;
+    if (pos + static_cast<size_t>(n) > len) return false;
+    bool filled[NLS_MAX_INSERTS] = {};
+    for (int k = 0; k < n; k++) {
+        int slot = static_cast<unsigned char>(body[pos + k]);
+        if (slot >= n || filled[slot]) return false;   /* each slot filled once */
+        filled[slot] = true;
+        out->order[k] = slot;
+    }
+    pos += n;
+    /* A NUL-terminated piece must end inside the text. */
+    auto piece = [&](const char **p) {
+        if (pos >= len) return false;
+        const void *nul = memchr(body + pos, '\0', len - pos);
+        if (nul == nullptr) return false;
+        *p = body + pos;
+        pos = static_cast<size_t>(static_cast<const char *>(nul) - body) + 1;
+        return true;
+    };
+    for (int i = 0; i < n; i++) {
+        if (pos + 2 > len) return false;
+        out->desc[i].stars = static_cast<unsigned char>(body[pos]);
+        out->desc[i].type = static_cast<unsigned char>(body[pos + 1]);
+        pos += 2;
+        if (!piece(&out->desc[i].conv)) return false;
+        if (!nlsCheckConversion(out->desc[i].conv, out->desc[i].type, out->desc[i].stars))
+            return false;
+    }
+    for (int i = 0; i <= n; i++)
+        if (!piece(&out->segment[i])) return false;
+    out->count = n;
+    return true;
+}
+
+const char *nlsRecordBody(const nlsMsg *msg, size_t *len)
+{
+    size_t skip = nlsKeepsIdentifier(msg->severity) ? NLS_ID_LEN : 0;
+    if (skip > msg->textLen) skip = msg->textLen;
+    *len = msg->textLen - skip;
+    return msg->text + skip;
+}
+
+nlsDecodeRc_t nlsDecodeRecord(const char *raw, uint32_t msgNum, iconv_t conv, nlsMsg **out)
+{
+    *out = nullptr;
+    size_t rawLen = strlen(raw);
+    /* Severity letter: the first non-digit at position 4 or later. */
+    size_t p = 4;
+    while (p < rawLen && raw[p] >= '0' && raw[p] <= '9') p++;
+    if (p >= rawLen) return nlsDecodeCorrupted;
+    int sev = nlsSeverityOfLetter(raw[p]);
+    if (sev == -1) return nlsDecodeHidden;
+    if (sev < 0 || rawLen < p + 2) return nlsDecodeCorrupted;
+
+    /* Answer letters: after the last 0x12 within the last 15 bytes. */
+    char answers[16] = "";
+    for (size_t i = rawLen; i > 0 && i + kTrailerWindow > rawLen; i--) {
+        if (raw[i - 1] == kAnswerMark) {
+            strncpy(answers, raw + i, sizeof answers - 1);
+            break;
+        }
+    }
+
+    /* The text kept: the body alone, or the whole text with the identifier
+     * cut to four digits. */
+    char *stored = static_cast<char *>(malloc(rawLen + 1));
+    if (stored == nullptr) return nlsDecodeNoMemory;
+    size_t storedLen;
+    if (!nlsKeepsIdentifier(sev)) {
+        storedLen = rawLen - (p + 2);
+        memcpy(stored, raw + p + 2, storedLen);
+    } else {
+        size_t drop = p > 7 ? p - 7 : 0;
+        memcpy(stored, raw, 3);
+        memcpy(stored + 3, raw + 3 + drop, rawLen - 3 - drop);
+        storedLen = rawLen - drop;
+    }
+    stored[storedLen] = '\0';
+    if (nlsKeepsIdentifier(sev) && storedLen < NLS_ID_LEN) {
+        free(stored);
+        return nlsDecodeCorrupted;
+    }
+
+    /* Code-set conversion into scratch space first: the local text may need
+     * more bytes than the UTF-8 one. The leading kind byte (or the first four
+     * bytes) are not text and stay as they are. */
+    char  *text = stored;
+    size_t textLen = storedLen;
+    if (conv != nullptr && conv != reinterpret_cast<iconv_t>(-1)) {
+        size_t keep = stored[0] == 0x01 ? 1 : 4;
+        if (keep > storedLen) keep = storedLen;
+        text = static_cast<char *>(malloc(keep + NLS_CONVERT_LIMIT));
+        if (text == nullptr) {
+            free(stored);
+            return nlsDecodeNoMemory;
+        }
+        memcpy(text, stored, keep);
+        textLen = keep + convertUtf8(conv, stored + keep, storedLen - keep, text + keep,
+                                     NLS_CONVERT_LIMIT);
+        free(stored);
+    }
+    /* Everything from the last 0x12 on is the trailer (or a stray mark). */
+    for (size_t i = textLen; i > 0; i--) {
+        if (text[i - 1] == kAnswerMark) {
+            textLen = i - 1;
+            text[textLen] = '\0';
+            break;
+        }
+    }
+
+    nlsMsg *msg = static_cast<nlsMsg *>(calloc(1, offsetof(nlsMsg, text) + textLen + 45));
+    if (msg == nullptr) {
+        free(text);
+        return nlsDecodeNoMemory;
+    }
+    msg->msgNum = static_cast<uint16_t>(msgNum & 0xFFFF);
+    msg->severity = static_cast<uint8_t>(sev);
+    memcpy(msg->answers, answers, sizeof answers);
+    memcpy(msg->text, text, textLen);
+    msg->text[textLen] = '\0';
+    msg->textLen = static_cast<uint32_t>(textLen);
+    free(text);
+    ReplacePseudoNull(msg->text);
+
+    size_t      bodyLen;
+    const char *body = nlsRecordBody(msg, &bodyLen);
+    bool        sound = true;
+    nlsOrderedBody_t parsed;
+    if (bodyLen > 0 && body[0] == 0x01)
+        sound = nlsCheckPrintfBody(body + 1, bodyLen - 1);
+    else if (bodyLen > 0 && body[0] == '\0')
+        sound = nlsParseOrderedBody(body, bodyLen, &parsed);
+    if (!sound) {
+        free(msg);
+        return nlsDecodeCorrupted;
+    }
+    *out = msg;
+    return nlsDecodeOk;
+}

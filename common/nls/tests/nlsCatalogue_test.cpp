@@ -1,0 +1,247 @@
+/* Catalogue set-up and its fallback roads: which catalogue serves, what is
+ * reported, and the retries of openCat with other language directories. */
+#include <gtest/gtest.h>
+#include <string.h>
+
+#include <string>
+
+#include "common/nls/nlsMessage.h"
+#include "common/nls/nlsObject.h"
+#include "common/nls/tests/nlsTestSupport.h"
+#include "common/unx/psLocale.h"
+
+namespace {
+
+using namespace nlstest;
+
+const char kWarn102[] = "5:KWS0102W Unable to open the message repository %s. The American "
+                        "English repository will be used instead.\n";
+
+std::string warn102(const std::string &path)
+{
+    char buf[2048];
+    snprintf(buf, sizeof buf, kWarn102, path.c_str());
+    return buf;
+}
+
+class CatalogueFixture : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        nlterm();
+        destroyNlsGlobalObject();
+        zpmLocale[0] = '\0';
+    }
+    CatalogueDir dir;
+};
+
+struct Road {
+    const char *label;
+    const char *lang;
+    cliType_t   type;
+    bool        english, german, breakConverter;
+    int         rc;
+    std::string language;   /* of the result record */
+    std::string text100;    /* message 100 with 7 and "x" */
+    std::string output;     /* what the output routines received; {dir} is replaced */
+};
+
+NLS_PRINT_AS_LABEL(Road)
+
+class FallbackRoads : public CatalogueFixture, public ::testing::WithParamInterface<Road> {};
+
+TEST_P(FallbackRoads, ChooseTheCatalogue)
+{
+    const Road &r = GetParam();
+    if (!haveLocale("de_DE.UTF-8")) GTEST_SKIP() << "test locale not built";
+    if (r.english) dir.add("EN_US", "EN_US");
+    if (r.german) dir.add("DE_DE", "DE_DE");
+    setLanguage(r.lang);
+    outputs().clear();
+    newNlsGlobalObject(recordingRoutines(), r.type == ctUtlAppl ? 0 : 1);
+    if (r.breakConverter) psNlsInfo->cd[PS_NLS_FROM_UTF8] = reinterpret_cast<iconv_t>(-1);
+    nlsReturnInfo_t info;
+    memset(&info, 0, sizeof info);
+    EXPECT_EQ(nlinit("nlstest.cat", 10, dir.path().c_str(), r.type, 1, 1, 1, &info, "nlstest.cat"),
+              r.rc);
+    EXPECT_EQ(std::string(info.language), r.language);
+
+    std::string expect = r.output;
+    for (size_t p; (p = expect.find("{dir}")) != std::string::npos;) expect.replace(p, 5, dir.path());
+    EXPECT_EQ(allOutput(), expect);
+    outputs().clear();
+    EXPECT_EQ(text(100, 7, "x"), r.text100);
+}
+
+const std::string kEnglish100 = "KWS0100E Value 7 and x.";
+const std::string kGerman100 = "KWS0100E Wert 7 und x.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Catalogues, FallbackRoads,
+    ::testing::Values(
+        Road{"local_catalogue_serves", "de_DE.UTF-8", ctCLUtlAppl, true, true, false, 0,
+             "nlstest.cat", kGerman100, ""},
+        Road{"local_missing_uses_English", "de_DE.UTF-8", ctCLUtlAppl, true, false, false, 0,
+             "EN_US", kEnglish100, warn102("{dir}/DE_DE/nlstest.cat")},
+        Road{"English_missing_fails", "de_DE.UTF-8", ctCLUtlAppl, false, true, false, 610,
+             "nlstest.cat", "<null>", warn102("{dir}/EN_US/nlstest.cat")},
+        Road{"English_locale", "en_US.UTF-8", ctCLUtlAppl, true, true, false, 0, "nlstest.cat",
+             kEnglish100, ""},
+        Road{"unsupported_language_from_environment", "sv_SE", ctCLUtlAppl, true, true, false, 0,
+             "EN_US", kEnglish100, warn102("nlstest.cat")},
+        Road{"unsupported_language_locale_queried", "sv_SE", ctUtlAppl, true, true, false, 0,
+             "EN_US", kEnglish100, ""},
+        Road{"converter_unusable", "de_DE.UTF-8", ctCLUtlAppl, true, true, true, 0,
+             "nlstest.cat", kEnglish100,
+             "5:KWS0121W Unable to open the iconv converter for the message repository UTF-8. "
+             "The American English repository will be used instead.\n"}),
+    [](const ::testing::TestParamInfo<Road> &i) { return std::string(i.param.label); });
+
+TEST_F(CatalogueFixture, RepositoryNameNamesTheLanguageDirectory)
+{
+    dir.add("EN_US", "EN_US");
+    dir.add("GERMAN", "DE_DE", "other.cat");
+    setLanguage("de_DE.UTF-8");
+    outputs().clear();
+    newNlsGlobalObject(recordingRoutines(), 1);
+    ASSERT_EQ(nlinit("x/GERMAN/other.cat", 10, dir.path().c_str(), ctCLUtlAppl, 1, 1, 1, nullptr,
+                     "nlstest.cat"),
+              0);
+    EXPECT_EQ(allOutput(), "");
+    EXPECT_EQ(text(100, 7, "x"), kGerman100);
+}
+
+TEST_F(CatalogueFixture, OtherClientTypesOpenTheDefaultCatalogue)
+{
+    dir.add("EN_US", "EN_US", "zpmclientV3.cat");
+    setLanguage("en_US.UTF-8");
+    outputs().clear();
+    newNlsGlobalObject(recordingRoutines(), 1);
+    ASSERT_EQ(nlinit("nlstest.cat", 10, dir.path().c_str(), static_cast<cliType_t>(2), 1, 1, 1,
+                     nullptr, "nlstest.cat"),
+              0);
+    EXPECT_EQ(text(100, 7, "x"), kEnglish100);
+}
+
+struct InitRefusal {
+    const char *label;
+    std::string repos;
+    std::string dir;
+};
+
+TEST_F(CatalogueFixture, TooLongOrEmptyNamesAreRefused)
+{
+    dir.add("EN_US", "EN_US");
+    const InitRefusal cases[] = {
+        {"empty repository", "", dir.path()},
+        {"repository of 1280", std::string(1280, 'r'), dir.path()},
+        {"directory of 1025", "nlstest.cat", std::string(1025, 'd')},
+    };
+    for (const auto &c : cases) {
+        newNlsGlobalObject(recordingRoutines(), 1);
+        EXPECT_EQ(nlinit(c.repos.c_str(), 10, c.dir.c_str(), ctCLUtlAppl, 1, 1, 1, nullptr,
+                         "nlstest.cat"),
+                  610)
+            << c.label;
+        EXPECT_EQ(nlsGlobalObject.initialised, 0) << c.label;
+    }
+}
+
+struct Retry {
+    const char *label;
+    const char *lang;
+    const char *present;   /* language directory that holds the catalogue, or null */
+    int         rc;
+};
+
+NLS_PRINT_AS_LABEL(Retry)
+
+class OpenCatRetries : public CatalogueFixture, public ::testing::WithParamInterface<Retry> {};
+
+TEST_P(OpenCatRetries, TryAnotherDirectory)
+{
+    const Retry &r = GetParam();
+    if (r.present) dir.add(r.present, "EN_US");
+    newNlsGlobalObject(recordingRoutines(), 1);
+    nl_catd cat = reinterpret_cast<nl_catd>(-1);
+    EXPECT_EQ(nlsGlobalObject.openCat(dir.path().c_str(), r.lang, "nlstest.cat", cat), r.rc);
+    if (r.rc == 0) {
+        EXPECT_NE(cat, reinterpret_cast<nl_catd>(-1));
+        catclose(cat);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, OpenCatRetries,
+    ::testing::Values(Retry{"exact_directory", "DE_DE", "DE_DE", 0},
+                      Retry{"two_letters_to_long_form", "de", "DE_DE", 0},
+                      Retry{"unknown_two_letters_to_English", "xx", "EN_US", 0},
+                      Retry{"code_set_suffix_dropped", "de_DE.ISO8859-1", "de_DE", 0},
+                      Retry{"traditional_Chinese", "zh_TW.BIG5", "Zh_TW", 0},
+                      Retry{"nothing_to_find", "de", nullptr, 2},
+                      Retry{"long_name_is_not_shortened", "german", "DE_DE", 2}),
+    [](const ::testing::TestParamInfo<Retry> &i) { return std::string(i.param.label); });
+
+TEST_F(CatalogueFixture, FailedRetryBecomesTheRepositoryPath)
+{
+    newNlsGlobalObject(recordingRoutines(), 1);
+    nl_catd cat;
+    ASSERT_EQ(nlsGlobalObject.openCat(dir.path().c_str(), "de", "nlstest.cat", cat), 2);
+    EXPECT_EQ(std::string(nlsGlobalObject.reposPath), dir.path() + "/DE_DE/nlstest.cat");
+}
+
+TEST_F(CatalogueFixture, PathOf1279CharactersOpensOneMoreFails)
+{
+    const std::string file = "nlstest-long-name.cat";
+    std::string       deep = dir.path();
+    size_t            want = 1279 - 2 - strlen("EN_US") - file.size();
+    while (deep.size() < want) {
+        size_t left = want - deep.size();
+        deep += "/" + std::string(left > 201 ? 150 : left - 1, 'd');
+    }
+    ASSERT_EQ(deep.size(), want);
+    ASSERT_EQ(system(("mkdir -p '" + deep + "/EN_US'").c_str()), 0);
+    copyFile(testCatalogue("EN_US"), deep + "/EN_US/" + file);
+
+    newNlsGlobalObject(recordingRoutines(), 1);
+    nl_catd cat;
+    ASSERT_EQ(nlsGlobalObject.openCat(deep.c_str(), "EN_US", file.c_str(), cat), 0);
+    catclose(cat);
+    std::string longer = deep + "x";
+    EXPECT_EQ(nlsGlobalObject.openCat(longer.c_str(), "EN_US", file.c_str(), cat), 2);
+}
+
+TEST_F(CatalogueFixture, CodeSetConversionOfLocalTexts)
+{
+    if (!haveLocale("de_DE.ISO-8859-1")) GTEST_SKIP() << "test locale not built";
+    dir.add("EN_US", "EN_US");
+    dir.add("DE_DE", "DE_DE");
+    setLanguage("de_DE.ISO-8859-1");
+    ASSERT_EQ(startMessages(dir.path()), 0);
+    EXPECT_STREQ(CodePage, "ISO-8859-1");
+    EXPECT_EQ(text(170, "x"), "KWS0170I Gr\xf6\xdf" "e: x.");
+    EXPECT_EQ(text(120, 3, "n1"), "KWS0120I 3 Objekte geh\xf6ren zu Knoten n1");
+}
+
+TEST_F(CatalogueFixture, EnglishInALatinCodeSetIsConvertedToo)
+{
+    if (!haveLocale("en_US.ISO-8859-1")) GTEST_SKIP() << "test locale not built";
+    dir.add("EN_US", "DE_DE");   /* a catalogue with texts outside ASCII */
+    setLanguage("en_US.ISO-8859-1");
+    ASSERT_EQ(startMessages(dir.path()), 0);
+    EXPECT_EQ(text(170, "x"), "KWS0170I Gr\xf6\xdf" "e: x.");
+}
+
+TEST_F(CatalogueFixture, ClosedCatalogueGivesNoMessage)
+{
+    dir.add("EN_US", "EN_US");
+    setLanguage("en_US.UTF-8");
+    ASSERT_EQ(startMessages(dir.path()), 0);
+    nlsGlobalObject.termMsgSys();
+    nlInitMutex();
+    outputs().clear();
+    EXPECT_EQ(text(100, 7, "x"), "<null>");
+    EXPECT_EQ(allOutput(), "");
+}
+
+}  // namespace

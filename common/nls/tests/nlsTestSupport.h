@@ -1,0 +1,160 @@
+/* Fixture pieces of the message-system tests: a temporary catalogue
+ * directory laid out from the built test catalogues, and nine output
+ * routines that record what each severity received. */
+#ifndef COMMON_NLS_TESTS_NLSTESTSUPPORT_H
+#define COMMON_NLS_TESTS_NLSTESTSUPPORT_H
+
+#include <gtest/gtest.h>
+#include <locale.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/nls/nlsMessage.h"
+#include "common/nls/nlsObject.h"
+
+namespace nlstest {
+
+/* Parameterised cases print as their label. */
+#define NLS_PRINT_AS_LABEL(Type) \
+    inline void PrintTo(const Type &c, std::ostream *os) { *os << c.label; }
+
+inline std::string buildDir()
+{
+    const char *b = getenv("QELO_BUILD_DIR");
+    return b ? b : ".";
+}
+
+/* Built test catalogue of a language ("EN_US", "DE_DE"). */
+inline std::string testCatalogue(const std::string &lang)
+{
+    return buildDir() + "/nls-testdata/" + lang + "/nlstest.cat";
+}
+
+inline std::string localeDir() { return buildDir() + "/nls-testdata/locale"; }
+
+inline bool haveLocale(const std::string &name)
+{
+    struct stat st;
+    return stat((localeDir() + "/" + name + "/LC_CTYPE").c_str(), &st) == 0;
+}
+
+inline void copyFile(const std::string &from, const std::string &to)
+{
+    std::ifstream in(from, std::ios::binary);
+    ASSERT_TRUE(in.good()) << "missing " << from;
+    std::ofstream out(to, std::ios::binary);
+    out << in.rdbuf();
+}
+
+/* A temporary catalogue directory, removed at the end. */
+class CatalogueDir {
+public:
+    CatalogueDir()
+    {
+        char tmpl[] = "/tmp/nlstest.XXXXXX";
+        path_ = mkdtemp(tmpl);
+    }
+    ~CatalogueDir()
+    {
+        std::string cmd = "rm -rf '" + path_ + "'";
+        if (system(cmd.c_str()) != 0) {}
+    }
+    const std::string &path() const { return path_; }
+    /* Puts the test catalogue of srcLang as <dir>/<langDir>/<file>. */
+    void add(const std::string &langDir, const std::string &srcLang,
+             const std::string &file = "nlstest.cat")
+    {
+        mkdir((path_ + "/" + langDir).c_str(), 0755);
+        copyFile(testCatalogue(srcLang), path_ + "/" + langDir + "/" + file);
+    }
+
+private:
+    std::string path_;
+};
+
+/* What the output routines received, in order. */
+struct Output {
+    int         severity;
+    std::string text;
+};
+inline std::vector<Output> &outputs()
+{
+    static std::vector<Output> seen;
+    return seen;
+}
+template <int S>
+void record(char *text)
+{
+    outputs().push_back({S, text});
+}
+inline nlsOutRoutine_t *recordingRoutines()
+{
+    static nlsOutRoutine_t r[NLS_NUM_SEVERITIES] = {record<0>, record<1>, record<2>,
+                                                     record<3>, record<4>, record<5>,
+                                                     record<6>, record<7>, record<8>};
+    return r;
+}
+inline std::string allOutput()
+{
+    std::string all;
+    for (const auto &o : outputs()) all += std::to_string(o.severity) + ":" + o.text;
+    return all;
+}
+
+/* Locale of the process for the next creation of the object. */
+inline void setLanguage(const char *lang)
+{
+    unsetenv("LC_ALL");
+    unsetenv("LC_MESSAGES");
+    unsetenv("LC_CTYPE");
+    if (lang) setenv("LANG", lang, 1); else unsetenv("LANG");
+    setenv("LOCPATH", localeDir().c_str(), 1);
+    setlocale(LC_ALL, "C");   /* as a fresh process starts */
+}
+
+/* Creates the object with recording routines and starts the test
+ * catalogue of dir as a utility would. */
+inline int startMessages(const std::string &dir, int cacheMax = 10,
+                         cliType_t type = ctCLUtlAppl, nlsReturnInfo_t *info = nullptr)
+{
+    outputs().clear();
+    newNlsGlobalObject(recordingRoutines(), type == ctUtlAppl ? 0 : 1);
+    return nlinit("nlstest.cat", cacheMax, dir.c_str(), type, 1, 1, 1, info, "nlstest.cat");
+}
+
+inline std::string text(int msgNum, ...)
+{
+    va_list args;
+    va_start(args, msgNum);
+    char *out = nullptr;
+    nlvsprintf(out, msgNum, args);
+    va_end(args);
+    std::string s = out ? out : "<null>";
+    free(out);
+    return s;
+}
+
+/* Message numbers in the local cache, most recently used first. */
+inline std::vector<int> localCacheOrder()
+{
+    std::vector<int> order;
+    nlsMsg *head = nlsGlobalObject.localCache;
+    if (head == nullptr) return order;
+    nlsMsg *m = head;
+    do {
+        order.push_back(m->msgNum);
+        m = m->next;
+    } while (m != head);
+    return order;
+}
+
+}  // namespace nlstest
+
+#endif
