@@ -1,6 +1,6 @@
 /* The agent's trace facade over the base trace facility.
  *
- * Writing a product trace line from subsystems 2 to 5:
+ * Writing a product trace line from agent and utility code:
  *
  *     QEL_TRACE(TR_ORCLEVEL1, " %s: Enter\n", fn);
  *

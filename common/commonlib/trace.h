@@ -7,7 +7,7 @@
  *
  * All state lives in the single TraceObject (traceObject.h). Every function
  * here leaves errno as the caller saw it. Lock order: wrapMutex before the
- * object lock. Agent code (subsystems 2 to 5) writes through QELCTrace
+ * object lock. Agent and utility code writes through QELCTrace
  * (agents/common/QELCTrace.h) instead. */
 #ifndef COMMON_COMMONLIB_TRACE_H
 #define COMMON_COMMONLIB_TRACE_H
@@ -41,8 +41,8 @@ enum {
     TR_RC_LINK_REFUSED  = 959   /* the trace file name is a symbolic link */
 };
 
-/* Longest line a statement can produce: buffer of 5182, terminator and one
- * spare byte as the original line layout keeps it. */
+/* Line buffer of every statement: a formatted line holds at most 5180
+ * characters (5181 for agent statements). */
 enum { TR_LINE_BUFFER = 5182, TR_MAX_FILE_NAME = 1024, TR_NAME_FIELD = 1280 };
 
 /* Base name of a source path, for the "%-20s(%4u): " prefix. */
