@@ -23,3 +23,9 @@ _api_fake_library(full)
 foreach(_name zpmBeginGetData zpmInitEx zpmUpdateObj)
   _api_fake_library(lacks_${_name} ${_name}=${_name}_left_out)
 endforeach()
+
+# The round-trip test runs against the stand-in server library and its admin
+# tool when the tree has them.
+if(EXISTS ${CMAKE_SOURCE_DIR}/standin/api/CMakeLists.txt AND TARGET agents_common_tests)
+  add_dependencies(agents_common_tests ApiQX64 vaultrix-admin)
+endif()
