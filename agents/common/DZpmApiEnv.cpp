@@ -7,26 +7,9 @@
 #include <string.h>
 
 #include "agents/common/DZpmApiTrace.h"
-
-/* API path settings (platform settings helpers): 0 or 1702. Weak, so the
- * access layer links where those helpers are not built in; Init then
- * reports the lookup as failed. */
-extern int psGetQARNAPIDir(char *out, int size) __attribute__((weak));
-extern int psGetQARNAPILog(char *out, int size) __attribute__((weak));
-extern int psGetQARNAPIConfig(char *out, int size) __attribute__((weak));
+#include "agents/common/unx/psSettings.h"
 
 namespace {
-
-const int kPathLookupFailed = 1702;
-
-int lookUp(int (*fn)(char *, int), char *out, int size)
-{
-    if (fn == nullptr) {
-        out[0] = '\0';
-        return kPathLookupFailed;
-    }
-    return fn(out, size);
-}
 
 void dropTrailingSlash(char *path)
 {
@@ -57,7 +40,7 @@ int DZpmApi::Init(DBaseApiStatus *statusP, RC_TYPE *rcTypeP)
     env.stVersion = envSetUpVersion;
 
     const int pathSize = static_cast<int>(sizeof(env.zpmiDir));
-    int rc = lookUp(psGetQARNAPIDir, env.zpmiDir, pathSize);
+    int rc = psGetQARNAPIDir(env.zpmiDir, pathSize);
     if (rc != 0) {
         ZPMAPI_TRACE(TR_API, "leaving %s with psGetQARNAPIDir() rc=%ld\n", fn, static_cast<long>(rc));
         if (rcTypeP != nullptr)
@@ -69,7 +52,7 @@ int DZpmApi::Init(DBaseApiStatus *statusP, RC_TYPE *rcTypeP)
     if (m_szApiLogDir[0] != '\0') {
         copyCut(env.zpmiLog, sizeof(env.zpmiLog), m_szApiLogDir);
     } else {
-        rc = lookUp(psGetQARNAPILog, env.zpmiLog, pathSize);
+        rc = psGetQARNAPILog(env.zpmiLog, pathSize);
         if (rc != 0) {
             ZPMAPI_TRACE(TR_API, "leaving %s with psGetQARNAPILog() rc=%ld\n", fn, static_cast<long>(rc));
             if (rcTypeP != nullptr)
@@ -81,7 +64,7 @@ int DZpmApi::Init(DBaseApiStatus *statusP, RC_TYPE *rcTypeP)
 
     if (m_szOptFile[0] != '\0')
         copyCut(env.zpmiConfig, sizeof(env.zpmiConfig), m_szOptFile);
-    else if (lookUp(psGetQARNAPIConfig, env.zpmiConfig, pathSize) != 0)
+    else if (psGetQARNAPIConfig(env.zpmiConfig, pathSize) != 0)
         env.zpmiConfig[0] = '\0';   // the API falls back to its own setting
 
     env.argv = m_ZpmApiSetupInfoP != nullptr ? m_ZpmApiSetupInfoP->argv : nullptr;
