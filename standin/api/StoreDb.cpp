@@ -15,7 +15,7 @@ namespace {
 const char *const kSchema = R"SQL(
 CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY, value TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS counters (name TEXT PRIMARY KEY, value INTEGER NOT NULL);
-INSERT OR IGNORE INTO counters VALUES ('object_id', 4294967290);
+INSERT OR IGNORE INTO counters VALUES ('object_id', 4294967293);
 INSERT OR IGNORE INTO counters VALUES ('fs_id', 0);
 INSERT OR IGNORE INTO counters VALUES ('copy_group', 0);
 CREATE TABLE IF NOT EXISTS nodes (
