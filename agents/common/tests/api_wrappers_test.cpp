@@ -312,15 +312,16 @@ int scripted(ifcTimeVal_t *out)
 
 TEST_F(ApiWrappers, EachCallIsTimedIntoTheStatusRecord)
 {
-    // Calls of 5, 7 and 0 ms, then a session-less end that reads no clock.
-    readings = {{10, 0}, {10, 5000}, {10, 995000}, {11, 2000}, {12, 0}, {12, 0}};
+    // Calls of 5, 7 and 0 ms, then a session-less end that must not read
+    // the clock (it would take the last 1000 ms pair).
+    readings = {{10, 0}, {10, 5000}, {10, 995000}, {11, 2000}, {12, 0}, {12, 0}, {20, 0}, {21, 0}};
     nextReading = 0;
     DIfcTimeUtil::setClock(scripted);
     for (int i = 0; i < 3; ++i)
         api.dzpmTerminate(ZpmApiStatusObjP, 1);
     api.dzpmTerminate(ZpmApiStatusObjP, 0);
     EXPECT_DOUBLE_EQ(qarnApiStatus.m_totalMs, 12.0);
-    EXPECT_EQ(nextReading, readings.size());
+    EXPECT_EQ(nextReading, 6u);
 }
 
 TEST_F(ApiWrappers, UnboundEntryPointAnswersNotLoaded)
