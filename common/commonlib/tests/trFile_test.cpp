@@ -329,3 +329,22 @@ TEST_F(TraceConsole, RefusedOpenLeavesNoOutput)
 }
 
 }  // namespace
+
+namespace {
+
+class TraceWide : public TraceFixture {};
+
+TEST_F(TraceWide, WideFormatsAreNarrowedIntoTheLine)
+{
+    std::string f = path("wide");
+    ASSERT_EQ(trEnable("GENERAL -TIMESTAMP", 1), 0);
+    ASSERT_EQ(trBegin(f.c_str(), 0), 0);
+    int n = trPrintf("w.cpp", 3, L"wide %ls %d\n", L"text", 5);
+    trPrint(L"plain %d\n", 6);
+    trClose(1);
+    std::string line = "w.cpp               (   3): wide text 5\n";
+    EXPECT_EQ(n, (int)line.size());
+    EXPECT_NE(readFile(f).find(line + "plain 6\n"), std::string::npos) << readFile(f);
+}
+
+}  // namespace
