@@ -15,6 +15,7 @@
 #define COMMON_NLS_NLSMESSAGE_H
 
 #include <stdarg.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <wchar.h>
 
@@ -77,6 +78,27 @@ void SetMsgLoggingMode(int on);
 /* System-log path; event type 7 goes to syslog at LOG_ERR. */
 int psLogNlsMsg(int msgNum, short eventType, int enable, ...);
 int psLogMsg(short eventType, const char *text, int enable);
+
+/* Event-log path (kept for the activity-log code; no deliverable uses it).
+ * Insert items at the cursor: 2-byte big-endian total length (value + 4),
+ * 2-byte big-endian item type, the value. */
+enum {
+    EV_ADD_NEWLINE = 1, EV_TO_STDOUT = 2, EV_TO_ERRORLOG = 4, EV_INSERT_ITEMS = 8,
+    EV_TO_MSGOUT = 32, EV_NO_SCHEDLOG = 64
+};
+enum { EV_ITEM_CHAR = 1, EV_ITEM_INT16 = 2, EV_ITEM_INT32 = 3, EV_ITEM_TEXT = 5 };
+struct eventLog_t {
+    uint16_t msgNum;
+    uint16_t textLen;
+    uint8_t  eventType;     /* from the severity: I 2, W 3, E 4, S 5, T 7, others 0 */
+    uint8_t  insertCount;
+    uint8_t  flags;         /* EV_* */
+};
+/* Writes one item (EV_ITEM_*; wide: the value is a wide character or text). */
+void nlInsertItem(char **cursor, short itemType, int wide, const void *value);
+/* Items (flag 8) and text at cursor within room bytes: bytes written, 0 when
+ * there is no text or it does not fit. */
+int nlLogPrintf(eventLog_t *ev, char *cursor, uint16_t room, va_list args);
 
 /* Language helpers kept for callers of the old interface. */
 struct languagePack;

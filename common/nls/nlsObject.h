@@ -22,6 +22,7 @@
 struct MutexDesc;
 class nlsCharBuffer;
 class nlsWcharBuffer;
+struct eventLog_t;
 
 #define NLS_DEFAULT_CATALOGUE "zpmclientV3.cat"
 #define NLS_ENGLISH_DIR       "EN_US"
@@ -65,6 +66,9 @@ struct nlsObject_t {
     int      nlOrderInsert(nlsWcharBuffer *out, const char *body, va_list args);
     int      nlOrderInsert(char *out, const char *body, va_list args);
     int      nlOrderInsert(wchar_t *out, const char *body, va_list args);
+    /* Typed insert items of a message at *cursor (event-log path): 1, or 0
+     * with "??????" (no message lock) or "?????" (no message) written. */
+    int      nlEventMessage(eventLog_t *ev, char **cursor, va_list args);
 };
 
 extern nlsObject_t nlsGlobalObject;
