@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "common/commonlib/trace.h"
 #include "common/nls/nlsObject.h"
 
 namespace {
@@ -23,10 +24,13 @@ size_t convertUtf8(iconv_t conv, const char *in, size_t inLen, char *out, size_t
     iconv(conv, nullptr, nullptr, nullptr, nullptr);
     char  *inP = const_cast<char *>(in);
     char  *outP = out;
+    size_t inLeft = inLen;
     size_t outLeft = outSize - 1;
-    iconv(conv, &inP, &inLen, &outP, &outLeft);
+    size_t rc = iconv(conv, &inP, &inLeft, &outP, &outLeft);
     iconv(conv, nullptr, nullptr, &outP, &outLeft);   /* shift state of stateful sets */
     *outP = '\0';
+    TRACEF(TR_NLS, "rc %d, Input length %d, written %d\n", static_cast<int>(rc),
+           static_cast<int>(inLen), static_cast<int>(outP - out));
     return static_cast<size_t>(outP - out);
 }
 
