@@ -46,10 +46,11 @@ void fillOptionsRecord(const ClientOptions &o, const std::string &node, optStruc
 extern "C" {
 
 dsInt16_t zpmSetUp(zpmBool_t mtFlag, S_envSetUp *envSetUpP) {
-  return static_cast<dsInt16_t>(apiCall("zpmSetUp", 0, kPlain, [&](Call &c) -> int {
+  return static_cast<dsInt16_t>(apiCall("zpmSetUp", 0, kOwnFault, [&](Call &c) -> int {
     if (envSetUpP == nullptr) return ZPM_RC_NULL_BUFFER;
     c.args = "stVersion=" + std::to_string(envSetUpP->stVersion) + " mt=" + std::to_string(mtFlag);
     if (envSetUpP->stVersion < 1 || envSetUpP->stVersion > envSetUpVersion) return ZPM_RC_UNKNOWN_VERSION;
+    if (c.faultFired) return c.fault.rc;
     std::string cfg, dir, logDir, logName;
     if (!boundedText(envSetUpP->zpmiConfig, sizeof envSetUpP->zpmiConfig, cfg) ||
         !boundedText(envSetUpP->zpmiDir, sizeof envSetUpP->zpmiDir, dir) ||
@@ -75,7 +76,16 @@ dsInt16_t zpmSetUp(zpmBool_t mtFlag, S_envSetUp *envSetUpP) {
     st.setUp = true;
     // The server is reached at the first session; a store that cannot be
     // opened now makes zpmInitEx answer -50.
-    if (st.db.open(opts.storeDir, false, err)) sweepDeadFiles(st.db);
+    if (st.db.open(opts.storeDir, false, err)) {
+      // The rules of zpmSetUp itself can only be read once the store is known.
+      if (!c.faultFired) c.faultFired = consumeFault(st.db, "zpmSetUp", 0, c.fault);
+      if (c.faultFired) {
+        st.db.close();
+        st.setUp = false;
+        return c.fault.rc;
+      }
+      sweepDeadFiles(st.db);
+    }
     c.args += " config=" + cfg;
     return ZPM_RC_OK;
   }));

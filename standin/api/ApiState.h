@@ -47,7 +47,8 @@ struct PendingDelete {
 
 struct GroupAction {
   int action = 0;
-  int64_t leaderId = 0;
+  int64_t leaderId = 0;  // 0 on a close: the open leader of the name
+  ObjectKey key;
   int memberType = 0;
   std::vector<int64_t> members;
 };

@@ -44,8 +44,9 @@ int bindClass(Session &s, const std::string &explicitMc, McRow &mc) {
 void applyGroupActions(StoreDb &db, const Session &s) {
   for (const GroupAction &g : s.groupActions) {
     if (g.action == ZPM_GROUP_CLOSE) {
-      Stmt u(db.handle(), "UPDATE objects SET is_open_group = 0 WHERE id = ?1 AND node = ?2");
-      u.bind(1, g.leaderId).bind(2, s.node);
+      Stmt u(db.handle(), "UPDATE objects SET is_open_group = 0 WHERE node = ?1 AND is_group_leader = 1 AND "
+                          "(id = ?2 OR (?2 = 0 AND fs = ?3 AND hl = ?4 AND ll = ?5))");
+      u.bind(1, s.node).bind(2, g.leaderId).bind(3, g.key.fs).bind(4, g.key.hl).bind(5, g.key.ll);
       u.run();
     } else if (g.action == ZPM_GROUP_REMOVE || g.action == ZPM_GROUP_ASSIGNTO) {
       for (int64_t m : g.members) {
@@ -424,6 +425,7 @@ dsInt16_t zpmGroupHandler(zpmGroupHandlerIn_t *inP, zpmGroupHandlerOut_t *outP) 
     g.action = inP->actionType;
     g.leaderId = fromDs64(inP->leaderObjId);
     g.memberType = inP->memberType;
+    if (inP->objNameP && !keyFromObjName(inP->objNameP, g.key)) return ZPM_RC_NAME_TOO_LONG;
     switch (inP->actionType) {
       case ZPM_GROUP_OPEN:
         s->nextIsLeader = true;

@@ -129,6 +129,14 @@ TEST_F(SessionTest, FaultOnInitOpensNoSession) {
   EXPECT_NE(h, 0u);
 }
 
+TEST_F(SessionTest, FaultOnSetUpLeavesTheEnvironmentDown) {
+  admin({"--store", storeDir, "fault", "add", "zpmSetUp", "--rc", "2030"});
+  EXPECT_EQ(setUp(), ZPM_RC_OPTIONS_FILE_ERROR);
+  optStruct o;
+  EXPECT_EQ(api.zpmQueryCliOptions(&o), ZPM_RC_NOT_SET_UP);
+  EXPECT_EQ(setUp(), 0);
+}
+
 TEST_F(SessionTest, UnreachableStoreAnswersServerDown) {
   storeDir = dir + "/missing";
   writeOptions("");
