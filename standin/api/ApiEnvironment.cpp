@@ -23,7 +23,9 @@ Level currentLevel() {
   return Level();
 }
 
-void fillOptions(const ClientOptions &o, const std::string &node, optStruct *p) {
+}  // namespace
+
+void vrx::fillOptionsRecord(const ClientOptions &o, const std::string &node, optStruct *p) {
   std::memset(p, 0, sizeof *p);
   ProcessState &st = processState();
   copyField(p->zpmiDir, sizeof p->zpmiDir, st.apiDir);
@@ -36,12 +38,6 @@ void fillOptions(const ClientOptions &o, const std::string &node, optStruct *p) 
   p->compressalways = o.compressAlways;
   p->passwordAccess = o.passwordAccess;
 }
-
-}  // namespace
-
-namespace vrx {
-void fillOptionsRecord(const ClientOptions &o, const std::string &node, optStruct *p) { fillOptions(o, node, p); }
-}  // namespace vrx
 
 extern "C" {
 
@@ -131,7 +127,7 @@ dsInt16_t zpmQueryCliOptions(optStruct *optstructP) {
     ProcessState &st = processState();
     if (!st.setUp) return ZPM_RC_NOT_SET_UP;
     if (optstructP == nullptr) return ZPM_RC_NULL_BUFFER;
-    fillOptions(st.opts, st.opts.nodeName, optstructP);
+    fillOptionsRecord(st.opts, st.opts.nodeName, optstructP);
     return ZPM_RC_OK;
   }));
 }

@@ -11,10 +11,6 @@
 
 using namespace vrx;
 
-namespace vrx {
-void fillOptionsRecord(const ClientOptions &o, const std::string &node, optStruct *p);
-}
-
 namespace {
 
 struct StartArgs {

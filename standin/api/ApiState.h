@@ -131,6 +131,9 @@ void copyField(char *dst, size_t size, const std::string &src);
 bool boundedText(const char *p, size_t size, std::string &out);  // false: no NUL within size
 bool keyFromObjName(const S_zpmObjName *n, ObjectKey &out);
 
+// The options record of zpmQueryCliOptions and zpmQuerySessOptions.
+void fillOptionsRecord(const ClientOptions &o, const std::string &node, optStruct *p);
+
 dsStruct64_t toDs64(int64_t v);
 int64_t fromDs64(const dsStruct64_t &v);
 dsmDate toDsmDate(int64_t unixSeconds);  // 0 gives an all-zero date
