@@ -16,9 +16,18 @@
  * Every function returns a dsInt16_t return code (ZPM_RC_*, zpmapi_rc.h),
  * 0 for success, except zpmQueryApiVersion, zpmQueryApiVersionEx,
  * zpmCreateDesKeyEx, zpmEncryptEx and zpmDecryptEx, which return nothing.
- * The library never keeps a caller's pointer beyond the call, except the
- * data block buffer between zpmGetData calls (it writes only during a call).
+ * The library keeps no caller pointer beyond the call that received it.
  * The name list of the 44 functions is zpmApiFunctions.def.
+ *
+ * Answers callers rely on: zpmGetNextQObj gives one record per 2200, then
+ * 121 (2 on the first call when nothing matched; 124 from zpmBeginQuery for a
+ * filespace the server does not know); zpmGetData gives 2200 while data
+ * remains and 121 with the last bytes or none; a send answered 157 dooms the
+ * transaction, whose commit then answers 2302 with the reason; an init
+ * answered -50 opened no session and may be repeated; 52 from an init leaves
+ * a session on which only zpmChangePW works; 2062 from zpmRegisterFS means the
+ * filespace exists; 2041 from zpmLogEventEx means the message was refused.
+ * zpmQueryApiVersion(Ex) may be called before zpmSetUp.
  */
 #ifndef ZPMAPI_H
 #define ZPMAPI_H
