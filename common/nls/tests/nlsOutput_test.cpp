@@ -164,6 +164,33 @@ TEST_F(OutputFixture, ErrorLogCopies)
     EXPECT_EQ(got.substr(got.size() - 10), "wide line\n");
 }
 
+/* A routine that formats a message of its own while the message lock is
+ * held by the report it is handed. */
+void formattingRoutine(char *text)
+{
+    char *own = nullptr;
+    nlsprintf(own, 100, 1, "inner");
+    outputs().push_back({6, std::string(text) + "|" + (own ? own : "<null>")});
+    free(own);
+}
+
+TEST_F(OutputFixture, RoutineMayFormatWhileTheLockIsHeld)
+{
+    nlsOutRoutine_t routines[NLS_NUM_SEVERITIES] = {};
+    routines[6] = formattingRoutine;
+    outputs().clear();
+    newNlsGlobalObject(routines, 1);
+    ASSERT_EQ(nlinit("nlstest.cat", 10, dir.path().c_str(), ctCLUtlAppl, 1, 1, 1, nullptr,
+                     "nlstest.cat"),
+              0);
+    EXPECT_EQ(text(999), "<null>");   /* its report reaches the routine under the lock */
+    ASSERT_EQ(outputs().size(), 1u);
+    const std::string &got = outputs()[0].text;
+    EXPECT_NE(got.find("Message No 999 could not be found.\n|KWS0100E Value 1 and inner."),
+              std::string::npos)
+        << got;
+}
+
 TEST_F(OutputFixture, LogWithoutTheMessageLock)
 {
     SetMsgLoggingMode(1);
