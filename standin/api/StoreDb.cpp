@@ -49,6 +49,7 @@ CREATE TABLE IF NOT EXISTS objects (
   is_group_leader INTEGER NOT NULL DEFAULT 0, is_open_group INTEGER NOT NULL DEFAULT 0,
   group_leader_id INTEGER NOT NULL DEFAULT 0);
 CREATE INDEX IF NOT EXISTS objects_by_name ON objects (node, fs, hl, ll, state);
+CREATE INDEX IF NOT EXISTS objects_by_file ON objects (data_file);
 CREATE TABLE IF NOT EXISTS actlog (
   id INTEGER PRIMARY KEY, ts INTEGER NOT NULL, pid INTEGER NOT NULL,
   node TEXT NOT NULL, severity INTEGER NOT NULL, msg_id TEXT NOT NULL,

@@ -81,6 +81,48 @@ TEST_F(MultiProcessTest, ConcurrentWritersKeepEveryCommittedObjectWhole) {
   EXPECT_EQ(filesIn(storeDir + "/objects").size(), static_cast<size_t>(kProcs * kObjects));
 }
 
+TEST_F(MultiProcessTest, EachFiringOfARuleIsTakenOnce) {
+  admin({"--store", storeDir, "fault", "add", "zpmBeginTxn", "--rc", "2019", "--nth", "2", "--count", "5"});
+  const int calls = 10;
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  std::vector<pid_t> kids;
+  for (int p = 0; p < kProcs; ++p) {
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::close(fds[0]);
+      dsUint32_t h = 0;
+      if (setUp() != 0 || open(h, node.c_str(), password.c_str()) != 0) ::_exit(1);
+      char failed = 0;
+      for (int i = 0; i < calls; ++i) {
+        int rc = api.zpmBeginTxn(h);
+        if (rc == 2019) {
+          ++failed;
+          continue;
+        }
+        dsUint16_t reason = 0;
+        if (rc != 0 || api.zpmEndTxn(h, ZPM_VOTE_ABORT, &reason) != 0) ::_exit(2);
+      }
+      ::_exit(::write(fds[1], &failed, 1) == 1 ? 0 : 3);
+    }
+    kids.push_back(pid);
+  }
+  ::close(fds[1]);
+  for (pid_t pid : kids) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  int failedInAll = 0;
+  char c;
+  while (::read(fds[0], &c, 1) == 1) failedInAll += c;
+  ::close(fds[0]);
+  EXPECT_EQ(failedInAll, 5);  // the rule's count, whichever processes met it
+  std::string list = admin({"--store", storeDir, "fault", "list"});
+  EXPECT_NE(list.find("\tzpmBeginTxn\t2019\t2\t5\t0\t-1\t6\t5\n"), std::string::npos) << list;
+}
+
 struct KillCase {
   const char *label;
   bool endObject;  // killed after the object ended, before the commit
