@@ -123,6 +123,43 @@ TEST_F(MultiProcessTest, EachFiringOfARuleIsTakenOnce) {
   EXPECT_NE(list.find("\tzpmBeginTxn\t2019\t2\t5\t0\t-1\t6\t5\n"), std::string::npos) << list;
 }
 
+TEST_F(MultiProcessTest, SweepRemovesOnlyWhatDeadProcessesLeft) {
+  pid_t dead = ::fork();
+  ASSERT_GE(dead, 0);
+  if (dead == 0) {
+    // A committed object of a process that is gone must stay.
+    dsUint32_t h = 0;
+    if (setUp() != 0 || open(h, node.c_str(), password.c_str()) != 0 || registerFs(h, "/mp") != 0 ||
+        store(h, {"/mp", "/", "/committed", "still here"}) != 0)
+      ::_exit(1);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(dead, &status, 0), dead);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const std::string d = std::to_string(dead), me = std::to_string(::getpid());
+  struct Leftover {
+    std::string path;
+    bool survives;
+  } files[] = {
+      {storeDir + "/tmp/p" + d + "-1-1.part", false},        // a dead sender's data
+      {storeDir + "/objects/o" + d + "-1-2.dat", false},     // renamed, commit never recorded
+      {storeDir + "/objects/o" + me + "-1-3.dat", true},     // a live process may still commit it
+      {storeDir + "/tmp/p" + me + "-1-4.part", true},
+      {storeDir + "/objects/foreign.dat", true},             // not a name the library makes
+  };
+  for (const Leftover &f : files) {
+    FILE *fp = std::fopen(f.path.c_str(), "w");
+    ASSERT_NE(fp, nullptr) << f.path;
+    std::fclose(fp);
+  }
+  ASSERT_EQ(setUp(), 0);
+  for (const Leftover &f : files) EXPECT_EQ(::access(f.path.c_str(), F_OK) == 0, f.survives) << f.path;
+  auto rows = objectRows();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][7], sha256Hex("still here"));
+}
+
 struct KillCase {
   const char *label;
   bool endObject;  // killed after the object ended, before the commit
