@@ -45,7 +45,9 @@ int getErrorLog(char* path) {
     int lineNo = 0, lineFlag = 0;
     bool haveDir = false;
     if (qeloOpenOptionFile(&fp, optPath, &lineNo, &lineFlag) == 0) {
-        haveDir = qeloGetOption(fp, "ZPMI_LOG", dir, &lineNo, &lineFlag) == 0 && dir[0] != '\0';
+        // An empty value is a directory name too: it is not writable, so
+        // the working directory is used.
+        haveDir = qeloGetOption(fp, "ZPMI_LOG", dir, &lineNo, &lineFlag) == 0;
         fclose(fp);
     }
     if (!haveDir) qeloCopyText(dir, sizeof dir, psqeloGetQeloDir());

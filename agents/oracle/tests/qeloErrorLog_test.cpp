@@ -1,0 +1,203 @@
+/*
+ * Error log: line formats of both writers, the directory rule, the fallback
+ * to the working directory and appends of many processes at once.
+ */
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <regex>
+#include <set>
+
+#include "agents/oracle/common/qeloErrorLog.h"
+#include "agents/oracle/tests/channelTestSupport.h"
+
+using namespace channeltest;
+
+namespace {
+
+class ErrorLog : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(0, startMessages());
+        logDir = dir.file("logs");
+        ASSERT_EQ(0, mkdir(logDir.c_str(), 0700));
+        work = dir.file("work");
+        ASSERT_EQ(0, mkdir(work.c_str(), 0700));
+        ASSERT_EQ(0, chdir(work.c_str()));
+    }
+    TempDir dir;
+    std::string logDir, work;
+};
+
+TEST_F(ErrorLog, LineIsTimeTidArrowText) {
+    useOptions(dir, "ZPMI_LOG " + logDir + "\n");
+    char before[64], after[64];
+    qeloGetCurTime(before, sizeof before);
+    char text[] = "disk 100% full";
+    qeloErrorMsg(text);
+    qeloGetCurTime(after, sizeof after);
+    std::string log = readFile(logDir + "/qeloerror.log");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(log, m,
+                                 std::regex("(.+) TID<" + std::to_string(getpid()) +
+                                            "> ==> disk 100% full\n")))
+        << log;
+    EXPECT_TRUE(m[1] == before || m[1] == after) << m[1];
+}
+
+TEST_F(ErrorLog, FixedTextWriterHasTwoBlanksAroundTheArrow) {
+    const long mark = fileSize(installErrorLog());
+    char text[] = "fixed %s text";
+    psNonNlsErrorMsg(text);
+    std::vector<std::string> lines = linesOf(installErrorLog(), getpid(), mark);
+    ASSERT_EQ(1u, lines.size());
+    EXPECT_TRUE(std::regex_match(lines[0], std::regex(".+ TID<" + std::to_string(getpid()) +
+                                                      ">  ==>  fixed %s text")))
+        << lines[0];
+}
+
+struct DirCase {
+    const char* label;
+    std::string zpmiLog; // LOG: the log directory, WORK: working dir; empty: keyword absent
+    std::string where;   // LOG, WORK or INSTALL
+};
+
+void PrintTo(const DirCase& c, std::ostream* os) { *os << c.label; }
+
+
+class ErrorLogDirectory : public ErrorLog, public ::testing::WithParamInterface<DirCase> {};
+
+TEST_P(ErrorLogDirectory, LineGoesTo) {
+    const DirCase& c = GetParam();
+    std::string value = std::regex_replace(c.zpmiLog, std::regex("LOG"), logDir);
+    useOptions(dir, value.empty() ? "QELO_NODE n\n" : "ZPMI_LOG " + value + "\n");
+    char path[1025];
+    getErrorLog(path);
+    std::string expected = c.where == "LOG"    ? logDir + "/qeloerror.log"
+                           : c.where == "WORK" ? "qeloerror.log"
+                                               : installErrorLog();
+    EXPECT_EQ(expected, path);
+    const long mark = fileSize(c.where == "WORK" ? work + "/qeloerror.log" : expected);
+    char text[] = "where am I";
+    qeloErrorMsg(text);
+    std::string file = c.where == "WORK" ? work + "/qeloerror.log" : expected;
+    EXPECT_EQ(1u, linesOf(file, getpid(), mark).size()) << file;
+}
+
+const DirCase kDirCases[] = {
+    {"directory without slash", "LOG", "LOG"},
+    {"directory with slash", "LOG/", "LOG"},
+    {"missing directory", "LOG/none", "WORK"},
+    {"keyword absent", "", "INSTALL"},
+    {"empty value", "\"\"", "WORK"},
+};
+
+INSTANTIATE_TEST_SUITE_P(ErrorLog, ErrorLogDirectory, ::testing::ValuesIn(kDirCases),
+                         [](const auto& info) {
+                             std::string n = info.param.label;
+                             for (char& ch : n)
+                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return n;
+                         });
+
+TEST_F(ErrorLog, NotWritableDirectoryFallsBackToWorkingDirectory) {
+    if (geteuid() == 0) GTEST_SKIP() << "root may write anywhere";
+    ASSERT_EQ(0, chmod(logDir.c_str(), 0500));
+    useOptions(dir, "ZPMI_LOG " + logDir + "\n");
+    char text[] = "read-only";
+    qeloErrorMsg(text);
+    chmod(logDir.c_str(), 0700);
+    EXPECT_EQ(1u, linesOf(work + "/qeloerror.log", getpid()).size());
+}
+
+TEST_F(ErrorLog, ChangedOptionMovesTheNextLine) {
+    std::string second = dir.file("second");
+    ASSERT_EQ(0, mkdir(second.c_str(), 0700));
+    useOptions(dir, "ZPMI_LOG " + logDir + "\n");
+    char one[] = "one";
+    qeloErrorMsg(one);
+    useOptions(dir, "ZPMI_LOG " + second + "\n");
+    char two[] = "two";
+    qeloErrorMsg(two);
+    std::vector<std::string> a = linesOf(logDir + "/qeloerror.log", getpid());
+    std::vector<std::string> b = linesOf(second + "/qeloerror.log", getpid());
+    ASSERT_EQ(1u, a.size());
+    ASSERT_EQ(1u, b.size());
+    EXPECT_NE(std::string::npos, a[0].find("==> one"));
+    EXPECT_NE(std::string::npos, b[0].find("==> two"));
+}
+
+TEST_F(ErrorLog, MissingOptionsFileReports2615AndUsesTheInstallationDirectory) {
+    setenv("QELO_OPTFILE", dir.file("none.opt").c_str(), 1);
+    const long mark = fileSize(installErrorLog());
+    char text[] = "after a missing options file";
+    qeloErrorMsg(text);
+    std::vector<std::string> lines = linesOf(installErrorLog(), getpid(), mark);
+    ASSERT_EQ(2u, lines.size());
+    EXPECT_NE(std::string::npos, lines[0].find("  ==>  KWU2615E")) << lines[0];
+    EXPECT_NE(std::string::npos, lines[1].find(" ==> after a missing options file")) << lines[1];
+}
+
+TEST_F(ErrorLog, LogIsCreatedPrivate) {
+    std::string p = logDir + "/private.log";
+    psWriteError(p.c_str(), "x\n");
+    struct stat st;
+    ASSERT_EQ(0, stat(p.c_str(), &st));
+    EXPECT_EQ(0600u, st.st_mode & 0777);
+}
+
+TEST_F(ErrorLog, OverlongTextIsCutButTheLineEnds) {
+    useOptions(dir, "ZPMI_LOG " + logDir + "\n");
+    std::string big(3000, 'y');
+    qeloErrorMsg(&big[0]);
+    std::string log = readFile(logDir + "/qeloerror.log");
+    EXPECT_EQ(1024u, log.size());
+    EXPECT_EQ('\n', log.back());
+}
+
+TEST_F(ErrorLog, ManyProcessesAppendWholeLines) {
+    useOptions(dir, "ZPMI_LOG " + logDir + "\n");
+    const int kProcs = 8, kLines = 150;
+    std::vector<pid_t> kids;
+    for (int p = 0; p < kProcs; ++p) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            for (int i = 0; i < kLines; ++i) {
+                std::string text = "proc " + std::to_string(p) + " line " + std::to_string(i) +
+                                   " " + std::string(400, static_cast<char>('a' + p));
+                qeloErrorMsg(&text[0]);
+                char fixed[64];
+                snprintf(fixed, sizeof fixed, "fixed %d %d", p, i);
+                psNonNlsErrorMsg(fixed);
+            }
+            _exit(0);
+        }
+        kids.push_back(pid);
+    }
+    for (pid_t k : kids) {
+        int st = 0;
+        waitpid(k, &st, 0);
+        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+    }
+    std::set<std::string> seen;
+    std::istringstream in(readFile(logDir + "/qeloerror.log"));
+    std::string line;
+    std::regex shape(R"(.+ TID<(\d+)> ==> proc (\d) line (\d+) ([a-h])\4{399})");
+    while (std::getline(in, line)) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(line, m, shape)) << "torn line: " << line.substr(0, 80);
+        EXPECT_EQ(m[4].str()[0], 'a' + std::stoi(m[2]));
+        EXPECT_TRUE(seen.insert(m[2].str() + "/" + m[3].str()).second) << line.substr(0, 80);
+    }
+    for (int p = 0; p < kProcs; ++p)
+        for (int i = 0; i < kLines; ++i)
+            EXPECT_TRUE(seen.count(std::to_string(p) + "/" + std::to_string(i)))
+                << "lost " << p << "/" << i;
+    // The fixed-text writer's lines (installation directory) are whole too.
+    for (pid_t k : kids)
+        for (const std::string& l : linesOf(installErrorLog(), k))
+            EXPECT_TRUE(std::regex_match(l, std::regex(R"(.+ TID<\d+>  ==>  fixed \d \d+)"))) << l;
+}
+
+} // namespace
