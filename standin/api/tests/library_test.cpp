@@ -10,8 +10,17 @@
 #include <set>
 #include <sstream>
 
+extern "C" size_t vrxCSizeOf(int which);
+
 namespace vrx_test {
 namespace {
+
+TEST(ContractHeader, SameLayoutInC) {
+  EXPECT_EQ(vrxCSizeOf(0), sizeof(S_qryRespBackupData));
+  EXPECT_EQ(vrxCSizeOf(1), sizeof(ApiSessInfo));
+  EXPECT_EQ(vrxCSizeOf(2), sizeof(zpmInitExIn_t));
+  EXPECT_EQ(vrxCSizeOf(3), sizeof(S_zpmFSUpd));
+}
 
 TEST(Exports, ExactlyTheApiFunctions) {
   const char *build = std::getenv("QELO_BUILD_DIR");
