@@ -20,6 +20,16 @@ int readMonotonic(ifcTimeVal_t *out)
 
 ifcClockRead_t stopwatchClock = readMonotonic;
 
+// A failed clock read leaves the mark as it was.
+int markNow(ifcTimeVal_t &mark)
+{
+    ifcTimeVal_t now;
+    if (!stopwatchClock(&now))
+        return 0;
+    mark = now;
+    return 1;
+}
+
 } // namespace
 
 DIfcTimeUtil::DIfcTimeUtil()
@@ -36,20 +46,12 @@ void DIfcTimeUtil::setClock(ifcClockRead_t readClock)
 
 int DIfcTimeUtil::startTimer()
 {
-    ifcTimeVal_t now;
-    if (!stopwatchClock(&now))
-        return 0;
-    m_start = now;
-    return 1;
+    return markNow(m_start);
 }
 
 int DIfcTimeUtil::endTimer()
 {
-    ifcTimeVal_t now;
-    if (!stopwatchClock(&now))
-        return 0;
-    m_end = now;
-    return 1;
+    return markNow(m_end);
 }
 
 uint64_t DIfcTimeUtil::getElapsedMs()

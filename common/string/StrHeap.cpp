@@ -47,39 +47,38 @@ C* joined(const C* a, size_t la, const C* b, size_t lb) {
   return r;
 }
 
+size_t textLen(const char* s) { return strlen(s); }
+size_t textLen(const wchar_t* s) { return wcslen(s); }
+
+wchar_t* heapConverted(const char* s) { return wideHeapCopy(s); }
+char* heapConverted(const wchar_t* s) { return narrowHeapCopy(s); }
+
+// Same form: on failure the caller keeps its heap text.
+template <typename C>
+C* appendSame(C* heap, const C* add) {
+  if (!heap || !add) return nullptr;
+  C* r = joined(heap, textLen(heap), add, textLen(add));
+  if (r) free(heap);
+  return r;
+}
+
+// Mixed forms: the heap text is given up whatever happens.
+template <typename C, typename O>
+C* appendConverted(C* heap, const O* add) {
+  if (!heap) return nullptr;
+  C* conv = add ? heapConverted(add) : nullptr;
+  C* r = conv ? joined(heap, textLen(heap), conv, textLen(conv)) : nullptr;
+  free(conv);
+  free(heap);
+  return r;
+}
+
 }  // namespace
 
-wchar_t* StrApp(wchar_t* heap, const wchar_t* add) {
-  if (!heap || !add) return nullptr;
-  wchar_t* r = joined(heap, wcslen(heap), add, wcslen(add));
-  if (r) free(heap);
-  return r;
-}
-
-char* StrApp(char* heap, const char* add) {
-  if (!heap || !add) return nullptr;
-  char* r = joined(heap, strlen(heap), add, strlen(add));
-  if (r) free(heap);
-  return r;
-}
-
-wchar_t* StrApp(wchar_t* heap, const char* add) {
-  if (!heap) return nullptr;
-  wchar_t* w = add ? wideHeapCopy(add) : nullptr;
-  wchar_t* r = w ? joined(heap, wcslen(heap), w, wcslen(w)) : nullptr;
-  free(w);
-  free(heap);
-  return r;
-}
-
-char* StrApp(char* heap, const wchar_t* add) {
-  if (!heap) return nullptr;
-  char* n = add ? narrowHeapCopy(add) : nullptr;
-  char* r = n ? joined(heap, strlen(heap), n, strlen(n)) : nullptr;
-  free(n);
-  free(heap);
-  return r;
-}
+wchar_t* StrApp(wchar_t* heap, const wchar_t* add) { return appendSame(heap, add); }
+char* StrApp(char* heap, const char* add) { return appendSame(heap, add); }
+wchar_t* StrApp(wchar_t* heap, const char* add) { return appendConverted(heap, add); }
+char* StrApp(char* heap, const wchar_t* add) { return appendConverted(heap, add); }
 
 wchar_t* StrDup(const wchar_t* s) {
   if (!s) return nullptr;

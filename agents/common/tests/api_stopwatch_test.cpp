@@ -8,6 +8,7 @@
 #include "agents/common/DBaseApi.h"
 #include "agents/common/DIfcTimeUtil.h"
 #include "agents/common/DZpmApiStatus.h"
+#include "agents/common/tests/api_scripted_clock.h"
 
 namespace {
 
@@ -104,26 +105,9 @@ TEST(ApiStatus, ProcessWideRecordsStartAtZero)
     EXPECT_EQ(qarnApiStatus.m_start.tv_sec, 0);
 }
 
-// Scripted stopwatch clock: each reading returns the next value.
-std::vector<ifcTimeVal_t> gReadings;
-size_t gNextReading;
-int scriptedClock(ifcTimeVal_t *out)
-{
-    if (gNextReading >= gReadings.size())
-        return 0;
-    *out = gReadings[gNextReading++];
-    return 1;
-}
-
 class ApiScriptedClock : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        gReadings.clear();
-        gNextReading = 0;
-        DIfcTimeUtil::setClock(scriptedClock);
-    }
-    void TearDown() override { DIfcTimeUtil::setClock(nullptr); }
+    ScriptedClock clock;
 };
 
 // A DBaseApi that can be built, for its timing members.
@@ -140,7 +124,7 @@ public:
 TEST_F(ApiScriptedClock, CallTimesAddUpInMilliseconds)
 {
     // Three calls of 5, 7 and 0 ms; the middle one crosses a second.
-    gReadings = {tv(1, 0), tv(1, 5000), tv(1, 998000), tv(2, 5000), tv(3, 0), tv(3, 0)};
+    clock.script({tv(1, 0), tv(1, 5000), tv(1, 998000), tv(2, 5000), tv(3, 0), tv(3, 0)});
     TimingOnlyApi api;
     DZpmApiStatus s;
     for (int i = 0; i < 3; ++i) {
@@ -154,7 +138,7 @@ TEST_F(ApiScriptedClock, CallTimesAddUpInMilliseconds)
 
 TEST_F(ApiScriptedClock, NamedEndAddsSeconds)
 {
-    gReadings = {tv(20, 0), tv(22, 500000)};
+    clock.script({tv(20, 0), tv(22, 500000)});
     DZpmApiStatus s;
     s.m_totalMs = 1.0;
     DBaseApi::StartApiCall(&s);
@@ -165,7 +149,7 @@ TEST_F(ApiScriptedClock, NamedEndAddsSeconds)
 
 TEST_F(ApiScriptedClock, FailedClockReadKeepsTheMark)
 {
-    gReadings = {tv(4, 0)};
+    clock.script({tv(4, 0)});
     DIfcTimeUtil w;
     EXPECT_EQ(w.startTimer(), 1);
     EXPECT_EQ(w.endTimer(), 0);

@@ -8,6 +8,7 @@
 #include "agents/common/DZpmApiDL.h"
 #include "agents/common/DZpmApiStatus.h"
 #include "agents/common/tests/api_child_run.h"
+#include "agents/common/tests/api_scripted_clock.h"
 #include "agents/common/tests/api_trace_capture.h"
 
 namespace {
@@ -63,28 +64,15 @@ TEST(ApiTrace, LoadedAndAlreadyLoaded)
 
 dsInt16_t answerMinus50(dsUint32_t) { return -50; }
 
-std::vector<ifcTimeVal_t> readings;
-size_t nextReading;
-int scripted(ifcTimeVal_t *out)
-{
-    if (nextReading >= readings.size())
-        return 0;
-    *out = readings[nextReading++];
-    return 1;
-}
-
 TEST(ApiTrace, WrapperFrameAndElapsedTime)
 {
-    readings = {{1, 0}, {1, 5000}};
-    nextReading = 0;
-    DIfcTimeUtil::setClock(scripted);
+    ScriptedClock clock({{1, 0}, {1, 5000}});
     DZpmApi::m_fnzpmTerminateP = answerMinus50;
     ApiTraceCapture trace("API PERFORMANCE");
     DZpmApiDL api;
     EXPECT_EQ(api.dzpmTerminate(ZpmApiStatusObjP, 3), -50);
     DZpmApi::ClearPointers();
     EXPECT_EQ(api.dzpmBeginTxn(ZpmApiStatusObjP, 3), ZPMAPI_RC_NOT_LOADED);
-    DIfcTimeUtil::setClock(nullptr);
     expectInOrder(trace.text(), {
         "Enter DZpmApi::dzpmTerminate()\n",
         "Elapsed milliseconds 5, for RVK Api call \n",

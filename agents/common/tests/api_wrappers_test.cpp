@@ -10,6 +10,7 @@
 
 #include "agents/common/DZpmApiDL.h"
 #include "agents/common/DZpmApiStatus.h"
+#include "agents/common/tests/api_scripted_clock.h"
 
 namespace {
 
@@ -299,29 +300,16 @@ TEST_F(ApiWrappers, GetNextQObjConvertsOnlyWhenAsked)
     }
 }
 
-// Scripted clock: every reading is the next value of the list.
-std::vector<ifcTimeVal_t> readings;
-size_t nextReading;
-int scripted(ifcTimeVal_t *out)
-{
-    if (nextReading >= readings.size())
-        return 0;
-    *out = readings[nextReading++];
-    return 1;
-}
-
 TEST_F(ApiWrappers, EachCallIsTimedIntoTheStatusRecord)
 {
     // Calls of 5, 7 and 0 ms, then a session-less end that must not read
     // the clock (it would take the last 1000 ms pair).
-    readings = {{10, 0}, {10, 5000}, {10, 995000}, {11, 2000}, {12, 0}, {12, 0}, {20, 0}, {21, 0}};
-    nextReading = 0;
-    DIfcTimeUtil::setClock(scripted);
+    ScriptedClock clock({{10, 0}, {10, 5000}, {10, 995000}, {11, 2000}, {12, 0}, {12, 0}, {20, 0}, {21, 0}});
     for (int i = 0; i < 3; ++i)
         api.dzpmTerminate(ZpmApiStatusObjP, 1);
     api.dzpmTerminate(ZpmApiStatusObjP, 0);
     EXPECT_DOUBLE_EQ(qarnApiStatus.m_totalMs, 12.0);
-    EXPECT_EQ(nextReading, 6u);
+    EXPECT_EQ(clock.readingsTaken(), 6u);
 }
 
 TEST_F(ApiWrappers, UnboundEntryPointAnswersNotLoaded)
