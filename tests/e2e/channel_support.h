@@ -152,6 +152,16 @@ public:
         for (const auto& l : extra) text += l + "\n";
         writeFile(optFile(), text);
     }
+    /* Registers the node CHNODE with the password that generate mode keeps. */
+    int addNode() const {
+        const std::string admin = buildDir() + "/bin/vaultrix-admin";
+        int a = run({admin, "--store", store(), "node", "add", "CHNODE", "--password", "pw1"}, {}).status;
+        int b = run({admin, "--store", store(), "client-password", "CHNODE", "--dir", dir_,
+                     "--password", "pw1"},
+                    {})
+                    .status;
+        return a != 0 ? a : b;
+    }
     /* Environment of a channel process at this site. */
     EnvChanges env() const {
         return {{"QELO_OPTFILE", optFile()},

@@ -14,6 +14,7 @@
 #include <new>
 
 #include "agents/common/QELCTrace.h"
+#include "agents/common/unx/psSettings.h"
 #include "agents/oracle/common/RMANTrace.h"
 #include "agents/oracle/common/orcBlock.h"
 #include "agents/oracle/common/qeloApiCalls.h"
@@ -33,7 +34,6 @@ QELCTrace* trcClass = nullptr; // initMutex
 
 namespace {
 
-const char kCatalogue[] = "qelo.cat";
 const int kCacheLimit = 10;
 const int kNoMemory = 2522;
 
@@ -61,13 +61,12 @@ void fixedMsg(int msgNum) {
     }
 }
 
-int catalogueFailure(const char* writerName, int rc, bool viaErrorLog) {
+int catalogueFailure(const char* catalogue, int rc, bool viaErrorLog) {
     char text[1100];
     snprintf(text, sizeof text,
              "Error: Could not initialize NLS object. Check that the message file, %s, exists "
              "in the Varnel installation directory. rc = %d\n",
-             kCatalogue, rc);
-    (void)writerName;
+             catalogue, rc);
     viaErrorLog ? qeloErrorMsg(text) : psNonNlsErrorMsg(text);
     return rc;
 }
@@ -92,9 +91,11 @@ int initSteps(orcObj_t* local) {
     if (first) { // 2: catalogue from the installation directory, formats 1
         nlsReturnInfo_t info;
         memset(&info, 0, sizeof info);
-        int rc = nlinit(kCatalogue, kCacheLimit, psqeloGetQeloDir(), ctUtlAppl, 1, 1, 1, &info,
-                        kCatalogue);
-        if (rc != 0) return catalogueFailure("psNonNlsErrorMsg", rc, false);
+        char catalogue[64];
+        psNlsGetReposName(catalogue, nullptr);
+        int rc = nlinit(catalogue, kCacheLimit, psqeloGetQeloDir(), ctUtlAppl, 1, 1, 1, &info,
+                        catalogue);
+        if (rc != 0) return catalogueFailure(catalogue, rc, false);
         bNlsSetUp = 1;
     }
     if (first) { // 3: trace objects
@@ -191,13 +192,15 @@ int callNlinit(orcObj_t* ctx) {
     const unsigned dateCode = qeloFmtCode(ORC_OPT(ctx, OPT_QELO_DATE_FMT), 5, 1);
     const unsigned timeCode = qeloFmtCode(ORC_OPT(ctx, OPT_QELO_TIME_FMT), 4, 1);
     const unsigned numCode = qeloFmtCode(ORC_OPT(ctx, OPT_QELO_NUM_FMT), 6, 1);
+    char catalogue[64];
+    psNlsGetReposName(catalogue, ORC_OPT(ctx, OPT_QELO_LANGUAGE)); // the language has no effect
     nlterm();
     nlsReturnInfo_t info;
     memset(&info, 0, sizeof info);
-    int rc = nlinit(kCatalogue, kCacheLimit, ORC_OPT(ctx, OPT_ZPMI_ORC_DIR), ctx->cliType,
-                    dateCode, timeCode, numCode, &info, kCatalogue);
+    int rc = nlinit(catalogue, kCacheLimit, ORC_OPT(ctx, OPT_ZPMI_ORC_DIR), ctx->cliType,
+                    dateCode, timeCode, numCode, &info, catalogue);
     if (rc != 0) {
-        catalogueFailure("qeloErrorMsg", rc, true);
+        catalogueFailure(catalogue, rc, true);
         nlterm();
         bNlsSetUp = 0;
         destroyNlsGlobalObject();

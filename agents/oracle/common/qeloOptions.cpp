@@ -10,6 +10,7 @@
 #include <string.h>
 
 #include "agents/common/QELCTrace.h"
+#include "agents/common/unx/psSettings.h"
 #include "agents/oracle/common/qeloErrorLog.h"
 #include "agents/oracle/common/qeloText.h"
 #include "common/string/StrLib.h"
@@ -38,12 +39,9 @@ void setSlot(orcObj_t* ctx, int idx, const char* value) {
 }
 
 // QELO_OPTFILE, counted as unset when missing, empty or 1025 characters or
-// longer (the bounded environment reader's rule).
+// longer.
 bool optFileFromEnv(char* out, size_t size) {
-    const char* v = getenv("QELO_OPTFILE");
-    if (v == nullptr || *v == '\0' || strlen(v) >= size) return false;
-    qeloCopyText(out, size, v);
-    return true;
+    return psGetEnvVariable("QELO_OPTFILE", out, static_cast<short>(size)) == 1;
 }
 
 // Splits a significant line into keyword (upper-cased in place) and raw
