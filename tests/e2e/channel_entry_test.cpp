@@ -211,6 +211,29 @@ TEST_F(Entry, NewChannelAfterSbtendStartsFromScratch) {
     }
 }
 
+TEST_F(Entry, SbterrorKeepsTheLastFailureAfterASuccess) {
+    ASSERT_EQ(0, site.addNode());
+    bserc se;
+    ASSERT_EQ(0, start(&se));
+    orcObj_t* ctx = newArea();
+    ASSERT_EQ(0, init2(ctx));
+    char missing[] = "missing-piece";
+    ASSERT_EQ(-1, ft->sbtrestore(ctx, 0, missing, 65536));
+    uint64_t code = 0;
+    char* text = nullptr;
+    ASSERT_EQ(0, ft->sbterror(ctx, 0, &code, &text, nullptr));
+    const uint64_t failedCode = code;
+    const std::string failedText = text;
+    EXPECT_EQ(7502u, failedCode);
+    EXPECT_FALSE(failedText.empty());
+    char cmd[] = "-AFTER=1";
+    ASSERT_EQ(0, ft->sbtcommand(ctx, 0, cmd));
+    ASSERT_EQ(0, ft->sbterror(ctx, 0, &code, &text, nullptr));
+    EXPECT_EQ(failedCode, code);
+    EXPECT_EQ(failedText, text);
+    EXPECT_EQ(0, ft->sbtend(ctx, 0));
+}
+
 TEST_F(Entry, QueryVersion) {
     qeloVersion_t v;
     memset(&v, 0, sizeof v);
