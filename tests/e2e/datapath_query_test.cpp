@@ -188,3 +188,27 @@ TEST_F(Query, RefusedDeletionIsReported) {
 }
 
 }  // namespace
+
+namespace {
+
+// A lookup whose answers end before any record came must not reuse the
+// record of the name looked up before it.
+TEST_F(Query, AnswerWithoutRecordIsNoMatch) {
+  ASSERT_EQ(rman_.backupData("r1", 4096, dp::pattern(4096, 13)), 0) << rman_.text();
+  ASSERT_EQ(rman_.backupData("r2", 4096, dp::pattern(4096, 14)), 0) << rman_.text();
+  // r1's lookup: record, end; r2's lookup: an end at once.
+  server_.fault("zpmGetNextQObj", 121, 3);
+  sbtItem_t *a = nullptr;
+  ASSERT_EQ(rman_.info({"r1", "r2"}, &a), 0) << rman_.text();
+  const uint64_t types[] = {1, 2, 6, 7, 3, 4, 5, 9, 1, 8, 9999};
+  for (size_t k = 0; k < sizeof types / sizeof types[0]; ++k)
+    EXPECT_EQ(a[k].type, types[k]) << "entry " << k;
+
+  server_.clearFaults();
+  server_.fault("zpmGetNextQObj", 121, 3);
+  EXPECT_EQ(rman_.remove({"r1", "r2"}), 0) << rman_.text();
+  EXPECT_FALSE(has("/r1"));
+  EXPECT_TRUE(has("/r2")) << "not found, so not deleted";
+}
+
+}  // namespace

@@ -5,6 +5,8 @@
 // process can change what is run.
 #include "agents/oracle/common/qeloDbSize.h"
 
+#include "agents/common/QELCTrace.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -164,8 +166,11 @@ uint64_t qeloMeasureDbSize(const char *oracleHome, int timeoutMs) {
   }
   close(out[0]);
   bool ok = reap(pid, eof ? deadline : 0);
-  if (!ok) return 0;
-  return qeloDbSizeFromLine(line);
+  uint64_t bytes = ok ? qeloDbSizeFromLine(line) : 0;
+  QEL_TRACE(TR_ORCLEVEL2, " %s: script = '%s'\n command = '%s -S' (script on standard input)\n"
+            " line = '%s', ended %s, size = %llu\n", "protectSize()", kScript, tool.c_str(), line,
+            ok ? "normally" : "with a failure or not in time", (unsigned long long)bytes);
+  return bytes;
 }
 
 uint64_t protectSize(void) {
