@@ -55,6 +55,13 @@ EnvChanges badClientOptions(const Site& site) {
     site.writeOptions({"ZPMI_ORC_CONFIG " + site.path("absent-client.opt")});
     return {};
 }
+EnvChanges secondSetUpFails(const Site& site) {
+    site.writeClientOptions("prompt", "");
+    run({buildDir() + "/bin/vaultrix-admin", "--store", site.store(), "fault", "add", "zpmSetUp",
+         "--rc", "2030", "--nth", "2"},
+        {});
+    return {};
+}
 EnvChanges noCatalogueThere(const Site& site) {
     mkdir(site.path("nocat").c_str(), 0700);
     site.writeOptions({"ZPMI_ORC_DIR " + site.path("nocat")});
@@ -69,6 +76,8 @@ const FailureRow kRows[] = {
     {"API level below 7.1.3", lowApiLevel, 2507, false,
      {" ==> KWU2572E", " ==> KWU2573E", " ==> KWU2507E"}},
     {"API environment set-up", badClientOptions, 2030, false,
+     {"The client options file is missing or holds an invalid option."}},
+    {"second API set-up of prompt mode", secondSetUpFails, 2030, false,
      {"The client options file is missing or holds an invalid option."}},
     {"catalogue restart", noCatalogueThere, 610, false,
      {" ==> Error: Could not initialize NLS object. Check that the message file, qelo.cat, "

@@ -47,12 +47,6 @@ public:
     InitLock& operator=(const InitLock&) = delete;
 };
 
-void fixedText(const char* fmt, const char* a, int n) {
-    char text[1100];
-    snprintf(text, sizeof text, fmt, a, n);
-    psNonNlsErrorMsg(text);
-}
-
 void fixedMsg(int msgNum) {
     char* text = qeloFormatMsg(msgNum);
     if (text != nullptr) {
@@ -109,7 +103,8 @@ int initSteps(orcObj_t* local) {
     if (first) { // 4: block table
         int rc = InitOrcBlock();
         if (rc != 0) {
-            fixedText(" %s: Error - Could not initialize InitOrcBlock()", "qeloInit()", 0);
+            char text[] = " qeloInit(): Error - Could not initialize InitOrcBlock()";
+            psNonNlsErrorMsg(text);
             return rc;
         }
     }
