@@ -129,16 +129,22 @@ void orderedNarrow(nlsObject_t *obj, nlsCharBuffer *out, const nlsOrderedBody_t 
     }
 }
 
-/* Digits of a conversion's width and precision (stars give their own). */
-void convDigits(const char *conv, unsigned *width, unsigned *prec)
+/* Width and precision of a conversion: its digits, or the star values in
+ * the order the conversion names them (a negative star value counts as 0). */
+void convLayout(const char *conv, const int *star, unsigned *width, unsigned *prec)
 {
+    int         next = 0;
+    auto        starValue = [&] { int v = star[next++]; return static_cast<unsigned>(v < 0 ? 0 : v); };
     const char *p = conv + 1;
+    *width = *prec = 0;
     while (*p && strchr("-+ #0'", *p)) p++;
-    if (*p != '*') *width = static_cast<unsigned>(strtoul(p, nullptr, 10));
-    while (*p && strchr("0123456789*", *p)) p++;
+    if (*p == '*') { *width = starValue(); p++; }
+    else *width = static_cast<unsigned>(strtoul(p, nullptr, 10));
+    while (*p >= '0' && *p <= '9') p++;
     if (*p == '.') {
         p++;
-        if (*p != '*') *prec = static_cast<unsigned>(strtoul(p, nullptr, 10));
+        if (*p == '*') *prec = starValue();
+        else *prec = static_cast<unsigned>(strtoul(p, nullptr, 10));
     }
 }
 
@@ -158,14 +164,8 @@ void orderedWide(nlsObject_t *obj, nlsWcharBuffer *out, const nlsOrderedBody_t &
         if (d.type == 0 && strstr(d.conv, "ls") != nullptr) {
             const wchar_t *value = va_arg(*args, const wchar_t *);
             if (value == nullptr) value = L"(null)";
-            unsigned width = 0, prec = 0;
-            convDigits(d.conv, &width, &prec);
-            int si = 0;
-            const char *p = d.conv + 1;
-            while (*p && strchr("-+ #0'", *p)) p++;
-            if (*p == '*') width = static_cast<unsigned>(star[si++] < 0 ? 0 : star[si - 1]);
-            const char *dot = strchr(d.conv, '.');
-            if (dot && dot[1] == '*') prec = static_cast<unsigned>(star[si] < 0 ? 0 : star[si]);
+            unsigned width, prec;
+            convLayout(d.conv, star, &width, &prec);
             if (width > areaSize) width = areaSize;
             size_t   vlen = wcslen(value);
             size_t   cells = (width > vlen ? width : vlen) + 1;
