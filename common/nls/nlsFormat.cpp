@@ -415,7 +415,7 @@ int nlresponse(int msgNum, char *out)
     if (out) *out = '\0';
     if (nls_mutex == nullptr || pkAcquireMutexNested(nls_mutex) != 0) return -1;
     nlsMsg *msg = nlsGlobalObject.GetMsg(static_cast<uint32_t>(msgNum));
-    if (msg && out) memcpy(out, msg->answers, sizeof msg->answers);
+    if (msg && out) strcpy(out, msg->answers);
     pkReleaseMutexNested(nls_mutex);
     return msg ? 0 : -1;
 }
