@@ -90,8 +90,20 @@ int trProcTestFlags(const char *flags, const TestClass *table)
         char *text = NULL;
         if (*cursor == ':') {
             ++cursor;
-            if (readValue(&cursor, &number, &text) != 0)
+            const TestClass *row = FindSimple(name, table);
+            if (row != NULL && row->flag == &TEST_INSTRUMENT) {
+                /* INSTRUMENT takes no value: whatever follows is passed over. */
+                const char *rest = cursor;
+                if (readValue(&rest, &number, &text) != 0)
+                    for (rest = cursor; *rest != '\0' && !isspace((unsigned char)*rest); ++rest) {
+                    }
+                cursor = rest;
+                number = 0;
+                free(text);
+                text = NULL;
+            } else if (readValue(&cursor, &number, &text) != 0) {
                 return -1;
+            }
         }
 
         if (strcmp(name, "ALL") == 0) {
