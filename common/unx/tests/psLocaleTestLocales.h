@@ -6,6 +6,8 @@
 #ifndef QELO_COMMON_UNX_TESTS_PSLOCALETESTLOCALES_H
 #define QELO_COMMON_UNX_TESTS_PSLOCALETESTLOCALES_H
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cstdio>
@@ -45,6 +47,16 @@ inline LocaleSetup useTestLocales() {
   std::string base = build ? std::string(build) + "/test-locales"
                            : "/tmp/qelo-test-locales-" + std::to_string(getuid());
   mkdir(base.c_str(), 0755);
+  // One process builds while the others of a parallel run wait for it,
+  // instead of every test process running localedef at once.
+  int lockFd = open((base + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (lockFd >= 0) flock(lockFd, LOCK_EX);
+  struct Unlock {
+    int fd;
+    ~Unlock() {
+      if (fd >= 0) close(fd);
+    }
+  } unlock{lockFd};
   for (const TestLocale& l : kTestLocales) {
     std::string final = base + "/" + l.dir;
     if (isDir(final)) continue;
