@@ -10,9 +10,26 @@
 
 namespace vrx {
 
+namespace {
+ProcessState *gState = nullptr;
+}  // namespace
+
 ProcessState &processState() {
-  static ProcessState *st = new ProcessState();  // never destroyed: no exit-order surprises
-  return *st;
+  if (!gState) gState = new ProcessState();
+  return *gState;
+}
+
+// Released when the library is unloaded (or the process ends), so that a
+// host that loads and unloads the library does not keep its state behind.
+// A connection inherited across fork belongs to the parent: never close it.
+__attribute__((destructor)) static void releaseProcessState() {
+  if (!gState) return;
+  if (gState->pid != 0 && gState->pid != ::getpid()) {
+    gState->sessions.clear();
+    gState->db.abandon();
+  }
+  delete gState;
+  gState = nullptr;
 }
 
 namespace {
