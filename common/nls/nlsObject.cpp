@@ -12,6 +12,7 @@
 
 nlsObject_t nlsGlobalObject;
 int         ScheduleMode = 0;
+int         actualNLSCode = 0;
 
 namespace {
 
@@ -36,7 +37,7 @@ nlsObject_t *newNlsGlobalObject(nlsOutRoutine_t routines[NLS_NUM_SEVERITIES], in
 {
     nlsObject_t *obj = &nlsGlobalObject;
     memset(static_cast<void *>(obj), 0, sizeof *obj);
-    psEnvInit(localeFlag);
+    actualNLSCode = psEnvInit(localeFlag);
     psNlsInit();   /* a converter that fails is reported when the catalogues open */
     /* The code set alone decides whether catalogue texts need converting:
      * en_US in ISO8859-1 needs it as much as de_DE does. */

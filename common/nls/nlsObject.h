@@ -74,6 +74,7 @@ struct nlsObject_t {
 extern nlsObject_t nlsGlobalObject;
 extern MutexDesc  *nls_mutex;        /* null until the first nlInitMutex */
 extern int         ScheduleMode;     /* 1 would enable schedule-log copies; nothing sets it */
+extern int         actualNLSCode;    /* language kind of the last creation (psEnvInit) */
 
 /* Creation and access. routines may be null, and so may any entry. */
 nlsObject_t *newNlsGlobalObject(nlsOutRoutine_t routines[NLS_NUM_SEVERITIES], int localeFlag);

@@ -96,6 +96,10 @@ TEST_F(OutputFixture, NullEntryGetsTheDefaultRoutineOnly)
     EXPECT_STREQ(obj->msgPrefix, "KWS");
     EXPECT_EQ(obj->localCat, reinterpret_cast<nl_catd>(-1));
     EXPECT_EQ(obj->schedLineStart, 1);
+    EXPECT_EQ(actualNLSCode, DS_NLS_SUPPORTED);
+    setLanguage("sv_SE");
+    newNlsGlobalObject(routines, 1);
+    EXPECT_EQ(actualNLSCode, DS_NLS_UNSUPPORTED);
 }
 
 TEST_F(OutputFixture, ClientTypeFourPrintsNothing)
