@@ -10,9 +10,12 @@ function(qelo_add_gtest)
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main pthread)
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  # Discovery flattens list-valued properties, so only one variable goes
+  # through the environment; the source tree is compiled in.
+  target_compile_definitions(${T_NAME} PRIVATE QELO_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST
                        PROPERTIES TIMEOUT 300
-                       ENVIRONMENT "QELO_BUILD_DIR=${CMAKE_BINARY_DIR};QELO_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+                       ENVIRONMENT "QELO_BUILD_DIR=${CMAKE_BINARY_DIR}")
 endfunction()
 
 # qelo_add_folder_tests(NAME name DIR dir LIBS lib ...)
