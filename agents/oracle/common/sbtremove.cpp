@@ -66,8 +66,6 @@ short qeloDelBackObj(orcObj_t *ctx, const objFileInfo_t *rec) {
       qeloReportApiRc(ctx, e);
       log.queueApiMsg(ctx->zpmHandle, logBoth, logSevere, e);
     }
-    // The deletion's own text is what the caller reports.
-    qeloGetApiMsg(ctx->zpmHandle, 0, d, ctx->errText);
     log.logQueuedMsgs();
     RMAN_TRACE(RMAN_TR_ERROR, " %s: Exit - ZPMDELETEOBJ() failed\n\n", fn);
     return d;

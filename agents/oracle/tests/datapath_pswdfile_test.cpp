@@ -134,6 +134,17 @@ TEST_F(PswdFile, ModeIsOwnerOnlyAndReadingNeverLoosensIt) {
   EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
+TEST_F(PswdFile, RootWritesItForTheDirectorysOwner) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root";
+  ASSERT_EQ(chown(dir_.c_str(), 4321, 4322), 0);
+  ASSERT_EQ(psqeloWritePswdToFile(dir_.c_str(), path_.c_str(), "pw", key_), 0);
+  struct stat st;
+  ASSERT_EQ(stat(path_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 4321u);
+  EXPECT_EQ(st.st_gid, 4322u);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
 TEST_F(PswdFile, MissingDirectoryIsCreatedPrivate) {
   std::string sub = dir_ + "/new/";
   std::string p = dir_ + "/new/QELO.node1";
