@@ -325,7 +325,8 @@ uint16_t nlsObject_t::ReadIndex(uint32_t msgNum, int english)
 
 int nlGetMsgSev(int msgNum)
 {
-    if (TR_NLS || TR_EXTRC_DETAIL) trPrintf(__FILE__, __LINE__, "Getting severity for message %d\n", msgNum);
+    if (TR_NLS || TR_EXTRC_DETAIL)
+        trPrintf(trBaseName(__FILE__), __LINE__, "Getting severity for message %d\n", msgNum);
     if (nls_mutex == nullptr || pkAcquireMutexNested(nls_mutex) != 0) {
         TRACEF(TR_NLS, "Unable to acquire NLS mutex\n");
         return 6;

@@ -187,7 +187,7 @@ int nlsObject_t::nlEventMessage(eventLog_t *ev, char **cursor, va_list args)
 
 int nlLogPrintf(eventLog_t *ev, char *cursor, uint16_t room, va_list args)
 {
-    if (TR_ENTER || TR_DEBUG) trPrintf(__FILE__, __LINE__, "Enter: nlLogPrintf\n");
+    if (TR_ENTER || TR_DEBUG) trPrintf(trBaseName(__FILE__), __LINE__, "Enter: nlLogPrintf\n");
     TRACEF(TR_EVENT, "nlLogPrintf: msg number = %d\n", ev->msgNum);
     nlsObject_t *obj = &nlsGlobalObject;
     char        *start = cursor;

@@ -214,6 +214,16 @@ TEST_F(FormatFixture, WithoutTheMessageSystemNothingIsFormatted)
     EXPECT_EQ(nlresponse(130, answers), -1);
 }
 
+TEST_F(FormatFixture, SeverityQuery)
+{
+    EXPECT_EQ(nlGetMsgSev(116), 6);
+    EXPECT_EQ(nlGetMsgSev(110), 0);
+    EXPECT_EQ(nlGetMsgSev(118), 8);
+    EXPECT_EQ(nlGetMsgSev(999), 255);
+    nlterm();
+    EXPECT_EQ(nlGetMsgSev(116), 6);   /* without the lock */
+}
+
 TEST_F(FormatFixture, InsertPatterns)
 {
     char out[256];
