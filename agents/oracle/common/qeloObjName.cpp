@@ -207,9 +207,12 @@ short queryObj(unsigned int handle, S_zpmObjName *objName, const char *owner,
     qeloGetApiMsg(handle, 0, rc, text);
     qeloErrorMsg(text);
     result = rc;
-  } else if (look->matches != 1) {
-    // None, or several that are all exactly this name: not one piece.
+  } else if (look->matches == 0) {
     result = ZPM_RC_NO_MATCH;
+  } else if (look->matches > 1) {
+    // Several active objects carry exactly this name: none is known to be
+    // the piece, and the name is not free either.
+    result = qeloObjAmbiguous;
   } else {
     if (copyGroup) *copyGroup = look->resp.copyGroup;
     if (mcName) strcpy(mcName, look->resp.mcName);

@@ -54,7 +54,9 @@ void psqeloInitFSAttrib(zpmFSAttr *attr);
 void psinitFSAttrib(zpmFSAttr *attr);
 
 // Older channel calls: naming with a given filespace, lookup by session
-// handle, and the filespace update from the block-table entry.
+// handle, and the filespace update from the block-table entry. queryObj:
+// 0 (found; outputs filled), 2 (none, or unknown filespace), qeloObjAmbiguous
+// (several objects of exactly the name), or the API code of a failed fetch.
 short psfillObjName(const char *pieceName, const char *fsName, S_zpmObjName *objName);
 short queryObj(unsigned int handle, S_zpmObjName *objName, const char *owner,
                unsigned int *copyGroup, char *mcName, dsStruct64_t *objId, int trace);
