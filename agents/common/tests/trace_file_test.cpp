@@ -3,50 +3,20 @@
 // agent table. Header bytes, line prefixes, segment switch and close marker.
 #include <gtest/gtest.h>
 
-#include <regex.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "agents/common/QELCTrace.h"
-#include "common/commonlib/traceObject.h"
+#include "agents/common/tests/agent_trace_fixture.h"
 
 namespace {
 
-class AgentTraceFile : public ::testing::Test {
+class AgentTraceFile : public AgentTraceFixture {
 protected:
     void SetUp() override
     {
-        trResetForTests();
-        for (const TrClass *c = qelTrcClassTable; c->name; ++c)
-            *c->flag = 0;
-        char tmpl[] = "/tmp/qeltrfXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        base_ = dir_ + "/agent.trc";
-    }
-    void TearDown() override
-    {
-        trResetForTests();
-        std::string cmd = "rm -rf '" + dir_ + "'";
-        if (system(cmd.c_str()) != 0)
-            ADD_FAILURE() << cmd;
-    }
-    static std::string readFile(const std::string &name)
-    {
-        std::ifstream in(name, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
-    static bool exists(const std::string &name)
-    {
-        struct stat st;
-        return stat(name.c_str(), &st) == 0;
+        AgentTraceFixture::SetUp();
+        base_ = path("agent.trc");
     }
     // Header of a wrapped file up to its data, for the given maximum.
     static std::string headerTail(unsigned maxMb)
@@ -56,19 +26,8 @@ protected:
                  trBuildDate());
         return buf;
     }
-    std::string dir_, base_;
+    std::string base_;
 };
-
-// Whole-text match of a POSIX extended expression.
-bool fullMatch(const std::string &text, const std::string &pattern)
-{
-    regex_t re;
-    if (regcomp(&re, ("^" + pattern + "$").c_str(), REG_EXTENDED | REG_NOSUB) != 0)
-        return false;
-    bool ok = regexec(&re, text.c_str(), 0, nullptr, 0) == 0;
-    regfree(&re);
-    return ok;
-}
 
 std::vector<std::string> linesOf(const std::string &text)
 {

@@ -10,38 +10,19 @@
 #include <string>
 #include <vector>
 
-#include "agents/common/QELCTrace.h"
-#include "common/commonlib/traceObject.h"
+#include "agents/common/tests/agent_trace_fixture.h"
 
 namespace {
 
-class AgentTrace : public ::testing::Test {
+class AgentTrace : public AgentTraceFixture {
 protected:
     void SetUp() override
     {
-        trResetForTests();
-        for (const TrClass *c = qelTrcClassTable; c->name; ++c)
-            *c->flag = 0;
-        char tmpl[] = "/tmp/qeltrXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        file_ = dir_ + "/agent.trc";
+        AgentTraceFixture::SetUp();
+        file_ = path("agent.trc");
     }
-    void TearDown() override
-    {
-        trResetForTests();
-        std::string cmd = "rm -rf '" + dir_ + "'";
-        if (system(cmd.c_str()) != 0)
-            ADD_FAILURE() << cmd;
-    }
-    std::string contents() const
-    {
-        std::ifstream in(file_);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
-    std::string dir_, file_;
+    std::string contents() const { return readFile(file_); }
+    std::string file_;
 };
 
 TEST_F(AgentTrace, BeginEnablesPidAndTidThenOpens)

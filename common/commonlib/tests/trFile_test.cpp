@@ -3,7 +3,6 @@
 #include "common/commonlib/tests/trTestSupport.h"
 
 #include <fcntl.h>
-#include <regex.h>
 
 #include <functional>
 #include <vector>
@@ -11,17 +10,6 @@
 namespace {
 
 class TraceFile : public TraceFixture {};
-
-// Whole-text match of a POSIX extended expression.
-bool fullMatch(const std::string &text, const std::string &pattern)
-{
-    regex_t re;
-    if (regcomp(&re, ("^" + pattern + "$").c_str(), REG_EXTENDED | REG_NOSUB) != 0)
-        return false;
-    bool ok = regexec(&re, text.c_str(), 0, nullptr, 0) == 0;
-    regfree(&re);
-    return ok;
-}
 
 TEST_F(TraceFile, PlainFileHeaderAnnouncementAndPrefixedLine)
 {

@@ -1,10 +1,12 @@
-// Shared helpers of the trace tests: a fresh trace object per test, a
-// scratch directory and file reading.
+// Shared helpers of the trace tests: a scratch directory with the trace
+// state cleared around each test, file reading and text matching; and the
+// fixture that also creates a fresh trace object per test.
 #ifndef COMMON_COMMONLIB_TESTS_TRTESTSUPPORT_H
 #define COMMON_COMMONLIB_TESTS_TRTESTSUPPORT_H
 
 #include <gtest/gtest.h>
 
+#include <regex.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,7 +17,7 @@
 
 #include "common/commonlib/traceObject.h"
 
-class TraceFixture : public ::testing::Test {
+class TraceScratch : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -23,7 +25,6 @@ protected:
         char tmpl[] = "/tmp/trtestXXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir_ = tmpl;
-        ASSERT_EQ(new_TraceObject(ctUtlAppl, pthread_self(), nullptr, 0), 0);
     }
     void TearDown() override
     {
@@ -54,8 +55,29 @@ protected:
             ++n;
         return n;
     }
+    // Whole-text match of a POSIX extended expression.
+    static bool fullMatch(const std::string &text, const std::string &pattern)
+    {
+        regex_t re;
+        if (regcomp(&re, ("^" + pattern + "$").c_str(), REG_EXTENDED | REG_NOSUB) != 0)
+            return false;
+        bool ok = regexec(&re, text.c_str(), 0, nullptr, 0) == 0;
+        regfree(&re);
+        return ok;
+    }
 
     std::string dir_;
+};
+
+class TraceFixture : public TraceScratch {
+protected:
+    void SetUp() override
+    {
+        TraceScratch::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_EQ(new_TraceObject(ctUtlAppl, pthread_self(), nullptr, 0), 0);
+    }
 };
 
 #endif
