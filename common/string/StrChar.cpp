@@ -101,7 +101,11 @@ int IsSBCSStr(const char* s) {
 void ReplaceChar(char* s, char from, char to) {
   if (!s) return;
   if (strlen(s) >= STR_REPLACE_MAX) {
-    s[STR_REPLACE_MAX] = '\0';
+    // Cut at the last whole character that ends within the limit, never
+    // inside a multibyte character.
+    size_t cut = 0;
+    for (size_t n; (n = strCharBytes(s + cut)) != 0 && cut + n <= STR_REPLACE_MAX;) cut += n;
+    s[cut] = '\0';
     return;
   }
   for (char* p = StrChr(s, from); p && *p; p = StrChr(p + 1, from)) *p = to;

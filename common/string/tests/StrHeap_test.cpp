@@ -83,6 +83,15 @@ TEST(StrReplace, ReplacesOrCutsLongText) {
   EXPECT_STREQ(w, L"x-y");
 }
 
+TEST_F(Utf8Locale, LongMultibyteTextIsCutBetweenCharacters) {
+  std::string text;
+  for (int i = 0; i < 700; ++i) text += "\xC3\xA4";
+  ReplaceChar(&text[0], '.', '/');
+  std::string kept(text.c_str());
+  EXPECT_EQ(kept.size(), 1278u) << "byte 1279 is inside a character";
+  EXPECT_EQ(StrLenInChar(kept.c_str()), 639u);
+}
+
 TEST_F(Utf8Locale, ReplaceNeverTouchesBytesOfMultibyteCharacters) {
   // 0xA4 is the second byte of 'ä'; as a character of its own it does not exist.
   char t[] = "\xC3\xA4-";
