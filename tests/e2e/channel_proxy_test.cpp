@@ -138,6 +138,48 @@ TEST_P(OutputList, ThroughSbtdrive) {
     EXPECT_NE(std::string::npos, r.out.find(slots)) << r.out;
 }
 
+struct LoaderTrace {
+    const char* label;
+    ProxyKind proxy;
+    std::vector<std::string> lines;
+};
+
+void PrintTo(const LoaderTrace& c, std::ostream* os) { *os << c.label; }
+
+class ProxyLoaderTrace : public ::testing::TestWithParam<LoaderTrace> {};
+
+TEST_P(ProxyLoaderTrace, NamesWhatFailed) {
+    Site site;
+    ASSERT_EQ(0, site.initStatus());
+    const std::string trc = site.path("product.trc");
+    site.writeOptions({"QELO_TRACE_FILE " + trc, "QELO_TRACE_FLAGS PROXY0 PROXY1 PROXY2 ORCLEVEL1"});
+    placeProxy(GetParam().proxy);
+    RunResult r = site.sbtdrive({"init"});
+    placeProxy(kNoProxy);
+    ASSERT_EQ(0, r.status) << r.out;
+    std::string text = readFile(trc);
+    for (const auto& l : GetParam().lines) EXPECT_NE(std::string::npos, text.find(l)) << l << "\n" << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Channel, ProxyLoaderTrace,
+    ::testing::Values(
+        LoaderTrace{"missing library", kNoProxy,
+                    {" psLoadPCFunctions(): Enter\n", std::string(" ") + QELO_PROXY_COPY_LIB + ": Exit - ",
+                     " loadFuncPs(): Proxy Copy library loading failed, assign sbtpc function with null\n"}},
+        LoaderTrace{"missing function", kIncompleteProxy,
+                    {" psLoadPCFunctions(): Exit - Cannot find address of sbtpcstatus()\n\n",
+                     " loadFuncPs(): Proxy Copy library loading failed, assign sbtpc function with null\n"}},
+        LoaderTrace{"complete library", kCompleteProxy,
+                    {" loadFuncPs(): Enter\n", " psLoadPCFunctions(): Exit - OK\n\n",
+                     " loadFuncPs(): Exit - OK\n\n"}}),
+    [](const auto& info) {
+        std::string n = info.param.label;
+        for (char& ch : n)
+            if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return n;
+    });
+
 INSTANTIATE_TEST_SUITE_P(Channel, OutputList, ::testing::ValuesIn(kCases),
                          [](const auto& info) {
                              std::string n = info.param.label;
