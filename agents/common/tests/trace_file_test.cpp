@@ -5,6 +5,7 @@
 
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "agents/common/tests/agent_trace_fixture.h"
@@ -107,6 +108,48 @@ TEST_F(AgentTraceFile, WrappedSegmentsMatchTheFileLayout)
     ASSERT_FALSE(last.empty());
     EXPECT_TRUE(fullMatch(last.back(), std::string(kLinePrefix) + stmt + "\\.{1000}")) << last.back();
     EXPECT_EQ((one + two).find("class not enabled"), std::string::npos);
+}
+
+TEST_F(AgentTraceFile, PlainFileHeaderPrefixesAndThreadBanner)
+{
+    unsigned mainLine = 0, workerLine = 0;
+    unsigned worker = 0;
+    {
+        QELCTrace trace;
+        ASSERT_EQ(trace.trBegin(base_.c_str(), 0), 0u);
+        ASSERT_EQ(trace.trEnable("ORCLEVEL1", 1), 0u);
+        mainLine = __LINE__ + 1;
+        QEL_TRACE(TR_ORCLEVEL1, " %s: Enter\n", "sbtinit2");
+        std::thread t([&] {
+            worker = (unsigned)pthread_self();
+            workerLine = __LINE__ + 1;
+            QEL_TRACE(TR_ORCLEVEL1, "worker\n");
+        });
+        t.join();
+    }
+    const std::string text = readFile(base_);
+    const std::string head = std::string("RVK Trace   ZEQ Vaultrix 7.1.3.0 DEVBUILD\nBuild Date: ") +
+                             trBuildDate() + "\nBEGINNING NEW TRACE\n\n";
+    ASSERT_EQ(text.compare(0, head.size(), head), 0) << text;
+
+    // The first enable (PID) switched the timestamp and the source prefix on.
+    std::vector<std::string> lines = linesOf(text.substr(head.size()));
+    ASSERT_GE(lines.size(), 8u);
+    EXPECT_TRUE(fullMatch(lines[0], std::string(kLinePrefix) + "Tracing to file: " + base_)) << lines[0];
+    EXPECT_TRUE(fullMatch(lines[1], std::string(kLinePrefix) + "Tracefile maximum length set to 0 MB\\."))
+        << lines[1];
+    char stmt[96];
+    snprintf(stmt, sizeof stmt, "%-20s\\(%4u\\):  sbtinit2: Enter", "trace_file_test.cpp", mainLine);
+    EXPECT_TRUE(fullMatch(lines[4], std::string(kLinePrefix) + stmt)) << lines[4];
+    // Another thread's first line comes after the banner, with its own id.
+    char banner[128];
+    snprintf(banner, sizeof banner, "%32s thread %s%2d================>", "New", "       ", 0);
+    EXPECT_EQ(lines[5], "");
+    EXPECT_EQ(lines[6], banner);
+    snprintf(stmt, sizeof stmt, "\\[%u\\] : %-20s\\(%4u\\): worker", worker, "trace_file_test.cpp",
+             workerLine);
+    EXPECT_TRUE(fullMatch(lines[7], "[0-9/]+ [0-9:]+\\.[0-9]{3} \\[[0-9]{6,}\\] " + std::string(stmt)))
+        << lines[7];
 }
 
 }  // namespace
