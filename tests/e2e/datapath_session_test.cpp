@@ -220,3 +220,20 @@ TEST_F(Session, TestFlagsKeepThePieceWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Session, FailedSendOfCollectedBlocksFailsTheClose) {
+  start(true, {"QELO_TEST_FLAGS BUFFERORACLEDATA:4"});
+  auto data = dp::pattern(6 * 4096, 50);
+  // The second send is the one the close makes with the last two blocks.
+  server_.fault("zpmSendData", 2019, 2);
+  ASSERT_EQ(rman_.backup("flushed", 4096), 0) << rman_.text();
+  for (int b = 0; b < 6; ++b) ASSERT_EQ(rman_.write(data.data() + b * 4096), 0) << b;
+  EXPECT_EQ(rman_.close(), -1);
+  EXPECT_EQ(rman_.code(), 7501u);
+  EXPECT_NE(rman_.text().find("could not be read"), std::string::npos) << rman_.text();
+  EXPECT_EQ(find("/flushed"), nullptr);
+}
+
+}  // namespace

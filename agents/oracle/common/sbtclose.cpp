@@ -159,13 +159,16 @@ short closeSend(orcObj_t *ctx, uint64_t flags) {
     qeloGetApiMsg(ctx->zpmHandle, 0, (int16_t)reason, ctx->errText);
     return 0;
   }
+  bool flushFailed = false;
   if (TEST_BUFFERORACLEDATA.set && ctx->testBufP) {
     if (!ctx->testBufEmpty && !ctx->bWriteFailed) {
       ctx->testBufFlush = 1;
-      sbtwrite2(ctx, 0, ctx->testBufP);
+      // RMAN has been told nothing of this send: its failure fails the close.
+      flushFailed = sbtwrite2(ctx, 0, ctx->testBufP) != 0;
     }
     AGT_FREE(ctx->testBufP);
   }
+  if (flushFailed) return -1;
   if (ctx->bWriteFailed) return 0;
 
   dsStruct64_t sent;
