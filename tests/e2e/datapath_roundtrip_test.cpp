@@ -242,3 +242,19 @@ TEST_F(DataPath, ChannelsInProcessesOfTheirOwn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DataPath, DataCallsOutsideAPieceFail) {
+  std::vector<unsigned char> buf(4096);
+  EXPECT_EQ(rman_.state(), ORC_STATE_READY);
+  EXPECT_EQ(rman_.close(), 0) << "nothing to close is no failure";
+  EXPECT_EQ(rman_.read(buf.data()), -1);
+  EXPECT_EQ(rman_.code(), 7501u);
+  EXPECT_NE(rman_.text(), "");
+  EXPECT_EQ(rman_.write(buf.data()), -1);
+  EXPECT_EQ(rman_.code(), 7501u);
+  EXPECT_TRUE(server_.objects().empty());
+}
+
+}  // namespace
