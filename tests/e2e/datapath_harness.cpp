@@ -99,8 +99,9 @@ F apiFn(const char *name) {
   return reinterpret_cast<F>(dlsym(apiLibrary(), name));
 }
 
-// The node's 8-byte blocks enciphered with the API's node key.
-std::string encipher(const std::string &password, std::string *hex) {
+// The password file's records: the digit and the 8-byte block enciphered
+// with the API's node key.
+std::string encipher(const std::string &password) {
   unsigned int key[ZPM_DES_KEY_WORDS] = {0};
   apiFn<zpmCreateDesKeyEx_t>("zpmCreateDesKeyEx")(key, const_cast<char *>(Server::node()));
   auto enc = apiFn<zpmEncryptEx_t>("zpmEncryptEx");
@@ -112,13 +113,6 @@ std::string encipher(const std::string &password, std::string *hex) {
     enc(key, in8, out8);
     out += char('0' + n);
     out.append(reinterpret_cast<char *>(out8), 8);
-    if (hex) {
-      char b[3];
-      for (unsigned char c : out8) {
-        snprintf(b, sizeof b, "%02x", c);
-        *hex += b;
-      }
-    }
   }
   return out;
 }
@@ -175,16 +169,17 @@ void Server::writeClientOptions(bool generate) const {
                                       "\nPASSWORDDIR " + dir_ + "/pw\n");
   if (generate) {
     // The password the API keeps for the node in generate mode.
-    std::string hex;
-    encipher(password(), &hex);
-    writeFile(dir_ + "/pw/vaultrix." + node() + ".pwd",
-              "VRXPW1 " + std::to_string(strlen(password())) + " " + hex + "\n");
+    std::string out;
+    EXPECT_EQ(admin({"client-password", node(), "--dir", dir_ + "/pw", "--password", password()},
+                    &out),
+              0)
+        << out;
   }
 }
 
 void Server::writePasswordFile(const std::string &pw) const {
   std::string path = dir_ + "/QELO." + node();
-  writeFile(path, "Velmorantiquabrestolind - Password file" + encipher(pw, nullptr));
+  writeFile(path, "Velmorantiquabrestolind - Password file" + encipher(pw));
   chmod(path.c_str(), 0600);
 }
 
