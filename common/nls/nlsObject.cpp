@@ -39,11 +39,6 @@ nlsObject_t *newNlsGlobalObject(nlsOutRoutine_t routines[NLS_NUM_SEVERITIES], in
     memset(static_cast<void *>(obj), 0, sizeof *obj);
     actualNLSCode = psEnvInit(localeFlag);
     psNlsInit();   /* a converter that fails is reported when the catalogues open */
-    /* The code set alone decides whether catalogue texts need converting:
-     * en_US in ISO8859-1 needs it as much as de_DE does. */
-    if (psNlsInfo && psNlsInfo->cd[PS_NLS_FROM_UTF8] == nullptr && CodePage[0] != '\0' &&
-        !psCodeSetEqual(CodePage, "UTF-8"))
-        psNlsInfo->cd[PS_NLS_FROM_UTF8] = iconv_open(CodePage, "UTF-8");
     obj->schedLineStart = 1;
     obj->localCat = obj->englishCat = reinterpret_cast<nl_catd>(-1);
     obj->englishRepos = nullptr;

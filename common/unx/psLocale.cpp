@@ -162,7 +162,9 @@ int psNlsInit() {
   else
     CodePageId = PS_CP_ASCII;
 
-  if (psCodeSetEqual(CodePage, "UTF-8") || strcmp(Language, "en_US") == 0)
+  // The code set alone decides: English texts in ISO8859-1 need converting
+  // as much as German ones do.
+  if (psCodeSetEqual(CodePage, "UTF-8"))
     psNlsInfo->cd[PS_NLS_FROM_UTF8] = nullptr;
   else
     psNlsInfo->cd[PS_NLS_FROM_UTF8] = iconv_open(CodePage, "UTF-8");
