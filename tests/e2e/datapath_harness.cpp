@@ -221,6 +221,24 @@ std::string Server::actlog() const {
   return out;
 }
 
+void Server::journalOn() const {
+  EXPECT_EQ(admin({"journal", "on"}), 0);
+}
+
+std::vector<std::string> Server::calls() const {
+  std::string out;
+  std::vector<std::string> v;
+  if (admin({"journal"}, &out) != 0) return v;
+  for (const auto &line : split(out, '\n')) {
+    auto f = split(line, '\t');
+    if (f.size() < 6) continue;
+    std::string call = f[3];
+    if (!f[4].empty()) call += " " + f[4];
+    v.push_back(call + " -> " + f[5]);
+  }
+  return v;
+}
+
 bool Server::filespace(const std::string &fs, long long *occupancy, long long *dbSize) const {
   std::string out;
   if (admin({"filespaces"}, &out) != 0) return false;

@@ -50,6 +50,9 @@ class Server {
   };
   std::vector<Object> objects() const;
   std::string actlog() const;
+  // API calls as the server saw them since journalOn: "function args -> rc".
+  void journalOn() const;
+  std::vector<std::string> calls() const;
   // Occupancy and database size the server keeps for a filespace.
   bool filespace(const std::string &fs, long long *occupancy, long long *dbSize) const;
   // A management class of media class 0x10 (disk) or 0x20 (library).
