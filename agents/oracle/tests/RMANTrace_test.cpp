@@ -102,6 +102,43 @@ TEST_F(RmanTraceFile, SixPendingThreadsGrowTheSlotsByThree) {
     EXPECT_EQ(8, trc.slotCount());
 }
 
+struct WriterArgs {
+    RMANTrace* trc;
+    int        id;
+};
+
+void* writeLines(void* arg) {
+    WriterArgs* a = static_cast<WriterArgs*>(arg);
+    const std::string file = "thread" + std::to_string(a->id) + ".cpp";
+    for (int i = 0; i < 200; ++i) {
+        a->trc->trPrintHdr(file.c_str(), static_cast<unsigned>(i));
+        a->trc->trPrintBdy(" thread %d line %d\n", a->id, i);
+    }
+    return nullptr;
+}
+
+TEST_F(RmanTraceFile, InterleavingThreadsKeepHeaderAndTextTogether) {
+    pthread_t t[4];
+    WriterArgs args[4];
+    for (int i = 0; i < 4; ++i) {
+        args[i] = {&trc, i};
+        ASSERT_EQ(0, pthread_create(&t[i], nullptr, writeLines, &args[i]));
+    }
+    for (auto& th : t) pthread_join(th, nullptr);
+    std::istringstream in(body());
+    std::string line;
+    std::regex shape(R"(SBT-\d+ \S+ \S+ thread(\d)\.cpp\((\d+)\): thread (\d) line (\d+))");
+    int lines = 0;
+    while (std::getline(in, line)) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(line, m, shape)) << line;
+        EXPECT_EQ(m[1], m[3]) << line;
+        EXPECT_EQ(m[2], m[4]) << line;
+        ++lines;
+    }
+    EXPECT_EQ(800, lines); // none lost
+}
+
 TEST(RmanTrace, EmptyNameWritesNothingWhateverTheClasses) {
     TempDir dir;
     ASSERT_EQ(0, chdir(dir.path().c_str()));
