@@ -156,3 +156,39 @@ TEST_F(Calls, CollectedBlocksGoOutInFewerSends) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Calls, DeletionLooksEveryNameUpFirst) {
+  start();
+  ASSERT_EQ(rman_.backupData("d1", 4096, dp::pattern(4096, 5)), 0) << rman_.text();
+  ASSERT_EQ(rman_.backupData("d2", 4096, dp::pattern(4096, 6)), 0) << rman_.text();
+  take();
+  ASSERT_EQ(rman_.remove({"d1", "gone", "d2"}), 0) << rman_.text();
+  auto lookup = [](const char *ll, bool found) {
+    std::vector<std::string> v = {std::string("zpmBeginQuery type=1 state=1 owner= fs=/dpfs hl=/ ll=") +
+                                  ll + (found ? " matches=1 -> 0" : " matches=0 -> 0")};
+    if (found) v.push_back("zpmGetNextQObj -> 2200");
+    v.push_back(found ? "zpmGetNextQObj -> 121" : "zpmGetNextQObj -> 2");
+    v.push_back("zpmEndQuery -> 0");
+    return v;
+  };
+  std::vector<std::string> want = {kSession, "zpmQuerySessOptions -> 0",
+                                   "zpmQuerySessInfo stVersion=6 -> 0"};
+  for (auto part : {lookup("/d1", true), lookup("/gone", false)})
+    want.insert(want.end(), part.begin(), part.end());
+  // The missing name, to the local log and to the server's.
+  want.push_back("zpmLogEventEx inVersion=2 logType=1 severity=1 msgId=KWU0599 -> 0");
+  want.push_back("zpmLogEventEx inVersion=2 logType=0 severity=1 msgId=KWU0599 -> 0");
+  auto last = lookup("/d2", true);
+  want.insert(want.end(), last.begin(), last.end());
+  for (int i = 0; i < 2; ++i) {
+    want.push_back("zpmBeginTxn -> 0");
+    want.push_back("zpmDeleteObj delType=2 id=N -> 0");
+    want.push_back("zpmEndTxn vote=1 reason=0 -> 0");
+  }
+  want.push_back("zpmTerminate -> 0");
+  EXPECT_EQ(join(take()), join(want));
+}
+
+}  // namespace
