@@ -221,7 +221,7 @@ void qeloInitTrace(orcObj_t* ctx) {
         return;
     }
     if (ORC_OPT(ctx, OPT_QELO_TRACE_FLAGS)[0] != '\0')
-        trcClass->trEnable(ORC_OPT(ctx, OPT_QELO_TRACE_FLAGS), 0);
+        trcClass->trEnable(ORC_OPT(ctx, OPT_QELO_TRACE_FLAGS), 1);
 }
 
 void qeloTraceHeaderInfo(orcObj_t* ctx) {
