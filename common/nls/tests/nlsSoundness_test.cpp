@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "common/nls/nlsBuffer.h"
 #include "common/nls/nlsMessage.h"
 #include "common/nls/tests/nlsTestSupport.h"
 #include "common/unx/psLocale.h"
@@ -15,20 +16,8 @@ namespace {
 
 using namespace nlstest;
 
-class SoundFixture : public ::testing::Test {
+class SoundFixture : public GermanFixture {
 protected:
-    void SetUp() override
-    {
-        dir.add("EN_US", "EN_US");
-        dir.add("DE_DE", "DE_DE");
-        setLanguage("de_DE.UTF-8");
-    }
-    void TearDown() override
-    {
-        nlterm();
-        destroyNlsGlobalObject();
-        zpmLocale[0] = '\0';
-    }
     static bool isReport(const Output &o, const std::string &tail)
     {
         const std::string head = "KWS9999E nlsC";
@@ -36,7 +25,6 @@ protected:
                o.text.size() > tail.size() &&
                o.text.compare(o.text.size() - tail.size(), tail.size(), tail) == 0;
     }
-    CatalogueDir dir;
 };
 
 TEST_F(SoundFixture, LocalMissTakenFromEnglishWithoutReport)
@@ -118,6 +106,35 @@ TEST_F(SoundFixture, InsertsAreBoundedByTheInsertArea)
               "KWS0201E " + a + "|" + std::string(NLS_MSG_AREA_SIZE - 4001 - 1, 'b'));
     /* A full area still takes every argument: the next message is sound. */
     EXPECT_EQ(text(120, 5, "n"), "KWS0120I 5 Objekte gehören zu Knoten n");
+}
+
+TEST_F(SoundFixture, InsertsPastAFullAreaAreShownEmpty)
+{
+    ASSERT_EQ(startMessages(dir.path()), 0);
+    std::string a(4000, 'a'), b(4000, 'b');
+    EXPECT_EQ(text(202, a.c_str(), b.c_str(), "c"),
+              "KWS0202E " + a + "|" + std::string(NLS_MSG_AREA_SIZE - 4001 - 1, 'b') + "|");
+}
+
+/* A body handed to the engine directly: each literal segment goes through an
+ * area of its own and is cut to it. */
+int orderInsert(nlsCharBuffer *out, const char *body, ...)
+{
+    va_list args;
+    va_start(args, body);
+    int len = nlsGlobalObject.nlOrderInsert(out, body, args);
+    va_end(args);
+    return len;
+}
+
+TEST_F(SoundFixture, LongSegmentIsCutToItsArea)
+{
+    ASSERT_EQ(startMessages(dir.path()), 0);
+    const std::string head("\0\x0e\0\0\0\x01\0" "\0\0%s\0", 12);
+    const std::string body = head + std::string(3000, 'x') + std::string("\0" "!\0", 3);
+    nlsCharBuffer out;
+    EXPECT_EQ(orderInsert(&out, body.data(), "v"), NLS_CONVERT_LIMIT - 1 + 2);
+    EXPECT_EQ(std::string(out.text()), std::string(NLS_CONVERT_LIMIT - 1, 'x') + "v!");
 }
 
 TEST_F(SoundFixture, TermReleasesCachedRecords)
