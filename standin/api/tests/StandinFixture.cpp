@@ -106,7 +106,8 @@ int StandinTest::setUp() {
   return api.zpmSetUp(1, &env);
 }
 
-int StandinTest::open(dsUint32_t &h, const char *nodeName, const char *pw, const char *owner) {
+int StandinTest::open(dsUint32_t &h, const char *nodeName, const char *pw, const char *owner,
+                      const char *newPassword) {
   zpmApiVersionEx ver{zpmApiVersionExVersion, 7, 1, 3, 0};
   zpmInitExIn_t in;
   zpmInitExOut_t out;
@@ -117,6 +118,7 @@ int StandinTest::open(dsUint32_t &h, const char *nodeName, const char *pw, const
   in.clientNodeNameP = const_cast<char *>(nodeName);
   in.clientOwnerNameP = const_cast<char *>(owner);
   in.clientPasswordP = const_cast<char *>(pw);
+  in.newPasswordP = const_cast<char *>(newPassword);
   in.applicationTypeP = const_cast<char *>("VRX TEST");
   in.sessInitFlags = 3;
   out.stVersion = zpmInitExOutVersion;
@@ -138,6 +140,18 @@ int StandinTest::registerFs(dsUint32_t h, const std::string &fs) {
   reg.fsName = const_cast<char *>(fs.c_str());
   reg.fsType = const_cast<char *>("ORACLE");
   return api.zpmRegisterFS(h, &reg);
+}
+
+int StandinTest::openObject(dsUint32_t h, const char *fs, const char *hl, const char *ll) {
+  S_zpmObjName name;
+  std::memset(&name, 0, sizeof name);
+  std::snprintf(name.fs, sizeof name.fs, "%s", fs);
+  std::snprintf(name.hl, sizeof name.hl, "%s", hl);
+  std::snprintf(name.ll, sizeof name.ll, "%s", ll);
+  ObjAttr attr;
+  std::memset(&attr, 0, sizeof attr);
+  attr.stVersion = ObjAttrVersion;
+  return api.zpmSendObj(h, stBackup, nullptr, &name, &attr, nullptr);
 }
 
 int StandinTest::sendObject(dsUint32_t h, const StoredObject &o, const char *owner, size_t block) {
@@ -254,6 +268,13 @@ int StandinTest::restore(dsUint32_t h, const dsStruct64_t &id, std::string &data
   api.zpmEndGetObj(h);
   api.zpmEndGetData(h);
   return rc;
+}
+
+void FsSessionTest::SetUp() {
+  StandinTest::SetUp();
+  ASSERT_EQ(setUp(), 0);
+  h = session();
+  ASSERT_EQ(registerFs(h, "/fs"), 0);
 }
 
 std::vector<std::vector<std::string>> StandinTest::objectRows() {

@@ -36,12 +36,15 @@ class StandinTest : public ::testing::Test {
   void writeOptions(const std::string &extra);
   int setUp();
   // Session of the node with the password; returns the API code, handle out.
-  int open(dsUint32_t &h, const char *node, const char *password, const char *owner = "");
+  int open(dsUint32_t &h, const char *node, const char *password, const char *owner = "",
+           const char *newPassword = nullptr);
   dsUint32_t session(const char *owner = "");
   int registerFs(dsUint32_t h, const std::string &fs);
   // Begins a transaction, sends one object, ends it with the vote.
   int store(dsUint32_t h, const StoredObject &o, dsUint8_t vote = ZPM_VOTE_COMMIT, dsUint16_t *reason = nullptr,
             const char *owner = "");
+  // Starts an object of that name without binding a class or attributes.
+  int openObject(dsUint32_t h, const char *fs, const char *hl, const char *ll);
   // Sends one object inside an open transaction.
   int sendObject(dsUint32_t h, const StoredObject &o, const char *owner = "", size_t block = 4096);
   std::vector<S_qryRespBackupData> queryBackup(dsUint32_t h, const std::string &fs, const std::string &hl,
@@ -57,6 +60,13 @@ class StandinTest : public ::testing::Test {
   std::string optFile;   // dir/client.opt
   std::string node = "NODE1";
   std::string password = "secret1";
+};
+
+// Set up, with a session of the node that has registered the filespace /fs.
+class FsSessionTest : public StandinTest {
+ protected:
+  void SetUp() override;
+  dsUint32_t h = 0;
 };
 
 std::string sha256Hex(const std::string &data);

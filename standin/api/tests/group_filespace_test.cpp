@@ -7,14 +7,8 @@
 namespace vrx_test {
 namespace {
 
-class GroupFilespaceTest : public StandinTest {
+class GroupFilespaceTest : public FsSessionTest {
  protected:
-  void SetUp() override {
-    StandinTest::SetUp();
-    ASSERT_EQ(setUp(), 0);
-    h = session();
-    ASSERT_EQ(registerFs(h, "/fs"), 0);
-  }
   int handler(int action, const dsStruct64_t &leader, S_zpmObjName *name) {
     zpmGroupHandlerIn_t in;
     std::memset(&in, 0, sizeof in);
@@ -44,7 +38,6 @@ class GroupFilespaceTest : public StandinTest {
     EXPECT_EQ(api.zpmEndQuery(on), 0);
     return n;
   }
-  dsUint32_t h = 0;
 };
 
 TEST_F(GroupFilespaceTest, OpenAddAndCloseAGroup) {

@@ -178,6 +178,39 @@ TEST_F(LibraryTest, GetDataAnswersAtTheEndOfTheObject) {
   }
 }
 
+struct AfterBytesCase {
+  const char *label;
+  std::vector<std::string> extra;
+  int rc;             // what the restore ends with
+  size_t delivered;   // bytes received before it ended
+};
+
+TEST_F(LibraryTest, GetDataRuleWaitsForTheDeliveredBytes) {
+  ASSERT_EQ(setUp(), 0);
+  dsUint32_t h = session();
+  ASSERT_EQ(registerFs(h, "/fs"), 0);
+  const std::string data(20000, 'g');
+  ASSERT_EQ(store(h, {"/fs", "/", "/get", data}), 0);
+  auto r = queryBackup(h, "/fs", "/", "/get", "", ZPM_ACTIVE, noPit());
+  ASSERT_EQ(r.size(), 1u);
+  const AfterBytesCase cases[] = {
+      {"FromTheStart", {"--after-bytes", "0"}, 2019, 0},
+      {"OnceTheObjectPassedTheBytes", {"--after-bytes", "8192"}, 2019, 8192},
+      {"NthCountsOnlyCallsPastTheBytes", {"--after-bytes", "4096", "--nth", "2"}, 2019, 8192},
+      {"NeverReached", {"--after-bytes", "30000"}, 0, 20000},
+  };
+  for (const AfterBytesCase &c : cases) {
+    admin({"--store", storeDir, "fault", "clear"});
+    std::vector<std::string> args = {"--store", storeDir, "fault", "add", "zpmGetData", "--rc", "2019"};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    admin(args);
+    std::string got;
+    EXPECT_EQ(restore(h, r[0].objId, got, 4096), c.rc) << c.label;
+    EXPECT_EQ(got.size(), c.delivered) << c.label;
+    EXPECT_EQ(got, data.substr(0, c.delivered)) << c.label;
+  }
+}
+
 struct RuleCase {
   const char *label;
   std::vector<std::string> args;

@@ -81,6 +81,30 @@ TEST_F(MultiProcessTest, ConcurrentWritersKeepEveryCommittedObjectWhole) {
   EXPECT_EQ(filesIn(storeDir + "/objects").size(), static_cast<size_t>(kProcs * kObjects));
 }
 
+TEST_F(MultiProcessTest, ObjectOfAnEndedProcessReadsBackWhole) {
+  const std::string data = payload(7, 1);
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    // The writer ends without terminating its session or cleaning up.
+    dsUint32_t h = 0;
+    bool ok = setUp() == 0 && open(h, node.c_str(), password.c_str()) == 0 && registerFs(h, "/mp") == 0 &&
+              store(h, {"/mp", "/", "/moved", data}) == 0;
+    ::_exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_EQ(setUp(), 0);
+  dsUint32_t h = session();
+  auto found = queryBackup(h, "/mp", "/", "/moved", "", ZPM_ACTIVE, noPit());
+  ASSERT_EQ(found.size(), 1u);
+  std::string got;
+  ASSERT_EQ(restore(h, found[0].objId, got, 1000), 0);
+  EXPECT_EQ(got.size(), data.size());
+  EXPECT_TRUE(got == data);
+}
+
 TEST_F(MultiProcessTest, EachFiringOfARuleIsTakenOnce) {
   admin({"--store", storeDir, "fault", "add", "zpmBeginTxn", "--rc", "2019", "--nth", "2", "--count", "5"});
   const int calls = 10;
@@ -182,15 +206,7 @@ TEST_P(KilledWriterTest, LeavesNothingAfterTheNextSetUp) {
     dsUint32_t ch = 0;
     if (setUp() != 0 || open(ch, node.c_str(), password.c_str()) != 0 || api.zpmBeginTxn(ch) != 0) ::_exit(1);
     std::string data(300000, 'k');
-    S_zpmObjName name;
-    std::memset(&name, 0, sizeof name);
-    std::strcpy(name.fs, "/mp");
-    std::strcpy(name.hl, "/");
-    std::strcpy(name.ll, "/killed");
-    ObjAttr attr;
-    std::memset(&attr, 0, sizeof attr);
-    attr.stVersion = ObjAttrVersion;
-    if (api.zpmSendObj(ch, stBackup, nullptr, &name, &attr, nullptr) != 0) ::_exit(2);
+    if (openObject(ch, "/mp", "/", "/killed") != 0) ::_exit(2);
     DataBlk blk{DataBlkVersion, static_cast<dsUint32_t>(data.size()), 0, &data[0]};
     if (api.zpmSendData(ch, &blk) != 0) ::_exit(3);
     if (GetParam().endObject && api.zpmEndSendObj(ch) != 0) ::_exit(4);

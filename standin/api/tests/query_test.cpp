@@ -31,13 +31,11 @@ TEST(WildcardMatch, Table) {
   EXPECT_FALSE(vrx::wildcardMatch("/A*", "/abc", true));
 }
 
-class QueryTest : public StandinTest {
+class QueryTest : public FsSessionTest {
  protected:
   void SetUp() override {
-    StandinTest::SetUp();
-    ASSERT_EQ(setUp(), 0);
-    h = session();
-    ASSERT_EQ(registerFs(h, "/fs"), 0);
+    FsSessionTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_EQ(registerFs(h, "/fs2"), 0);
     ASSERT_EQ(store(h, {"/fs", "/", "/a1", "old"}), 0);
     ASSERT_EQ(store(h, {"/fs", "/", "/a2", "x"}, ZPM_VOTE_COMMIT, nullptr, "alice"), 0);
@@ -52,7 +50,6 @@ class QueryTest : public StandinTest {
                         "WHERE fs = '/fs' AND ll = '/a1' AND state = 2"));
     ASSERT_TRUE(db.exec("UPDATE objects SET ins_date = 1500000000 WHERE fs = '/fs' AND ll = '/a1' AND state = 1"));
   }
-  dsUint32_t h = 0;
 };
 
 std::string describe(const S_qryRespBackupData &r) {

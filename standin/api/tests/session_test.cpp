@@ -118,6 +118,31 @@ TEST_F(SessionTest, GenerateModeWithASeededClientPassword) {
   EXPECT_EQ(open(h, nullptr, ""), ZPM_RC_AUTH_FAILURE);
 }
 
+TEST_F(SessionTest, JournalShowsPasswordsOnlyAsSetOrUnset) {
+  const char *kFirst = "Pw0first-x1", *kChanged = "Pw9changed-y2", *kRenewed = "Pw7renewed-z3";
+  admin({"--store", storeDir, "node", "add", "EXPNODE", "--password", kFirst, "--expired"});
+  admin({"--store", storeDir, "journal", "on"});
+  ASSERT_EQ(setUp(), 0);
+  dsUint32_t h = 0;
+  ASSERT_EQ(open(h, "EXPNODE", kFirst), ZPM_RC_PASSWORD_EXPIRED);
+  ASSERT_EQ(api.zpmChangePW(h, const_cast<char *>(kFirst), const_cast<char *>(kChanged)), 0);
+  EXPECT_EQ(api.zpmChangePW(h, nullptr, const_cast<char *>(kRenewed)), ZPM_RC_AUTH_FAILURE);
+  api.zpmTerminate(h);
+  admin({"--store", storeDir, "node", "expire", "EXPNODE"});
+  // A start that brings the new password along renews the expired one.
+  ASSERT_EQ(open(h, "EXPNODE", kChanged, "", kRenewed), 0);
+  api.zpmTerminate(h);
+  EXPECT_EQ(open(h, "EXPNODE", nullptr), ZPM_RC_AUTH_FAILURE);
+  EXPECT_EQ(open(h, "EXPNODE", kRenewed), 0);
+
+  std::string journal = admin({"--store", storeDir, "journal"});
+  for (const char *secret : {kFirst, kChanged, kRenewed})
+    EXPECT_EQ(journal.find(secret), std::string::npos) << secret;
+  for (const char *shown : {"zpmChangePW\told=set new=set\t0", "zpmChangePW\told=unset new=set\t",
+                            "node=EXPNODE owner= password=set\t52", "node=EXPNODE owner= password=unset\t"})
+    EXPECT_NE(journal.find(shown), std::string::npos) << shown << "\n" << journal;
+}
+
 TEST_F(SessionTest, FaultOnInitOpensNoSession) {
   ASSERT_EQ(setUp(), 0);
   admin({"--store", storeDir, "fault", "add", "zpmInitEx", "--rc", "-50", "--count", "2"});

@@ -7,14 +7,8 @@
 namespace vrx_test {
 namespace {
 
-class TransactionTest : public StandinTest {
+class TransactionTest : public FsSessionTest {
  protected:
-  void SetUp() override {
-    StandinTest::SetUp();
-    ASSERT_EQ(setUp(), 0);
-    h = session();
-    ASSERT_EQ(registerFs(h, "/fs"), 0);
-  }
   size_t visible(const std::string &ll) {
     dsUint32_t other = session();
     size_t n = queryBackup(other, "/fs", "/", ll, "", ZPM_ANY_MATCH, noPit()).size();
@@ -25,7 +19,6 @@ class TransactionTest : public StandinTest {
     EXPECT_TRUE(filesIn(storeDir + "/tmp").empty());
     EXPECT_TRUE(filesIn(storeDir + "/objects").empty());
   }
-  dsUint32_t h = 0;
 };
 
 TEST_F(TransactionTest, ObjectIsVisibleOnlyAfterCommit) {
@@ -68,16 +61,7 @@ TEST_P(TransactionEndingTest, LeavesNoTrace) {
       ASSERT_EQ(setUp(), 0);
       break;
     case 3: {
-      StoredObject open{"/fs", "/", "/open", "data"};
-      S_zpmObjName name;
-      std::memset(&name, 0, sizeof name);
-      std::strcpy(name.fs, "/fs");
-      std::strcpy(name.hl, "/");
-      std::strcpy(name.ll, "/open");
-      ObjAttr attr;
-      std::memset(&attr, 0, sizeof attr);
-      attr.stVersion = ObjAttrVersion;
-      ASSERT_EQ(api.zpmSendObj(h, stBackup, nullptr, &name, &attr, nullptr), 0);
+      ASSERT_EQ(openObject(h, "/fs", "/", "/open"), 0);
       EXPECT_EQ(api.zpmEndTxn(h, ZPM_VOTE_COMMIT, &reason), ZPM_RC_CHECK_REASON_CODE);
       EXPECT_EQ(reason, ZPM_RS_ABORT_DATA_INCOMPLETE);
       break;
