@@ -58,28 +58,34 @@ void fillName(S_zpmObjName &n, const ObjectRow &r) {
   n.objType = static_cast<dsUint8_t>(r.objType);
 }
 
-std::vector<char> backupRecord(const ObjectRow &r) {
-  std::vector<char> buf(sizeof(S_qryRespBackupData), 0);
-  auto *q = reinterpret_cast<S_qryRespBackupData *>(buf.data());
-  q->stVersion = qryRespBackupDataVersion;
+// The fields that the backup and the active-backup answers share.
+template <typename Resp>
+void fillCommon(Resp *q, const ObjectRow &r) {
   fillName(q->objName, r);
   q->copyGroup = static_cast<dsUint32_t>(r.copyGroup);
   copyField(q->mcName, sizeof q->mcName, r.mcName);
   copyField(q->owner, sizeof q->owner, r.owner);
   q->objId = toDs64(r.id);
-  q->mediaClass = static_cast<dsUint32_t>(r.mediaClass);
+  q->sizeEstimate = toDs64(r.sizeEstimate);
+  q->objState = static_cast<dsUint8_t>(r.state);
+  q->mediaClass = static_cast<decltype(q->mediaClass)>(r.mediaClass);
+  q->insDate = toDsmDate(r.insDate);
+  restoreOrder(r, q->restoreOrderExt);
+}
+
+std::vector<char> backupRecord(const ObjectRow &r) {
+  std::vector<char> buf(sizeof(S_qryRespBackupData), 0);
+  auto *q = reinterpret_cast<S_qryRespBackupData *>(buf.data());
+  q->stVersion = qryRespBackupDataVersion;
+  fillCommon(q, r);
   q->isGroupLeader = static_cast<dsUint8_t>(r.isGroupLeader);
   q->isOpenGroup = static_cast<dsUint8_t>(r.isOpenGroup);
   q->copyType = 1;
   q->objTypeCopy = static_cast<dsUint8_t>(r.objType);
-  q->objState = static_cast<dsUint8_t>(r.state);
-  q->insDate = toDsmDate(r.insDate);
   q->expDate = toDsmDate(r.expDate);
   size_t n = r.objInfo.size() < sizeof q->objInfo ? r.objInfo.size() : sizeof q->objInfo;
   q->objInfolen = static_cast<dsUint16_t>(n);
   if (n) std::memcpy(q->objInfo, r.objInfo.data(), n);
-  restoreOrder(r, q->restoreOrderExt);
-  q->sizeEstimate = toDs64(r.sizeEstimate);
   q->compressType = static_cast<dsUint8_t>(r.compressType);
   q->encrType = static_cast<dsUint8_t>(r.encrType);
   q->deactDate = toDsmDate(r.deactDate);
@@ -92,16 +98,7 @@ std::vector<char> activeRecord(const ObjectRow &r) {
   std::vector<char> buf(sizeof(S_qryARespBackupData), 0);
   auto *q = reinterpret_cast<S_qryARespBackupData *>(buf.data());
   q->stVersion = qryARespBackupDataVersion;
-  fillName(q->objName, r);
-  q->copyGroup = static_cast<dsUint32_t>(r.copyGroup);
-  copyField(q->mcName, sizeof q->mcName, r.mcName);
-  copyField(q->owner, sizeof q->owner, r.owner);
-  q->objId = toDs64(r.id);
-  q->sizeEstimate = toDs64(r.sizeEstimate);
-  q->objState = static_cast<dsUint8_t>(r.state);
-  q->mediaClass = static_cast<dsUint8_t>(r.mediaClass);
-  q->insDate = toDsmDate(r.insDate);
-  restoreOrder(r, q->restoreOrderExt);
+  fillCommon(q, r);
   return buf;
 }
 

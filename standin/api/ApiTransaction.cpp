@@ -172,6 +172,26 @@ int finishObject(Session &s) {
   return s.doomReason ? ZPM_RC_WILL_ABORT : ZPM_RC_OK;
 }
 
+// Appends a block to the object being sent; a failed write dooms the transaction.
+int appendBlock(Session &s, DataBlk *blk) {
+  if (!writeAll(s.current.file.fd, blk->bufferPtr, blk->bufferLen)) {
+    s.doomReason = ZPM_RS_ABORT_STORE_ERROR;
+    return ZPM_RC_WILL_ABORT;
+  }
+  s.current.row.bytes += blk->bufferLen;
+  blk->numBytes = blk->bufferLen;
+  return ZPM_RC_OK;
+}
+
+// The end of the object being sent; a fired rule dooms the transaction.
+int endObject(Session &s, const Call &c) {
+  if (!c.faultFired) return finishObject(s);
+  applySendFault(&s, c);
+  if (s.doomReason == 0) s.doomReason = defaultReason(c);
+  finishObject(s);
+  return c.fault.rc;
+}
+
 std::string nameArgs(const ObjectKey &k) { return " fs=" + k.fs + " hl=" + k.hl + " ll=" + k.ll; }
 
 }  // namespace
@@ -305,14 +325,7 @@ dsInt16_t zpmSendObj(dsUint32_t zpmHandle, zpmSendType sendType, void *sendBuff,
     s->current = o;
     s->haveCurrent = true;
     s->state = SessState::Sending;
-    if (dataBlkPtr && dataBlkPtr->bufferLen > 0) {
-      if (!writeAll(s->current.file.fd, dataBlkPtr->bufferPtr, dataBlkPtr->bufferLen)) {
-        s->doomReason = ZPM_RS_ABORT_STORE_ERROR;
-        return ZPM_RC_WILL_ABORT;
-      }
-      s->current.row.bytes += dataBlkPtr->bufferLen;
-      dataBlkPtr->numBytes = dataBlkPtr->bufferLen;
-    }
+    if (dataBlkPtr && dataBlkPtr->bufferLen > 0) return appendBlock(*s, dataBlkPtr);
     return ZPM_RC_OK;
   }));
 }
@@ -328,13 +341,7 @@ dsInt16_t zpmSendData(dsUint32_t zpmHandle, DataBlk *dataBlkPtr) {
     c.args = "len=" + std::to_string(dataBlkPtr->bufferLen);
     dataBlkPtr->numBytes = 0;
     if (s->doomReason) return ZPM_RC_WILL_ABORT;
-    if (!writeAll(s->current.file.fd, dataBlkPtr->bufferPtr, dataBlkPtr->bufferLen)) {
-      s->doomReason = ZPM_RS_ABORT_STORE_ERROR;
-      return ZPM_RC_WILL_ABORT;
-    }
-    s->current.row.bytes += dataBlkPtr->bufferLen;
-    dataBlkPtr->numBytes = dataBlkPtr->bufferLen;
-    return ZPM_RC_OK;
+    return appendBlock(*s, dataBlkPtr);
   }));
 }
 
@@ -343,13 +350,7 @@ dsInt16_t zpmEndSendObj(dsUint32_t zpmHandle) {
     Session *s = nullptr;
     if (int rc = usableSession(zpmHandle, s)) return rc;
     if (s->state != SessState::Sending) return ZPM_RC_BAD_CALL_SEQUENCE;
-    if (c.faultFired) {
-      applySendFault(s, c);
-      if (s->doomReason == 0) s->doomReason = defaultReason(c);
-      finishObject(*s);
-      return c.fault.rc;
-    }
-    return finishObject(*s);
+    return endObject(*s, c);
   }));
 }
 
@@ -360,15 +361,7 @@ dsInt16_t zpmEndSendObjEx(zpmEndSendObjExIn_t *inP, zpmEndSendObjExOut_t *outP) 
     if (int rc = usableSession(inP->zpmHandle, s)) return rc;
     if (s->state != SessState::Sending) return ZPM_RC_BAD_CALL_SEQUENCE;
     int64_t bytes = s->current.row.bytes;
-    int rc;
-    if (c.faultFired) {
-      applySendFault(s, c);
-      if (s->doomReason == 0) s->doomReason = defaultReason(c);
-      finishObject(*s);
-      rc = c.fault.rc;
-    } else {
-      rc = finishObject(*s);
-    }
+    int rc = endObject(*s, c);
     dsUint16_t version = outP->stVersion;
     std::memset(outP, 0, sizeof *outP);
     outP->stVersion = version;

@@ -27,6 +27,22 @@ bool toInt(const std::string &s, int64_t lo, int64_t hi, int64_t &out) {
   return true;
 }
 
+const char *const kRuleCols = "id, func, rc, nth, count, reason, after_bytes, seen, fired";
+
+FaultRule ruleFrom(const Stmt &s) {
+  FaultRule r;
+  r.id = s.i64(0);
+  r.func = s.text(1);
+  r.rc = static_cast<int>(s.i64(2));
+  r.nth = s.i64(3);
+  r.count = s.i64(4);
+  r.reason = static_cast<int>(s.i64(5));
+  r.afterBytes = s.i64(6);
+  r.seen = s.i64(7);
+  r.fired = s.i64(8);
+  return r;
+}
+
 }  // namespace
 
 bool isApiFunctionName(const std::string &name) {
@@ -117,21 +133,8 @@ bool clearFaultRules(StoreDb &db) { return db.exec("DELETE FROM faults"); }
 
 std::vector<FaultRule> listFaultRules(StoreDb &db) {
   std::vector<FaultRule> out;
-  Stmt s(db.handle(), "SELECT id, func, rc, nth, count, reason, after_bytes, seen, fired "
-                      "FROM faults ORDER BY id");
-  while (s.step() == SQLITE_ROW) {
-    FaultRule r;
-    r.id = s.i64(0);
-    r.func = s.text(1);
-    r.rc = static_cast<int>(s.i64(2));
-    r.nth = s.i64(3);
-    r.count = s.i64(4);
-    r.reason = static_cast<int>(s.i64(5));
-    r.afterBytes = s.i64(6);
-    r.seen = s.i64(7);
-    r.fired = s.i64(8);
-    out.push_back(r);
-  }
+  Stmt s(db.handle(), (std::string("SELECT ") + kRuleCols + " FROM faults ORDER BY id").c_str());
+  while (s.step() == SQLITE_ROW) out.push_back(ruleFrom(s));
   return out;
 }
 
@@ -146,23 +149,11 @@ bool consumeFault(StoreDb &db, const char *func, int64_t bytesSoFar, FaultRule &
   if (!db.beginWrite()) return false;
   bool fires = false;
   {
-    Stmt s(db.handle(), "SELECT id, rc, nth, count, reason, after_bytes, seen, fired FROM faults "
-                        "WHERE func = ?1 AND fired < count ORDER BY id");
+    Stmt s(db.handle(),
+           (std::string("SELECT ") + kRuleCols + " FROM faults WHERE func = ?1 AND fired < count ORDER BY id").c_str());
     s.bindText(1, func);
     std::vector<FaultRule> rules;
-    while (s.step() == SQLITE_ROW) {
-      FaultRule r;
-      r.id = s.i64(0);
-      r.func = func;
-      r.rc = static_cast<int>(s.i64(1));
-      r.nth = s.i64(2);
-      r.count = s.i64(3);
-      r.reason = static_cast<int>(s.i64(4));
-      r.afterBytes = s.i64(5);
-      r.seen = s.i64(6);
-      r.fired = s.i64(7);
-      rules.push_back(r);
-    }
+    while (s.step() == SQLITE_ROW) rules.push_back(ruleFrom(s));
     for (FaultRule &r : rules) {
       if (r.afterBytes >= 0 && bytesSoFar < r.afterBytes) continue;
       ++r.seen;
