@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <syslog.h>
+#include <wchar.h>
 
 #include "common/cu/cuDate.h"
 #include "common/nls/nlsInternal.h"
@@ -23,7 +24,8 @@ bool isConsole(FILE *stream) { return stream == stdout || stream == stderr; }
 bool logSeverity(unsigned char sev) { return sev >= nlsSevW && sev <= nlsSevL; }
 
 /* Date and time texts: of the error log's last line when it is open, else of now. */
-void stampTexts(char *date, char *time)
+template <typename Ch>
+void stampTexts(Ch *date, Ch *time)
 {
     nfDate now;
     if (nlsErrorLogCopy.stream)
@@ -38,6 +40,46 @@ void consoleStamp(FILE *stream)
     char date[DATE_TEXT_SIZE], time[DATE_TEXT_SIZE];
     stampTexts(date, time);
     fprintf(stream, "%s %s ", date, time);
+}
+
+size_t textLength(const char *text) { return strlen(text); }
+size_t textLength(const wchar_t *text) { return wcslen(text); }
+
+void joinStamp(char *out, size_t size, const char *date, const char *time, const char *text)
+{
+    snprintf(out, size, "%s %s %s", date, time, text);
+}
+
+void joinStamp(wchar_t *out, size_t size, const wchar_t *date, const wchar_t *time,
+               const wchar_t *text)
+{
+    swprintf(out, size, L"%ls %ls %ls", date, time, text);
+}
+
+/* The formatting with an error-log copy, narrow or wide. */
+template <typename Ch>
+int logFormat(Ch *&out, int msgNum, va_list args)
+{
+    nlsObject_t *obj = &nlsGlobalObject;
+    if (gRC) gRC->set(msgNum);
+    unsigned char sev = 0;
+    obj->nlVmessage(msgNum, out, args, &sev);
+    if (out == nullptr) return 0;
+    if (logSeverity(sev)) {
+        if (nlsErrorLogCopy.stream) LogMsg(out);
+        if (obj->consoleTimestamps == 1) {
+            Ch date[DATE_TEXT_SIZE], time[DATE_TEXT_SIZE];
+            stampTexts(date, time);
+            size_t size = textLength(date) + textLength(time) + textLength(out) + 3;
+            Ch    *stamped = static_cast<Ch *>(malloc(size * sizeof(Ch)));
+            if (stamped) {
+                joinStamp(stamped, size, date, time, out);
+                free(out);
+                out = stamped;
+            }
+        }
+    }
+    return static_cast<int>(textLength(out));
 }
 
 }  // namespace
@@ -92,26 +134,7 @@ int nlfprintf(FILE *stream, int msgNum, ...)
 
 int nlLogvsprintf(char *&out, int msgNum, va_list args)
 {
-    nlsObject_t *obj = &nlsGlobalObject;
-    if (gRC) gRC->set(msgNum);
-    unsigned char sev = 0;
-    obj->nlVmessage(msgNum, out, args, &sev);
-    if (out == nullptr) return 0;
-    if (logSeverity(sev)) {
-        if (nlsErrorLogCopy.stream) LogMsg(out);
-        if (obj->consoleTimestamps == 1) {
-            char   date[DATE_TEXT_SIZE], time[DATE_TEXT_SIZE];
-            stampTexts(date, time);
-            size_t size = strlen(date) + strlen(time) + strlen(out) + 3;
-            char  *stamped = static_cast<char *>(malloc(size));
-            if (stamped) {
-                snprintf(stamped, size, "%s %s %s", date, time, out);
-                free(out);
-                out = stamped;
-            }
-        }
-    }
-    return static_cast<int>(strlen(out));
+    return logFormat(out, msgNum, args);
 }
 
 int nlLogsprintf(char *&out, int msgNum, ...)
@@ -134,29 +157,7 @@ char *nlLogMessage(char *&out, int msgNum, ...)
 
 int nlLogvsprintf(wchar_t *&out, int msgNum, va_list args)
 {
-    nlsObject_t *obj = &nlsGlobalObject;
-    if (gRC) gRC->set(msgNum);
-    unsigned char sev = 0;
-    obj->nlVmessage(msgNum, out, args, &sev);
-    if (out == nullptr) return 0;
-    if (logSeverity(sev)) {
-        if (nlsErrorLogCopy.stream) LogMsg(out);
-        if (obj->consoleTimestamps == 1) {
-            nfDate now;
-            if (nlsErrorLogCopy.stream) now = nlsErrorLogCopy.lastMsg;
-            else dateLocal(&now);
-            wchar_t date[DATE_TEXT_SIZE], time[DATE_TEXT_SIZE];
-            dateFmt(&now, date, time);
-            size_t   size = wcslen(date) + wcslen(time) + wcslen(out) + 3;
-            wchar_t *stamped = static_cast<wchar_t *>(malloc(size * sizeof(wchar_t)));
-            if (stamped) {
-                swprintf(stamped, size, L"%ls %ls %ls", date, time, out);
-                free(out);
-                out = stamped;
-            }
-        }
-    }
-    return static_cast<int>(wcslen(out));
+    return logFormat(out, msgNum, args);
 }
 
 int nlLogsprintf(wchar_t *&out, int msgNum, ...)

@@ -147,11 +147,11 @@ def parse_record(rec, where):
     return int(num_s), ident, inserts, text, bool(ordered), answers
 
 
-def parse_inserts(spec, where):
-    if spec == "-":
+def parse_inserts(insert_list, where):
+    if insert_list == "-":
         return []
     out = []
-    for item in spec.split(","):
+    for item in insert_list.split(","):
         m = re.fullmatch(r"(\*{0,2})(s|ls|d|lld|f)", item)
         if not m:
             raise SourceError("%s: unknown insert type %r" % (where, item))
@@ -241,8 +241,8 @@ def build_body(text, ordered, inserts, where):
     return body
 
 
-def build_record(num, ident, inserts_spec, text, ordered, answers, where, allow_raw):
-    if inserts_spec == "raw":
+def build_record(num, ident, insert_list, text, ordered, answers, where, allow_raw):
+    if insert_list == "raw":
         if not allow_raw:
             raise SourceError("%s: raw records are for test catalogues only" % where)
         if 0 in text:
@@ -261,7 +261,7 @@ def build_record(num, ident, inserts_spec, text, ordered, answers, where, allow_
     except UnicodeDecodeError:
         raise SourceError("%s: text is not UTF-8" % where)
     check_bytes(text, where, "text")
-    inserts = parse_inserts(inserts_spec, where)
+    inserts = parse_inserts(insert_list, where)
     body = build_body(text, ordered, inserts, where)
     rec = ident.encode() + b" " + body
     if answers:

@@ -13,20 +13,8 @@ namespace {
 
 using namespace nlstest;
 
-class CacheFixture : public ::testing::Test {
+class CacheFixture : public GermanFixture {
 protected:
-    void SetUp() override
-    {
-        dir.add("EN_US", "EN_US");
-        dir.add("DE_DE", "DE_DE");
-        setLanguage("de_DE.UTF-8");
-    }
-    void TearDown() override
-    {
-        nlterm();
-        destroyNlsGlobalObject();
-        zpmLocale[0] = '\0';
-    }
     /* Looks numbers up as the formatting does, under the message lock. */
     void lookUp(const std::vector<int> &nums)
     {
@@ -36,7 +24,6 @@ protected:
             pkReleaseMutexNested(nls_mutex);
         }
     }
-    CatalogueDir dir;
 };
 
 struct CacheCase {

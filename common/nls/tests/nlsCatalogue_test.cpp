@@ -24,16 +24,7 @@ std::string warn102(const std::string &path)
     return buf;
 }
 
-class CatalogueFixture : public ::testing::Test {
-protected:
-    void TearDown() override
-    {
-        nlterm();
-        destroyNlsGlobalObject();
-        zpmLocale[0] = '\0';
-    }
-    CatalogueDir dir;
-};
+class CatalogueFixture : public MessageFixture {};
 
 struct Road {
     const char *label;

@@ -12,20 +12,12 @@ namespace {
 using namespace nlstest;
 #define B(lit) std::string(lit, sizeof(lit) - 1)
 
-class EventFixture : public ::testing::Test {
+class EventFixture : public EnglishFixture {
 protected:
     void SetUp() override
     {
-        dir.add("EN_US", "EN_US");
-        setLanguage("en_US.UTF-8");
-        ASSERT_EQ(startMessages(dir.path()), 0);
+        EnglishFixture::SetUp();
         outputs().clear();
-    }
-    void TearDown() override
-    {
-        nlterm();
-        destroyNlsGlobalObject();
-        zpmLocale[0] = '\0';
     }
     /* nlLogPrintf into area; returns what it wrote. */
     std::string logPrintf(eventLog_t &ev, uint16_t room, ...)
@@ -37,9 +29,8 @@ protected:
         written = n;
         return std::string(area, n > 0 ? static_cast<size_t>(n) : 0);
     }
-    char         area[512];
-    int          written = -1;
-    CatalogueDir dir;
+    char area[512];
+    int  written = -1;
 };
 
 TEST_F(EventFixture, OrderedInsertsBecomeItemsInCallerOrder)

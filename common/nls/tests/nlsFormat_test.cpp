@@ -16,22 +16,7 @@ namespace {
 
 using namespace nlstest;
 
-class FormatFixture : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        dir.add("EN_US", "EN_US");
-        setLanguage("en_US.UTF-8");
-        ASSERT_EQ(startMessages(dir.path()), 0);
-    }
-    void TearDown() override
-    {
-        nlterm();
-        destroyNlsGlobalObject();
-        zpmLocale[0] = '\0';
-    }
-    CatalogueDir dir;
-};
+class FormatFixture : public EnglishFixture {};
 
 struct FormatCase {
     const char                  *label;
@@ -73,6 +58,15 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"corrupted_message", [] { return text(142); }, "<null>"}),
     [](const ::testing::TestParamInfo<FormatCase> &i) { return std::string(i.param.label); });
 
+/* nlVmessage with the severity out-value. */
+void vmessage(char *&out, unsigned char *sev, int msgNum, ...)
+{
+    va_list args;
+    va_start(args, msgNum);
+    nlsGlobalObject.nlVmessage(msgNum, out, args, sev);
+    va_end(args);
+}
+
 struct SeverityCase {
     const char *label;
     int         msgNum;
@@ -89,13 +83,7 @@ TEST_P(IdentifierBySeverity, ShownForKIWESOnly)
     const SeverityCase &c = GetParam();
     char         *out = nullptr;
     unsigned char sev = 99;
-    va_list       none;
-    auto call = [&](int n, ...) {
-        va_start(none, n);
-        nlsGlobalObject.nlVmessage(n, out, none, &sev);
-        va_end(none);
-    };
-    call(c.msgNum, "v");
+    vmessage(out, &sev, c.msgNum, "v");
     ASSERT_NE(out, nullptr);
     EXPECT_EQ(std::string(out), c.expect);
     EXPECT_EQ(sev, c.severity);
@@ -119,13 +107,7 @@ TEST_F(FormatFixture, MissingMessageHasSeverityZero)
 {
     char         *out = reinterpret_cast<char *>(1);
     unsigned char sev = 99;
-    va_list       none;
-    auto call = [&](int n, ...) {
-        va_start(none, n);
-        nlsGlobalObject.nlVmessage(n, out, none, &sev);
-        va_end(none);
-    };
-    call(999);
+    vmessage(out, &sev, 999);
     EXPECT_EQ(out, nullptr);
     EXPECT_EQ(sev, 0);
 }

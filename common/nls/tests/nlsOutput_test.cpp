@@ -16,7 +16,7 @@ namespace {
 
 using namespace nlstest;
 
-class OutputFixture : public ::testing::Test {
+class OutputFixture : public MessageFixture {
 protected:
     void SetUp() override
     {
@@ -27,9 +27,7 @@ protected:
     {
         if (nlsErrorLogCopy.stream) fclose(nlsErrorLogCopy.stream);
         nlsErrorLogCopy = nlsLogCopy_t{};
-        nlterm();
-        destroyNlsGlobalObject();
-        zpmLocale[0] = '\0';
+        MessageFixture::TearDown();
     }
     static std::string contents(FILE *f)
     {
@@ -39,7 +37,6 @@ protected:
         for (int c; (c = fgetc(f)) != EOF;) s += static_cast<char>(c);
         return s;
     }
-    CatalogueDir dir;
 };
 
 struct RouteCase {

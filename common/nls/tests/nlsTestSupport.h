@@ -18,6 +18,7 @@
 
 #include "common/nls/nlsMessage.h"
 #include "common/nls/nlsObject.h"
+#include "common/unx/psLocale.h"
 
 namespace nlstest {
 
@@ -140,6 +141,41 @@ inline std::string text(int msgNum, ...)
     free(out);
     return s;
 }
+
+/* A temporary catalogue directory; after each test the message system is
+ * ended and the process language forgotten. */
+class MessageFixture : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        nlterm();
+        destroyNlsGlobalObject();
+        zpmLocale[0] = '\0';
+    }
+    CatalogueDir dir;
+};
+
+/* The English and German test catalogues under a German locale. */
+class GermanFixture : public MessageFixture {
+protected:
+    void SetUp() override
+    {
+        dir.add("EN_US", "EN_US");
+        dir.add("DE_DE", "DE_DE");
+        setLanguage("de_DE.UTF-8");
+    }
+};
+
+/* The English test catalogue, started as a utility under an English locale. */
+class EnglishFixture : public MessageFixture {
+protected:
+    void SetUp() override
+    {
+        dir.add("EN_US", "EN_US");
+        setLanguage("en_US.UTF-8");
+        ASSERT_EQ(startMessages(dir.path()), 0);
+    }
+};
 
 /* Message numbers in the local cache, most recently used first. */
 inline std::vector<int> localCacheOrder()
