@@ -96,41 +96,43 @@ dsInt16_t zpmGetData(dsUint32_t zpmHandle, DataBlk *dataBlkPtr) {
 }
 
 dsInt16_t zpmEndGetObj(dsUint32_t zpmHandle) {
-  return static_cast<dsInt16_t>(apiCall("zpmEndGetObj", zpmHandle, kPlain, [&](Call &) -> int {
+  return static_cast<dsInt16_t>(apiCall("zpmEndGetObj", zpmHandle, kOwnFault, [&](Call &c) -> int {
     Session *s = nullptr;
-    if (int rc = usableSession(zpmHandle, s)) return rc;
-    if (s->state != SessState::GettingObj) return ZPM_RC_BAD_CALL_SEQUENCE;
+    if (int rc = usableSession(zpmHandle, s)) return endCallAnswer(c, rc);
+    if (s->state != SessState::GettingObj) return endCallAnswer(c, ZPM_RC_BAD_CALL_SEQUENCE);
     if (s->getFd >= 0) ::close(s->getFd);
     s->getFd = -1;
     s->getRemaining = 0;
     s->getDelivered = 0;
     s->state = SessState::Getting;
-    return ZPM_RC_OK;
+    return endCallAnswer(c, ZPM_RC_OK);
   }));
 }
 
 dsInt16_t zpmEndGetData(dsUint32_t zpmHandle) {
-  return static_cast<dsInt16_t>(apiCall("zpmEndGetData", zpmHandle, kPlain, [&](Call &) -> int {
+  return static_cast<dsInt16_t>(apiCall("zpmEndGetData", zpmHandle, kOwnFault, [&](Call &c) -> int {
     Session *s = nullptr;
-    if (int rc = usableSession(zpmHandle, s)) return rc;
-    if (s->state != SessState::Getting && s->state != SessState::GettingObj) return ZPM_RC_BAD_CALL_SEQUENCE;
+    if (int rc = usableSession(zpmHandle, s)) return endCallAnswer(c, rc);
+    if (s->state != SessState::Getting && s->state != SessState::GettingObj)
+      return endCallAnswer(c, ZPM_RC_BAD_CALL_SEQUENCE);
     closeGet(*s);
     s->state = SessState::Idle;
-    return ZPM_RC_OK;
+    return endCallAnswer(c, ZPM_RC_OK);
   }));
 }
 
 dsInt16_t zpmEndGetDataEx(zpmEndGetDataExIn_t *inP, zpmEndGetDataExOut_t *outP) {
-  return static_cast<dsInt16_t>(apiCall("zpmEndGetDataEx", inP ? inP->zpmHandle : 0, kPlain, [&](Call &) -> int {
-    if (inP == nullptr || outP == nullptr) return ZPM_RC_NULL_BUFFER;
+  return static_cast<dsInt16_t>(apiCall("zpmEndGetDataEx", inP ? inP->zpmHandle : 0, kOwnFault, [&](Call &c) -> int {
+    if (inP == nullptr || outP == nullptr) return endCallAnswer(c, ZPM_RC_NULL_BUFFER);
     Session *s = nullptr;
-    if (int rc = usableSession(inP->zpmHandle, s)) return rc;
-    if (s->state != SessState::Getting && s->state != SessState::GettingObj) return ZPM_RC_BAD_CALL_SEQUENCE;
+    if (int rc = usableSession(inP->zpmHandle, s)) return endCallAnswer(c, rc);
+    if (s->state != SessState::Getting && s->state != SessState::GettingObj)
+      return endCallAnswer(c, ZPM_RC_BAD_CALL_SEQUENCE);
     closeGet(*s);
     s->state = SessState::Idle;
     outP->reason = 0;
     outP->totalLFBytesRecv = toDs64(0);
-    return ZPM_RC_OK;
+    return endCallAnswer(c, ZPM_RC_OK);
   }));
 }
 

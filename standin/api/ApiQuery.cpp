@@ -258,13 +258,13 @@ dsInt16_t zpmGetNextQObj(dsUint32_t zpmHandle, DataBlk *dataBlkPtr) {
 }
 
 dsInt16_t zpmEndQuery(dsUint32_t zpmHandle) {
-  return static_cast<dsInt16_t>(apiCall("zpmEndQuery", zpmHandle, kPlain, [&](Call &) -> int {
+  return static_cast<dsInt16_t>(apiCall("zpmEndQuery", zpmHandle, kOwnFault, [&](Call &c) -> int {
     Session *s = nullptr;
-    if (int rc = usableSession(zpmHandle, s)) return rc;
-    if (s->state != SessState::Querying) return ZPM_RC_BAD_CALL_SEQUENCE;
+    if (int rc = usableSession(zpmHandle, s)) return endCallAnswer(c, rc);
+    if (s->state != SessState::Querying) return endCallAnswer(c, ZPM_RC_BAD_CALL_SEQUENCE);
     s->results.clear();
     s->state = SessState::Idle;
-    return ZPM_RC_OK;
+    return endCallAnswer(c, ZPM_RC_OK);
   }));
 }
 

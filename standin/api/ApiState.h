@@ -117,6 +117,10 @@ enum CallFlags : unsigned {
 
 int apiCall(const char *func, uint32_t handle, unsigned flags, const std::function<int(Call &)> &body);
 
+// The answer of an end call (kOwnFault): a fired rule changes only the code,
+// what the call ends is ended all the same, as a server frees it either way.
+inline int endCallAnswer(const Call &c, int rc) { return c.faultFired ? c.fault.rc : rc; }
+
 Session *findSession(uint32_t handle);
 // 0 when the session may work, else ZPM_RC_INVALID_HANDLE or ZPM_RC_PASSWORD_EXPIRED.
 int usableSession(uint32_t handle, Session *&s);

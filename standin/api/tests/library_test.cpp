@@ -211,6 +211,62 @@ TEST_F(LibraryTest, GetDataRuleWaitsForTheDeliveredBytes) {
   }
 }
 
+struct EndRuleCase {
+  const char *label;
+  const char *call;
+};
+
+// A rule on an end call changes its answer; the query or get is ended all
+// the same, so that the session can go on.
+TEST_F(LibraryTest, FailedEndCallsStillEnd) {
+  ASSERT_EQ(setUp(), 0);
+  dsUint32_t h = session();
+  ASSERT_EQ(registerFs(h, "/fs"), 0);
+  ASSERT_EQ(store(h, {"/fs", "/", "/e", "end calls"}), 0);
+  auto r = queryBackup(h, "/fs", "/", "/e", "", ZPM_ACTIVE, noPit());
+  ASSERT_EQ(r.size(), 1u);
+  const EndRuleCase cases[] = {
+      {"EndQuery", "zpmEndQuery"},
+      {"EndGetObj", "zpmEndGetObj"},
+      {"EndGetData", "zpmEndGetData"},
+      {"EndGetDataEx", "zpmEndGetDataEx"},
+  };
+  for (const EndRuleCase &c : cases) {
+    admin({"--store", storeDir, "fault", "clear"});
+    admin({"--store", storeDir, "fault", "add", c.call, "--rc", "2019"});
+    S_zpmObjName name = r[0].objName;
+    qryBackupData q;
+    std::memset(&q, 0, sizeof q);
+    q.stVersion = qryBackupDataVersion;
+    q.objName = &name;
+    q.objState = ZPM_ACTIVE;
+    ASSERT_EQ(api.zpmBeginQuery(h, qtBackup, &q), 0) << c.label;
+    S_qryRespBackupData resp;
+    DataBlk qblk{DataBlkVersion, sizeof resp, 0, reinterpret_cast<char *>(&resp)};
+    EXPECT_EQ(api.zpmGetNextQObj(h, &qblk), ZPM_RC_MORE_DATA) << c.label;
+    EXPECT_EQ(api.zpmEndQuery(h), std::string(c.call) == "zpmEndQuery" ? 2019 : 0) << c.label;
+
+    zpmGetList list{zpmGetListVersion, 1, &r[0].objId, nullptr};
+    ASSERT_EQ(api.zpmBeginGetData(h, 1, gtBackup, &list), 0) << c.label;
+    ASSERT_EQ(api.zpmGetObj(h, &r[0].objId, nullptr), ZPM_RC_MORE_DATA) << c.label;
+    char buf[64];
+    DataBlk blk{DataBlkVersion, sizeof buf, 0, buf};
+    EXPECT_EQ(api.zpmGetData(h, &blk), ZPM_RC_FINISHED) << c.label;
+    EXPECT_EQ(api.zpmEndGetObj(h), std::string(c.call) == "zpmEndGetObj" ? 2019 : 0) << c.label;
+    if (std::string(c.call) == "zpmEndGetDataEx") {
+      zpmEndGetDataExIn_t in{zpmEndGetDataExInVersion, h};
+      zpmEndGetDataExOut_t out{zpmEndGetDataExOutVersion, 0, {0, 0}};
+      EXPECT_EQ(api.zpmEndGetDataEx(&in, &out), 2019) << c.label;
+    } else {
+      EXPECT_EQ(api.zpmEndGetData(h), std::string(c.call) == "zpmEndGetData" ? 2019 : 0) << c.label;
+    }
+    // Nothing is left open: the session takes a transaction.
+    EXPECT_EQ(api.zpmBeginTxn(h), 0) << c.label;
+    dsUint16_t reason = 0;
+    EXPECT_EQ(api.zpmEndTxn(h, ZPM_VOTE_ABORT, &reason), 0) << c.label;
+  }
+}
+
 struct RuleCase {
   const char *label;
   std::vector<std::string> args;
