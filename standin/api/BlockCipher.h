@@ -8,11 +8,13 @@
 #ifndef VRX_BLOCKCIPHER_H
 #define VRX_BLOCKCIPHER_H
 
+#include "agents/common/zpmapi.h"
+
 #include <string>
 
 namespace vrx {
 
-constexpr unsigned kKeyWords = 8;  // the caller's key buffer: unsigned int[8]
+constexpr unsigned kKeyWords = ZPM_DES_KEY_WORDS;  // the caller's key buffer
 
 void deriveNodeKey(const std::string &nodeName, unsigned int key[kKeyWords]);
 // False when the key buffer is not one that deriveNodeKey filled, or when
