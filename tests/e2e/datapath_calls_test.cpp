@@ -192,3 +192,48 @@ TEST_F(Calls, DeletionLooksEveryNameUpFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+const char kSevereLocal[] = "zpmLogEventEx inVersion=2 logType=1 severity=3 msgId=KWU0599 -> 0";
+const char kSevereServer[] = "zpmLogEventEx inVersion=2 logType=0 severity=3 msgId=KWU0599 -> 0";
+
+struct CloseFailure {
+  const char *label;
+  const char *func;
+  int rc;
+  int reason;
+  std::vector<std::string> after;  // the calls after the last block
+};
+
+// A piece whose object end or commit fails is never committed: after a
+// failed end the transaction is aborted, not voted for, and neither the
+// filespace nor the statistics are updated.
+TEST_F(Calls, FailedEndOrCommitIsNeverTakenForAPiece) {
+  start();
+  const CloseFailure cases[] = {
+      {"object end", "zpmEndSendObjEx", 2019, 0,
+       {"zpmEndSendObjEx bytes=8192 fault=2019 -> 2019", kSevereLocal, kSevereServer,
+        "zpmEndTxn vote=2 reason=0 -> 0"}},
+      {"commit", "zpmEndTxn", 2302, 5,
+       {"zpmEndSendObjEx bytes=8192 -> 0", "zpmEndTxn vote=1 reason=5 fault=2302 -> 2302",
+        kSevereLocal, kSevereServer}},
+  };
+  auto data = dp::pattern(2 * 4096, 7);
+  for (const auto &c : cases) {
+    server_.clearFaults();
+    server_.fault(c.func, c.rc, 1, 1, c.reason);
+    std::string name = std::string("close_") + (c.rc == 2302 ? "commit" : "end");
+    ASSERT_EQ(rman_.backup(name, 4096), 0) << rman_.text();
+    ASSERT_EQ(rman_.write(data.data()), 0) << c.label;
+    ASSERT_EQ(rman_.write(data.data() + 4096), 0) << c.label;
+    take();
+    EXPECT_EQ(rman_.close(), -1) << c.label;
+    EXPECT_EQ(rman_.code(), 7501u) << c.label;
+    std::vector<std::string> want = c.after;
+    want.push_back("zpmTerminate -> 0");
+    EXPECT_EQ(join(take()), join(want)) << c.label;
+  }
+}
+
+}  // namespace

@@ -212,3 +212,45 @@ TEST_F(Query, AnswerWithoutRecordIsNoMatch) {
 }
 
 }  // namespace
+
+namespace {
+
+struct QueryFault {
+  const char *label;
+  const char *func;
+  int nth;        // the call of the second name
+  int rc;         // sbtinfo2's answer
+  std::vector<uint64_t> types;  // the list as RMAN gets it
+};
+
+// A failing query of the second name ends the call with the list built so
+// far; a failing end of a query changes no answer.
+TEST_F(Query, FailuresOfTheQueryItself) {
+  ASSERT_EQ(rman_.backupData("f1", 4096, dp::pattern(4096, 15)), 0) << rman_.text();
+  ASSERT_EQ(rman_.backupData("f2", 4096, dp::pattern(4096, 16)), 0) << rman_.text();
+  const QueryFault cases[] = {
+      {"begin", "zpmBeginQuery", 2, -1, {1, 2, 6, 7, 3, 4, 5, 9, 0}},
+      {"next", "zpmGetNextQObj", 3, -1, {1, 2, 6, 7, 3, 4, 5, 9, 1, 0}},
+      {"end of the last query", "zpmEndQuery", 2, 0, {1, 2, 6, 7, 3, 4, 5, 9, 1, 2, 6, 7, 3, 4, 5, 9, 9999}},
+  };
+  for (const auto &c : cases) {
+    server_.clearFaults();
+    server_.fault(c.func, 2019, c.nth);
+    std::string logBefore = dp::readFile(server_.errorLog());
+    sbtItem_t *a = nullptr;
+    EXPECT_EQ(rman_.info({"f1", "f2"}, &a), c.rc) << c.label;
+    ASSERT_NE(a, nullptr) << c.label;
+    for (size_t k = 0; k < c.types.size(); ++k)
+      EXPECT_EQ(a[k].type, c.types[k]) << c.label << " entry " << k;
+    EXPECT_EQ(rman_.state(), ORC_STATE_CLOSED) << c.label;
+    EXPECT_EQ(rman_.handle(), 0u) << c.label;
+    if (c.rc == 0) continue;
+    EXPECT_EQ(rman_.code(), 7501u) << c.label;
+    EXPECT_NE(rman_.text().find("could not be read"), std::string::npos)
+        << c.label << ": " << rman_.text();
+    std::string logged = dp::readFile(server_.errorLog()).substr(logBefore.size());
+    EXPECT_NE(logged.find(rman_.text()), std::string::npos) << c.label << ": " << logged;
+  }
+}
+
+}  // namespace

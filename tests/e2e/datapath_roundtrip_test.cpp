@@ -4,6 +4,7 @@
 // nothing of the open piece.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -255,6 +256,65 @@ TEST_F(DataPath, DataCallsOutsideAPieceFail) {
   EXPECT_EQ(rman_.write(buf.data()), -1);
   EXPECT_EQ(rman_.code(), 7501u);
   EXPECT_TRUE(server_.objects().empty());
+}
+
+}  // namespace
+
+namespace {
+
+enum class Leave { kChannelEnd, kProcessKilled };
+
+struct OpenPiece {
+  const char *label;
+  Leave how;
+};
+
+// A piece never closed is never kept: neither when RMAN ends the channel
+// with the piece open nor when the channel's process dies in the middle.
+TEST_F(DataPath, PieceLeftOpenIsNeverKept) {
+  const OpenPiece cases[] = {{"channel_ended", Leave::kChannelEnd},
+                             {"process_killed", Leave::kProcessKilled}};
+  auto data = dp::pattern(4 * 4096, 31);
+  for (const auto &c : cases) {
+    std::string name = std::string("open_") + c.label;
+    if (c.how == Leave::kChannelEnd) {
+      ASSERT_EQ(rman_.backup(name, 4096), 0) << rman_.text();
+      ASSERT_EQ(rman_.write(data.data()), 0);
+      ASSERT_EQ(rman_.write(data.data() + 4096), 0);
+      rman_.end();
+    } else {
+      rman_.end();  // one channel per process: the child opens its own
+      int ready[2];
+      ASSERT_EQ(pipe(ready), 0);
+      pid_t pid = fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        close(ready[0]);
+        dp::Rman ch;
+        char ok = ch.start() && ch.backup(name, 4096) == 0 && ch.write(data.data()) == 0 &&
+                          ch.write(data.data() + 4096) == 0
+                      ? 1
+                      : 0;
+        if (write(ready[1], &ok, 1) != 1) _exit(1);
+        for (;;) pause();
+      }
+      close(ready[1]);
+      char ok = 0;
+      EXPECT_EQ(read(ready[0], &ok, 1), 1) << c.label;
+      close(ready[0]);
+      EXPECT_EQ(ok, 1) << c.label << ": the child's piece did not open";
+      kill(pid, SIGKILL);
+      int status = 0;
+      ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    }
+    EXPECT_EQ(find("/" + name), nullptr) << c.label << ": an unclosed piece was kept";
+    // The name is free and a new channel writes the piece whole.
+    ASSERT_TRUE(rman_.start()) << c.label;
+    ASSERT_EQ(rman_.backupData(name, 4096, data), 0) << c.label << ": " << rman_.text();
+    std::vector<unsigned char> back;
+    ASSERT_EQ(rman_.restoreData(name, 4096, &back), 0) << c.label << ": " << rman_.text();
+    EXPECT_TRUE(back == data) << c.label;
+  }
 }
 
 }  // namespace
