@@ -58,6 +58,9 @@ TEST_F(Faults, BackupRoadFailuresLeaveNoObject) {
       {"object_start", "zpmSendObj", 2019, 1, 1, 0, -1, kOpen, "could not be read", true},
       {"send_of_block_1", "zpmSendData", 2019, 1, 1, 0, -1, kWrite, "could not be read", false},
       {"send_of_block_4", "zpmSendData", 2019, 4, 1, 0, -1, kWrite, "could not be read", false},
+      // The server answers 0 but takes none of the block's bytes.
+      {"send_of_block_2_taking_nothing", "zpmSendData", 0, 2, 1, 0, -1, kWrite,
+       "started but not ended", false},
       {"send_157_with_reason", "zpmSendData", 157, 3, 1, 6, -1, kWrite,
        "could not store the object data", false},
       {"object_end", "zpmEndSendObjEx", 2019, 1, 1, 0, -1, kClose, "could not be read", true},

@@ -14,6 +14,7 @@
 #include "agents/oracle/common/qeloDbSize.h"
 #include "agents/oracle/common/qeloErrorLog.h"
 #include "agents/oracle/common/qeloObjName.h"
+#include "agents/oracle/common/qeloPieceCall.h"
 #include "agents/oracle/common/qeloSession.h"
 #include "agents/oracle/common/sbtapi.h"
 #include "common/thrd/psThread.h"
@@ -92,9 +93,7 @@ QELO_SBT_EXPORT int sbtbackup(void *vctx, uint64_t, char *name, sbtItem_t *objLi
   }
   // The state is tested before anything is touched: a refused call leaves
   // the open piece exactly as it was.
-  if (ctx->state != ORC_STATE_READY && ctx->state != ORC_STATE_CLOSED) {
-    qeloReportMsg(ctx, 2614);
-    qeloSetSbtError(ctx, SBT_ERR_GENERAL);
+  if (qeloChannelBusy(ctx, true)) {
     RMAN_TRACE(RMAN_TR_ERROR, " %s: Exit - wrong state. zpmHandle = %d, state = %d\n\n", fn,
                ctx->zpmHandle, ctx->state);
     return -1;
@@ -165,12 +164,7 @@ QELO_SBT_EXPORT int sbtbackup(void *vctx, uint64_t, char *name, sbtItem_t *objLi
     ctx->testBufFlush = 0;
     ctx->testBufEmpty = 1;
   }
-  if (TEST_ORACLEDATA.set) {
-    char path[2048];
-    snprintf(path, sizeof path, "%s/%s.SEND", ORC_OPT(ctx, OPT_ZPMI_LOG), name);
-    if (ctx->testFile) fclose(ctx->testFile);
-    ctx->testFile = fopen(path, "w");
-  }
+  if (TEST_ORACLEDATA.set) qeloOpenTestData(ctx, name, ".SEND");
   if (!TEST_ORCPROTECTSIZE.set) ctx->dbSizeBytes = protectSize();
 
   RMAN_TRACE(RMAN_TR_FLOW, " %s: Exit - OK\n\n", fn);
@@ -204,11 +198,7 @@ QELO_SBT_EXPORT int sbtwrite2(void *vctx, uint64_t, void *buf) {
     return -1;
   }
 
-  DataBlk blk;
-  blk.stVersion = DataBlkVersion;
-  blk.bufferLen = (dsUint32_t)ctx->blockSize;
-  blk.numBytes = 0;
-  blk.bufferPtr = static_cast<char *>(buf);
+  DataBlk blk = qeloPieceBlock(ctx, buf);
 
   if (TEST_BUFFERORACLEDATA.set && ctx->testBufP) {
     if (!(ctx->testBufBytes < ctx->testBufSize && ctx->testBufFlush == 1)) {
@@ -234,6 +224,12 @@ QELO_SBT_EXPORT int sbtwrite2(void *vctx, uint64_t, void *buf) {
     psThreadDelay(TEST_ORACLEDELAY.number);
 
   short rc = gZpmApiObjP->dzpmSendData(ZpmApiStatusObjP, ctx->zpmHandle, &blk);
+  // A send that took less than the block would leave a hole in the piece:
+  // it fails like any other send, and the transaction is aborted.
+  if (rc == 0 && blk.numBytes != blk.bufferLen) {
+    QEL_TRACE(TR_ORCLEVEL0, " %s: %u of %u bytes taken\n", fn, blk.numBytes, blk.bufferLen);
+    rc = ZPM_RS_ABORT_DATA_INCOMPLETE;
+  }
   if (rc == 0) {
     ctx->buffersSent++;
     ctx->objBytes += blk.numBytes;

@@ -17,6 +17,7 @@
 #include "agents/oracle/common/qeloErrorLog.h"
 #include "agents/oracle/common/qeloInfoList.h"
 #include "agents/oracle/common/qeloObjName.h"
+#include "agents/oracle/common/qeloPieceCall.h"
 #include "agents/oracle/common/qeloSession.h"
 #include "agents/oracle/common/sbtapi.h"
 
@@ -100,9 +101,7 @@ QELO_SBT_EXPORT int sbtinfo2(void *vctx, uint64_t, char **names, sbtItem_t **ans
                ctx->zpmHandle);
     return -1;
   }
-  if (ctx->state != ORC_STATE_READY && ctx->state != ORC_STATE_CLOSED) {
-    qeloReportMsg(ctx, 2614);
-    qeloSetSbtError(ctx, SBT_ERR_GENERAL);
+  if (qeloChannelBusy(ctx, true)) {
     QEL_TRACE(TR_ORCLEVEL0, " %s: Exit - wrong state %d\n\n", fn, ctx->state);
     return -1;
   }

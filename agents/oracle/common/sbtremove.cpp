@@ -13,6 +13,7 @@
 #include "agents/oracle/common/orcObj.h"
 #include "agents/oracle/common/qeloErrorLog.h"
 #include "agents/oracle/common/qeloObjName.h"
+#include "agents/oracle/common/qeloPieceCall.h"
 #include "agents/oracle/common/qeloSession.h"
 #include "agents/oracle/common/sbtapi.h"
 
@@ -96,9 +97,7 @@ QELO_SBT_EXPORT int sbtremove2(void *vctx, uint64_t, char **names) {
     RMAN_TRACE(RMAN_TR_ERROR, " %s: Exit File Name is NULL, zpmHandle = %d\n", fn, ctx->zpmHandle);
     return -1;
   }
-  if (ctx->state != ORC_STATE_READY && ctx->state != ORC_STATE_CLOSED) {
-    qeloReportMsg(ctx, 2614);
-    qeloSetSbtError(ctx, SBT_ERR_GENERAL);
+  if (qeloChannelBusy(ctx, true)) {
     RMAN_TRACE(RMAN_TR_ERROR, " %s: Exit - wrong state, zpmHandle = %d, state = %d\n", fn,
                ctx->zpmHandle, ctx->state);
     return -1;

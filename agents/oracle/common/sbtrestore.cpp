@@ -12,6 +12,7 @@
 #include "agents/oracle/common/orcObj.h"
 #include "agents/oracle/common/qeloErrorLog.h"
 #include "agents/oracle/common/qeloObjName.h"
+#include "agents/oracle/common/qeloPieceCall.h"
 #include "agents/oracle/common/qeloSession.h"
 #include "agents/oracle/common/sbtapi.h"
 #include "common/thrd/psThread.h"
@@ -28,14 +29,8 @@ QELO_SBT_EXPORT int sbtrestore(void *vctx, uint64_t, char *name, size_t blockSiz
     return -1;
   }
   // A refused call leaves the open piece as it was.
-  if (ctx->state != ORC_STATE_READY && ctx->state != ORC_STATE_CLOSED) {
-    memset(ctx->errText, 0, sizeof ctx->errText);
-    char *text = qeloFormatMsg(2614);
-    if (text) {
-      snprintf(ctx->errText, sizeof ctx->errText, "%s", text);
-      free(text);
-    }
-    qeloSetSbtError(ctx, SBT_ERR_GENERAL);
+  // The refusal goes to RMAN only, not to the error log.
+  if (qeloChannelBusy(ctx, false)) {
     RMAN_TRACE(RMAN_TR_ERROR, " %s: Exit - wrong state, state = %d, zpmHandle: %d\n\n", fn,
                ctx->state, ctx->zpmHandle);
     return -1;
@@ -82,12 +77,7 @@ QELO_SBT_EXPORT int sbtrestore(void *vctx, uint64_t, char *name, size_t blockSiz
                ctx->zpmHandle, rc);
     return -1;
   }
-  if (TEST_ORACLEDATA.set) {
-    char path[2048];
-    snprintf(path, sizeof path, "%s/%s.GET", ORC_OPT(ctx, OPT_ZPMI_LOG), name);
-    if (ctx->testFile) fclose(ctx->testFile);
-    ctx->testFile = fopen(path, "w");
-  }
+  if (TEST_ORACLEDATA.set) qeloOpenTestData(ctx, name, ".GET");
   RMAN_TRACE(RMAN_TR_FLOW, " %s: Exit - OK\n\n", fn);
   QEL_TRACE(TR_ORCLEVEL1, " %s: Exit - OK\n\n", fn);
   return 0;
@@ -102,11 +92,7 @@ QELO_SBT_EXPORT int sbtread2(void *vctx, uint64_t, void *buf) {
     qeloReportNullCtx(fn);
     return -1;
   }
-  DataBlk blk;
-  blk.stVersion = DataBlkVersion;
-  blk.bufferLen = (dsUint32_t)ctx->blockSize;
-  blk.numBytes = 0;
-  blk.bufferPtr = static_cast<char *>(buf);
+  DataBlk blk = qeloPieceBlock(ctx, buf);
   if (ctx->state == ORC_STATE_RESTORE_EOD) {
     qeloSetSbtError(ctx, SBT_ERR_EOF);
     RMAN_TRACE(RMAN_TR_DETAIL, " %s: Exit, End of File, zpmHandle = %d\n\n", fn, ctx->zpmHandle);
