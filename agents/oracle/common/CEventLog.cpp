@@ -12,6 +12,7 @@
 #include "agents/common/DZpmApiStatus.h"
 #include "agents/common/QELCTrace.h"
 #include "agents/oracle/common/orcBlock.h"
+#include "agents/oracle/common/qeloApiCalls.h"
 #include "common/nls/nlsMessage.h"
 
 namespace {
@@ -22,20 +23,8 @@ const char kAppName[] = "QEL Oracle SUN";
 const char kPlatform[] = "64bit";
 
 void apiTexts(unsigned int handle, short rc, char *engText, char *locText) {
-  zpmRCMsgIn_t in;
-  zpmRCMsgOut_t out;
-  memset(&in, 0, sizeof in);
-  memset(&out, 0, sizeof out);
-  in.stVersion = zpmRCMsgInVersion;
-  in.zpmHandle = handle;
-  in.rc = rc;
-  in.msgForm = ZPM_MSGFORM_PLAIN;
-  out.stVersion = zpmRCMsgOutVersion;
-  gZpmApiObjP->dzpmRCMsgEx(ZpmApiStatusObjP, &in, &out);
-  snprintf(engText, 1025, "%s", out.msg);
-  char msg[ZPM_MAX_RC_MSG_LENGTH + 1] = "";
-  gZpmApiObjP->dzpmRCMsg(ZpmApiStatusObjP, handle, rc, msg);
-  snprintf(locText, 1025, "%s", msg);
+  qeloApiRcText(handle, rc, engText, 1025);
+  qeloApiRcTextPlain(handle, rc, locText, 1025);
 }
 
 }  // namespace

@@ -134,6 +134,11 @@ void qeloSetSbtError(orcObj_t* ctx, uint64_t sbtCode) {
 
 void qeloReportNullCtx(const char* funcName) { qeloReportMsg(nullptr, 2539, funcName, "ctx"); }
 
+int qeloRefuseNullCtx(const char* funcName) {
+    qeloReportNullCtx(funcName);
+    return -1;
+}
+
 void qeloGetApiMsg(uint32_t handle, int flag, int16_t rc, char* buf) {
     (void)flag;
     if (buf == nullptr) return;

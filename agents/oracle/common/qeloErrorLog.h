@@ -54,5 +54,7 @@ void qeloSetSbtError(orcObj_t* ctx, uint64_t sbtCode);
 
 /* Null context of an SBT function: message 2539 ("<func>", "ctx"). */
 void qeloReportNullCtx(const char* funcName);
+/* The same report; returns -1, the SBT function's answer. */
+int  qeloRefuseNullCtx(const char* funcName);
 
 #endif

@@ -87,10 +87,7 @@ QELO_SBT_EXPORT int sbtbackup(void *vctx, uint64_t, char *name, sbtItem_t *objLi
   orcObj_t *ctx = static_cast<orcObj_t *>(vctx);
   RMAN_TRACE(RMAN_TR_FLOW, " %s: Enter\n", fn);
   QEL_TRACE(TR_ORCLEVEL1, " %s: Enter\n", fn);
-  if (!ctx) {
-    qeloReportNullCtx(fn);
-    return -1;
-  }
+  if (!ctx) return qeloRefuseNullCtx(fn);
   // The state is tested before anything is touched: a refused call leaves
   // the open piece exactly as it was.
   if (qeloChannelBusy(ctx, true)) {
@@ -177,10 +174,7 @@ QELO_SBT_EXPORT int sbtwrite2(void *vctx, uint64_t, void *buf) {
   orcObj_t *ctx = static_cast<orcObj_t *>(vctx);
   RMAN_TRACE(RMAN_TR_FLOW, " %s: Enter\n", fn);
   QEL_TRACE(TR_ORCBUFF, " %s: Enter\n", fn);
-  if (!ctx) {
-    qeloReportNullCtx(fn);
-    return -1;
-  }
+  if (!ctx) return qeloRefuseNullCtx(fn);
   memset(ctx->errText, 0, sizeof ctx->errText);
   if (ctx->bWriteFailed) {
     qeloReportMsg(nullptr, 2539, fn, "buf");

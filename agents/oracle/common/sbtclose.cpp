@@ -224,10 +224,7 @@ QELO_SBT_EXPORT int sbtclose2(void *vctx, uint64_t flags) {
   orcObj_t *ctx = static_cast<orcObj_t *>(vctx);
   RMAN_TRACE(RMAN_TR_FLOW, " %s: Enter\n", fn);
   QEL_TRACE(TR_ORCLEVEL1, " %s: Enter\n", fn);
-  if (!ctx) {
-    qeloReportNullCtx(fn);
-    return -1;
-  }
+  if (!ctx) return qeloRefuseNullCtx(fn);
   CEventLog log(fn);
   log.initNodeName(ORC_OPT(ctx, OPT_QELO_NODE));
   int rc = 0;

@@ -89,10 +89,7 @@ QELO_SBT_EXPORT int sbtinfo2(void *vctx, uint64_t, char **names, sbtItem_t **ans
   orcObj_t *ctx = static_cast<orcObj_t *>(vctx);
   RMAN_TRACE(RMAN_TR_FLOW, " %s: Enter\n", fn);
   QEL_TRACE(TR_ORCLEVEL1, " %s: Enter\n", fn);
-  if (!ctx) {
-    qeloReportNullCtx(fn);
-    return -1;
-  }
+  if (!ctx) return qeloRefuseNullCtx(fn);
   // A bad argument is refused without touching the channel's state.
   if (!names) {
     qeloReportMsg(ctx, 2501);

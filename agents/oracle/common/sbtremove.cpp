@@ -87,10 +87,7 @@ QELO_SBT_EXPORT int sbtremove2(void *vctx, uint64_t, char **names) {
   orcObj_t *ctx = static_cast<orcObj_t *>(vctx);
   RMAN_TRACE(RMAN_TR_FLOW, " %s: Enter \n", fn);
   QEL_TRACE(TR_ORCLEVEL1, " %s: Enter\n", fn);
-  if (!ctx) {
-    qeloReportNullCtx(fn);
-    return -1;
-  }
+  if (!ctx) return qeloRefuseNullCtx(fn);
   if (!names) {
     qeloReportMsg(ctx, 2501);
     qeloSetSbtError(ctx, SBT_ERR_GENERAL);

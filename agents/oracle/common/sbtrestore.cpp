@@ -24,10 +24,7 @@ QELO_SBT_EXPORT int sbtrestore(void *vctx, uint64_t, char *name, size_t blockSiz
   orcObj_t *ctx = static_cast<orcObj_t *>(vctx);
   RMAN_TRACE(RMAN_TR_FLOW, " %s: Enter\n", fn);
   QEL_TRACE(TR_ORCLEVEL1, " %s: Enter\n", fn);
-  if (!ctx) {
-    qeloReportNullCtx(fn);
-    return -1;
-  }
+  if (!ctx) return qeloRefuseNullCtx(fn);
   // A refused call leaves the open piece as it was.
   // The refusal goes to RMAN only, not to the error log.
   if (qeloChannelBusy(ctx, false)) {
@@ -88,10 +85,7 @@ QELO_SBT_EXPORT int sbtread2(void *vctx, uint64_t, void *buf) {
   orcObj_t *ctx = static_cast<orcObj_t *>(vctx);
   RMAN_TRACE(RMAN_TR_FLOW, " %s: Enter\n", fn);
   QEL_TRACE(TR_ORCBUFF, " %s: Enter\n", fn);
-  if (!ctx) {
-    qeloReportNullCtx(fn);
-    return -1;
-  }
+  if (!ctx) return qeloRefuseNullCtx(fn);
   DataBlk blk = qeloPieceBlock(ctx, buf);
   if (ctx->state == ORC_STATE_RESTORE_EOD) {
     qeloSetSbtError(ctx, SBT_ERR_EOF);
