@@ -16,12 +16,6 @@ using namespace ch;
 
 namespace {
 
-std::string joined(const std::vector<std::string>& lines) {
-    std::string s;
-    for (const auto& l : lines) s += l + "\n";
-    return s;
-}
-
 class Entry : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -51,6 +45,20 @@ protected:
             if (it->type == SBTINIT_OUT_CTXSIZE) ctxSize = *static_cast<uint64_t*>(it->value);
         }
         return 0;
+    }
+    // sbtinit, a fresh context area and sbtinit2: a live channel, or null.
+    orcObj_t* openChannel() {
+        bserc se;
+        if (start(&se) != 0) {
+            ADD_FAILURE() << "sbtinit: " << se.oer << "," << se.rc;
+            return nullptr;
+        }
+        orcObj_t* ctx = newArea();
+        if (init2(ctx) != 0) {
+            ADD_FAILURE() << "sbtinit2 failed";
+            return nullptr;
+        }
+        return ctx;
     }
     orcObj_t* newArea() {
         free(area);
@@ -129,10 +137,8 @@ TEST_F(Entry, GeneratedPasswordLeaves2610InTheMasterContext) {
 }
 
 TEST_F(Entry, CommandsAreConcatenatedUpTo512Characters) {
-    bserc se;
-    ASSERT_EQ(0, start(&se));
-    orcObj_t* ctx = newArea();
-    ASSERT_EQ(0, init2(ctx));
+    orcObj_t* ctx = openChannel();
+    ASSERT_NE(nullptr, ctx);
     char a[] = "-A=1";
     char b[] = " -B=2";
     char empty[] = "";
@@ -149,10 +155,8 @@ TEST_F(Entry, CommandsAreConcatenatedUpTo512Characters) {
 }
 
 TEST_F(Entry, NullContextIsRefusedWith2539) {
-    bserc se;
-    ASSERT_EQ(0, start(&se));
-    orcObj_t* ctx = newArea();
-    ASSERT_EQ(0, init2(ctx));
+    orcObj_t* ctx = openChannel();
+    ASSERT_NE(nullptr, ctx);
     uint64_t code;
     char* text;
     EXPECT_EQ(-1, ft->sbtcommand(nullptr, 0, nullptr));
@@ -182,10 +186,8 @@ TEST_F(Entry, Sbtinit2WithNullContextEndsTheChannel) {
 }
 
 TEST_F(Entry, SecondSbtinitWhileOpenIsRefusedAndKeepsTheChannel) {
-    bserc se;
-    ASSERT_EQ(0, start(&se));
-    orcObj_t* ctx = newArea();
-    ASSERT_EQ(0, init2(ctx));
+    orcObj_t* ctx = openChannel();
+    ASSERT_NE(nullptr, ctx);
     sbt_mms_fptr* first = ft;
     bserc se2 = {0, 0};
     EXPECT_EQ(-1, start(&se2));
@@ -213,10 +215,8 @@ TEST_F(Entry, NewChannelAfterSbtendStartsFromScratch) {
 
 TEST_F(Entry, SbterrorKeepsTheLastFailureAfterASuccess) {
     ASSERT_EQ(0, site.addNode());
-    bserc se;
-    ASSERT_EQ(0, start(&se));
-    orcObj_t* ctx = newArea();
-    ASSERT_EQ(0, init2(ctx));
+    orcObj_t* ctx = openChannel();
+    ASSERT_NE(nullptr, ctx);
     char missing[] = "missing-piece";
     ASSERT_EQ(-1, ft->sbtrestore(ctx, 0, missing, 65536));
     uint64_t code = 0;

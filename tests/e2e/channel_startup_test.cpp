@@ -15,12 +15,6 @@ using namespace ch;
 
 namespace {
 
-std::string joined(const std::vector<std::string>& lines) {
-    std::string s;
-    for (const auto& l : lines) s += l + "\n";
-    return s;
-}
-
 struct FailureRow {
     const char* label;
     // Prepares the site; returns the environment changes of the channel.

@@ -56,6 +56,13 @@ inline std::vector<std::string> splitLines(const std::string& text) {
     return out;
 }
 
+/* Lines joined back into one text, each ended by a newline. */
+inline std::string joined(const std::vector<std::string>& lines) {
+    std::string s;
+    for (const auto& l : lines) s += l + "\n";
+    return s;
+}
+
 /* Lines of a file after byte offset from. */
 inline std::vector<std::string> linesAfter(const std::string& path, long from) {
     std::string all = readFile(path);

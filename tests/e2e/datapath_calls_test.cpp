@@ -11,12 +11,10 @@
 
 namespace {
 
-class Calls : public ::testing::Test {
+class Calls : public dp::ChannelTest {
  protected:
   void start(const std::vector<std::string> &extra = {}) {
-    server_.writeClientOptions(true);
-    server_.writeOptions(extra);
-    ASSERT_TRUE(rman_.start());
+    ChannelTest::start(true, extra);
     server_.journalOn();
   }
   // The calls since the last take, without those that only fetch texts,
@@ -35,8 +33,6 @@ class Calls : public ::testing::Test {
     for (const auto &c : v) s += c + "\n";
     return s;
   }
-  dp::Server server_;
-  dp::Rman rman_;
 };
 
 const char kSession[] = "zpmInitEx inVersion=5 outVersion=3 flags=3 node=DPNODE owner= password=unset -> 0";

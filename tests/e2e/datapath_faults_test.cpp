@@ -11,20 +11,10 @@
 
 namespace {
 
-class Faults : public ::testing::Test {
+class Faults : public dp::ChannelTest {
  protected:
-  void SetUp() override {
-    server_.writeClientOptions(true);
-    server_.writeOptions();
-    ASSERT_TRUE(rman_.start());
-  }
-  bool onServer(const std::string &ll) {
-    for (const auto &o : server_.objects())
-      if (o.ll == ll) return true;
-    return false;
-  }
-  dp::Server server_;
-  dp::Rman rman_;
+  void SetUp() override { start(); }
+  bool onServer(const std::string &ll) { return find(ll) != nullptr; }
 };
 
 // Where the failure shows.

@@ -451,4 +451,19 @@ int Rman::restoreData(const std::string &name, size_t blockSize, std::vector<uns
   return close(0);
 }
 
+// ---- fixture -------------------------------------------------------------
+
+void ChannelTest::start(bool generate, const std::vector<std::string> &extra) {
+  server_.writeClientOptions(generate);
+  server_.writeOptions(extra);
+  ASSERT_TRUE(rman_.start());
+}
+
+const Server::Object *ChannelTest::find(const std::string &ll) {
+  objs_ = server_.objects();
+  for (const auto &o : objs_)
+    if (o.ll == ll) return &o;
+  return nullptr;
+}
+
 }  // namespace dp

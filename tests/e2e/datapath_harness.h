@@ -104,6 +104,21 @@ class Rman {
   bool started_ = false;
 };
 
+// The fixture of the data-path tests: one server, one channel on it.
+class ChannelTest : public ::testing::Test {
+ protected:
+  // Client options (generate or prompt mode), the options file with these
+  // extra lines, and the channel's start.
+  void start(bool generate = true, const std::vector<std::string> &extra = {});
+  // The server's active object of this low-level name, or null.
+  const Server::Object *find(const std::string &ll);
+  Server server_;
+  Rman rman_;
+
+ private:
+  std::vector<Server::Object> objs_;
+};
+
 }  // namespace dp
 
 #endif

@@ -13,25 +13,10 @@
 
 namespace {
 
-class Query : public ::testing::Test {
+class Query : public dp::ChannelTest {
  protected:
-  void SetUp() override {
-    server_.writeClientOptions(true);
-    server_.writeOptions();
-    ASSERT_TRUE(rman_.start());
-  }
-  std::vector<std::string> present() {
-    std::vector<std::string> v;
-    for (const auto &o : server_.objects()) v.push_back(o.ll);
-    return v;
-  }
-  bool has(const std::string &ll) {
-    for (const auto &p : present())
-      if (p == ll) return true;
-    return false;
-  }
-  dp::Server server_;
-  dp::Rman rman_;
+  void SetUp() override { start(); }
+  bool has(const std::string &ll) { return find(ll) != nullptr; }
 };
 
 uint64_t u64(const sbtItem_t &e) { return *static_cast<uint64_t *>(e.value); }

@@ -17,22 +17,9 @@
 
 namespace {
 
-class DataPath : public ::testing::Test {
+class DataPath : public dp::ChannelTest {
  protected:
-  void SetUp() override {
-    server_.writeClientOptions(true);
-    server_.writeOptions();
-    ASSERT_TRUE(rman_.start());
-  }
-  const dp::Server::Object *find(const std::string &ll) {
-    objs_ = server_.objects();
-    for (const auto &o : objs_)
-      if (o.ll == ll) return &o;
-    return nullptr;
-  }
-  dp::Server server_;
-  dp::Rman rman_;
-  std::vector<dp::Server::Object> objs_;
+  void SetUp() override { start(); }
 };
 
 struct SizeCase {

@@ -15,23 +15,7 @@
 
 namespace {
 
-class Session : public ::testing::Test {
- protected:
-  void start(bool generate, const std::vector<std::string> &extra = {}) {
-    server_.writeClientOptions(generate);
-    server_.writeOptions(extra);
-    ASSERT_TRUE(rman_.start());
-  }
-  const dp::Server::Object *find(const std::string &ll) {
-    objs_ = server_.objects();
-    for (const auto &o : objs_)
-      if (o.ll == ll) return &o;
-    return nullptr;
-  }
-  dp::Server server_;
-  dp::Rman rman_;
-  std::vector<dp::Server::Object> objs_;
-};
+class Session : public dp::ChannelTest {};
 
 struct CopyCase {
   const char *label;
