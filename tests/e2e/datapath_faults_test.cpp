@@ -87,6 +87,7 @@ TEST_F(Faults, BackupRoadFailuresLeaveNoObject) {
     if (c.inActlog) {
       std::string act = server_.actlog().substr(actBefore.size());
       EXPECT_NE(act.find("QEL for Oracle: ("), std::string::npos) << c.label << ": " << act;
+      EXPECT_NE(act.find(c.text), std::string::npos) << c.label << ": " << act;
     }
     // The channel takes the next piece.
     server_.clearFaults();
@@ -112,22 +113,24 @@ struct RestoreFault {
   bool atClose;
   uint64_t code;
   const char *text;
+  bool inActlog;  // the failure also went to the activity log
 };
 
 TEST_F(Faults, RestoreRoadFailures) {
   auto data = dp::pattern(kBlocks * kBlock, 3);
   ASSERT_EQ(rman_.backupData("r", kBlock, data), 0) << rman_.text();
   const RestoreFault cases[] = {
-      {"session_start", "zpmInitEx", 137, 1, true, false, 7501, "Authentication failure"},
-      {"lookup", "zpmBeginQuery", 2019, 1, true, false, 7502, "could not be read"},
-      {"get_begin", "zpmBeginGetData", 2019, 1, true, false, 7501, "could not be read"},
-      {"object_start", "zpmGetObj", 2019, 1, true, false, 7501, "could not be read"},
-      {"data_block_3", "zpmGetData", 2019, 3, false, false, 7501, "could not be read"},
-      {"get_end", "zpmEndGetData", 2019, 1, false, true, 7501, "could not be read"},
+      {"session_start", "zpmInitEx", 137, 1, true, false, 7501, "Authentication failure", false},
+      {"lookup", "zpmBeginQuery", 2019, 1, true, false, 7502, "could not be read", false},
+      {"get_begin", "zpmBeginGetData", 2019, 1, true, false, 7501, "could not be read", false},
+      {"object_start", "zpmGetObj", 2019, 1, true, false, 7501, "could not be read", false},
+      {"data_block_3", "zpmGetData", 2019, 3, false, false, 7501, "could not be read", false},
+      {"get_end", "zpmEndGetData", 2019, 1, false, true, 7501, "could not be read", true},
   };
   for (const auto &c : cases) {
     server_.clearFaults();
     server_.fault(c.func, c.rc, c.nth);
+    std::string actBefore = server_.actlog();
     int rc = rman_.restore("r", kBlock);
     EXPECT_EQ(rc == -1, c.atOpen) << c.label;
     uint64_t code = rman_.code();
@@ -155,6 +158,10 @@ TEST_F(Faults, RestoreRoadFailures) {
     EXPECT_NE(dp::readFile(server_.errorLog()).find(text), std::string::npos) << c.label;
     EXPECT_EQ(rman_.state(), ORC_STATE_CLOSED) << c.label;
     EXPECT_EQ(rman_.handle(), 0u) << c.label;
+    if (c.inActlog) {
+      std::string act = server_.actlog().substr(actBefore.size());
+      EXPECT_NE(act.find(c.text), std::string::npos) << c.label << ": " << act;
+    }
   }
   // The piece itself is still whole.
   server_.clearFaults();

@@ -65,12 +65,14 @@ int psDoZpmSetUp(orcObj_t* ctx) {
         qeloReportMsg(nullptr, 2531);
         return err;
     }
-    close(fd);
-    if (chmod(tmpName, 04700) != 0) {
+    // The mode is set on the open descriptor, never again through the path.
+    if (fchmod(fd, 0700) != 0) {
         int err = errno;
+        close(fd);
         remove(tmpName);
         return err;
     }
+    close(fd);
     char* argv[2] = {tmpName, nullptr};
     S_envSetUp env;
     fillEnv(&env, ctx, argv);
