@@ -188,6 +188,7 @@ struct KillCase {
   const char *label;
   bool endObject;  // killed after the object ended, before the commit
 };
+void PrintTo(const KillCase &c, std::ostream *os) { *os << c.label; }
 
 class KilledWriterTest : public MultiProcessTest, public ::testing::WithParamInterface<KillCase> {};
 

@@ -41,6 +41,7 @@ struct EndingCase {
   const char *label;
   int how;  // 0 abort vote, 1 terminate, 2 clean-up, 3 commit while the object is open
 };
+void PrintTo(const EndingCase &c, std::ostream *os) { *os << c.label; }
 
 class TransactionEndingTest : public TransactionTest, public ::testing::WithParamInterface<EndingCase> {};
 
@@ -98,6 +99,7 @@ struct DoomCase {
   int callRc;        // what the failing call answers
   int expectReason;  // reason of the commit's 2302
 };
+void PrintTo(const DoomCase &c, std::ostream *os) { *os << c.label; }
 
 class DoomTest : public TransactionTest, public ::testing::WithParamInterface<DoomCase> {};
 
@@ -145,6 +147,7 @@ struct EndFaultCase {
   int rc;
   int reason;
 };
+void PrintTo(const EndFaultCase &c, std::ostream *os) { *os << c.label; }
 
 class EndTxnFaultTest : public TransactionTest, public ::testing::WithParamInterface<EndFaultCase> {};
 
