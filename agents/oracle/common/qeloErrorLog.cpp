@@ -12,6 +12,8 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <atomic>
+
 #include "agents/common/QELCTrace.h"
 #include "agents/oracle/common/orcBlock.h"
 #include "agents/oracle/common/qeloApiCalls.h"
@@ -72,7 +74,13 @@ void qeloErrorMsg(char* text) {
     int n = snprintf(line, sizeof line, "%s TID<%u> ==> %s\n", when, psqeloGetID(),
                      text ? text : "");
     if (n >= static_cast<int>(sizeof line)) line[sizeof line - 2] = '\n';
-    psWriteError(path, line);
+    if (psWriteError(path, line)) return;
+    // The administrator's only record: the working directory's log takes
+    // the line, else the product trace counts it as lost.
+    if (strcmp(path, QELO_ERRORLOG_NAME) != 0 && psWriteError(QELO_ERRORLOG_NAME, line)) return;
+    static std::atomic<unsigned> lost{0};
+    unsigned count = ++lost;
+    QEL_TRACE(TR_ORCLEVEL0, " qeloErrorMsg(): error log line %u lost: %s", count, line);
 }
 
 char* qeloFormatMsg(int msgNum, ...) {

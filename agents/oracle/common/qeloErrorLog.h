@@ -30,7 +30,10 @@ void qeloErrorMsg(char* text);
 void psNonNlsErrorMsg(char* text);
 
 int  getErrorLog(char* path);                          /* 1025 bytes; 0 */
-void psWriteError(const char* path, const char* text); /* locked append */
+/* Locked append; false when the line could not be written. A new file is
+ * made owner- and group-writable, so that the utilities of another user of
+ * the group append to it too. */
+bool psWriteError(const char* path, const char* text);
 void qeloGetCurTime(char* buf, size_t size);           /* "date time" */
 void qeloGetApiMsg(uint32_t handle, int flag, int16_t rc, char* buf); /* buf >= 1025 */
 int  agentRcMessage(int agentRc);                      /* always 4 */

@@ -3,6 +3,7 @@
  * to the working directory and appends of many processes at once.
  */
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 
 #include <regex>
@@ -138,12 +139,41 @@ TEST_F(ErrorLog, MissingOptionsFileReports2615AndUsesTheInstallationDirectory) {
     EXPECT_NE(std::string::npos, lines[1].find(" ==> after a missing options file")) << lines[1];
 }
 
-TEST_F(ErrorLog, LogIsCreatedPrivate) {
-    std::string p = logDir + "/private.log";
-    psWriteError(p.c_str(), "x\n");
-    struct stat st;
-    ASSERT_EQ(0, stat(p.c_str(), &st));
-    EXPECT_EQ(0600u, st.st_mode & 0777);
+// A new log takes the appends of the group's other programs whatever the
+// umask; an existing log keeps the mode its owner gave it.
+TEST_F(ErrorLog, NewLogIsGroupWritableExistingKeepsItsMode) {
+    struct Case {
+        const char* label;
+        mode_t before; // 0: no file yet
+        mode_t after;
+    } cases[] = {{"new file", 0, 0664}, {"existing private file", 0600, 0600}};
+    for (const auto& c : cases) {
+        std::string p = logDir + "/" + c.label;
+        if (c.before != 0) {
+            int fd = open(p.c_str(), O_WRONLY | O_CREAT, c.before);
+            ASSERT_LE(0, fd);
+            fchmod(fd, c.before);
+            close(fd);
+        }
+        mode_t old = umask(077);
+        EXPECT_TRUE(psWriteError(p.c_str(), "x\n")) << c.label;
+        umask(old);
+        struct stat st;
+        ASSERT_EQ(0, stat(p.c_str(), &st)) << c.label;
+        EXPECT_EQ(c.after, st.st_mode & 0777) << c.label;
+        EXPECT_EQ("x\n", readFile(p)) << c.label;
+    }
+}
+
+// A log that cannot take the line hands it to the working directory's log.
+TEST_F(ErrorLog, UnwritableLogFallsBackToWorkingDirectory) {
+    ASSERT_EQ(0, mkdir((logDir + "/qeloerror.log").c_str(), 0700)); // even root cannot append
+    useOptions(dir, "ZPMI_LOG " + logDir + "\n");
+    char text[] = "kept elsewhere";
+    qeloErrorMsg(text);
+    std::vector<std::string> lines = linesOf(work + "/qeloerror.log", getpid());
+    ASSERT_EQ(1u, lines.size());
+    EXPECT_NE(std::string::npos, lines[0].find("kept elsewhere")) << lines[0];
 }
 
 TEST_F(ErrorLog, OverlongTextIsCutButTheLineEnds) {

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -16,36 +17,52 @@
 
 namespace {
 
+const mode_t kNewLogMode = 0664;
+
 // Writes all of text; a short write is continued, an error gives up.
-void writeAll(int fd, const char* text, size_t len) {
+bool writeAll(int fd, const char* text, size_t len) {
     while (len > 0) {
         ssize_t n = write(fd, text, len);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return;
+            return false;
         }
         text += n;
         len -= static_cast<size_t>(n);
     }
+    return true;
+}
+
+// The log, created when missing. The mode of a new file is set on its
+// descriptor whatever the umask; an existing file keeps its own.
+int openLog(const char* path) {
+    int fd = open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, kNewLogMode);
+    if (fd >= 0) {
+        fchmod(fd, kNewLogMode);
+        return fd;
+    }
+    if (errno != EEXIST) return -1;
+    return open(path, O_RDWR | O_CLOEXEC);
 }
 
 } // namespace
 
-void psWriteError(const char* path, const char* text) {
-    if (path == nullptr || *path == '\0' || text == nullptr) return;
-    int fd = open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return;
+bool psWriteError(const char* path, const char* text) {
+    if (path == nullptr || *path == '\0' || text == nullptr) return false;
+    int fd = openLog(path);
+    if (fd < 0) return false;
     // Whole file, from the start (the position after open) to the end and
     // beyond; waits for other writers.
     if (lockf(fd, F_LOCK, 0) != 0) {
         close(fd);
-        return;
+        return false;
     }
     lseek(fd, 0, SEEK_END);
-    writeAll(fd, text, strlen(text));
+    bool written = writeAll(fd, text, strlen(text));
     lseek(fd, 0, SEEK_SET); // unlock the same range that was locked
     lockf(fd, F_ULOCK, 0);
     close(fd);
+    return written;
 }
 
 void psNonNlsErrorMsg(char* text) {
@@ -64,6 +81,6 @@ void psNonNlsErrorMsg(char* text) {
     snprintf(tid, sizeof tid, " TID<%u>  ==>  ", psqeloGetID());
     // One write per line, so concurrent appends never interleave inside it.
     std::string line = std::string(when) + tid + (text ? text : "") + "\n";
-    writeAll(fd, line.data(), line.size());
+    (void)writeAll(fd, line.data(), line.size());
     close(fd);
 }
