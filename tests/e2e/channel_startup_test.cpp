@@ -231,3 +231,26 @@ TEST(Startup, ManyChannelProcessesAppendWholeLines) {
 }
 
 } // namespace
+
+namespace {
+
+// A set-up that fails after the API environment was made undoes it: the
+// client options query failing is followed by the API's clean-up.
+TEST(Startup, FailedOptionsQueryUndoesTheApiSetUp) {
+    Site site;
+    ASSERT_EQ(0, site.initStatus());
+    const std::string admin = buildDir() + "/bin/vaultrix-admin";
+    ASSERT_EQ(0, run({admin, "--store", site.store(), "fault", "add", "zpmQueryCliOptions", "--rc",
+                      "2019"},
+                     {})
+                     .status);
+    ASSERT_EQ(0, run({admin, "--store", site.store(), "journal", "on"}, {}).status);
+    RunResult r = site.sbtdrive({"init"});
+    EXPECT_EQ(1, r.status) << r.out;
+    RunResult j = run({admin, "--store", site.store(), "journal"}, {});
+    size_t failed = j.out.find("zpmQueryCliOptions");
+    ASSERT_NE(std::string::npos, failed) << j.out;
+    EXPECT_NE(std::string::npos, j.out.find("zpmCleanUp", failed)) << j.out;
+}
+
+} // namespace

@@ -90,6 +90,9 @@ int psDoZpmSetUp(orcObj_t* ctx) {
     rc = qeloApiQueryCliOptions(&opt);
     if (rc != 0) {
         QEL_TRACE(TR_ORCLEVEL0, " %s: zpmQueryCliOptions() rc = %d\n", "psDoZpmSetUp()", rc);
+        // The start-up fails: the environment made above is not left behind.
+        qeloApiCleanUp();
+        ctx->state = 0;
         return rc;
     }
     if (opt.passwordAccess == ZPM_PASSWD_PROMPT) {
