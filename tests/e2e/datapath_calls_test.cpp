@@ -233,3 +233,24 @@ TEST_F(Calls, FailedEndOrCommitIsNeverTakenForAPiece) {
 }
 
 }  // namespace
+
+namespace {
+
+// The close ended the piece's session: the channel's end does not end it
+// again, and an end with a piece still open ends that piece's session once.
+TEST_F(Calls, ChannelEndEndsOnlyASessionStillOpen) {
+  start();
+  auto data = dp::pattern(4096, 8);
+  ASSERT_EQ(rman_.backupData("ended", 4096, data), 0) << rman_.text();
+  take();
+  rman_.end();
+  EXPECT_EQ(join(take()), join({"zpmCleanUp mt=1 -> 0"}));
+  ASSERT_TRUE(rman_.start());
+  ASSERT_EQ(rman_.backup("left_open", 4096), 0) << rman_.text();
+  ASSERT_EQ(rman_.write(data.data()), 0);
+  take();
+  rman_.end();
+  EXPECT_EQ(join(take()), join({"zpmTerminate -> 0", "zpmCleanUp mt=1 -> 0"}));
+}
+
+}  // namespace
