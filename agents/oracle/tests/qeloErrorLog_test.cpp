@@ -141,12 +141,12 @@ TEST_F(ErrorLog, MissingOptionsFileReports2615AndUsesTheInstallationDirectory) {
 
 // A new log takes the appends of the group's other programs whatever the
 // umask; an existing log keeps the mode its owner gave it.
-TEST_F(ErrorLog, NewLogIsGroupWritableExistingKeepsItsMode) {
+TEST_F(ErrorLog, NewLogIsPrivateExistingKeepsItsMode) {
     struct Case {
         const char* label;
         mode_t before; // 0: no file yet
         mode_t after;
-    } cases[] = {{"new file", 0, 0664}, {"existing private file", 0600, 0600}};
+    } cases[] = {{"new file", 0, 0600}, {"existing shared file", 0664, 0664}};
     for (const auto& c : cases) {
         std::string p = logDir + "/" + c.label;
         if (c.before != 0) {

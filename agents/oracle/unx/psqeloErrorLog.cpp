@@ -17,7 +17,8 @@
 
 namespace {
 
-const mode_t kNewLogMode = 0664;
+// Readable by its owner only, as the product has always created it.
+const mode_t kNewLogMode = 0600;
 
 // Writes all of text; a short write is continued, an error gives up.
 bool writeAll(int fd, const char* text, size_t len) {
