@@ -17,6 +17,8 @@ namespace {
 int deliver(Session &s, DataBlk *blk) {
   blk->numBytes = 0;
   size_t want = blk->bufferLen;
+  unsigned chunk = processState().opts.getChunk;
+  if (chunk != 0 && want > chunk) want = chunk;
   if (static_cast<int64_t>(want) > s.getRemaining) want = static_cast<size_t>(s.getRemaining);
   size_t got = 0;
   while (got < want) {

@@ -123,6 +123,15 @@ bool applyClientOption(const std::string &keyword, const std::string &value,
       err = "SERVERLEVEL must be version.release.level[.sublevel]";
       return false;
     }
+  } else if (k == "GETCHUNK") {
+    // A server whose transport hands the data over in smaller pieces.
+    char *end = nullptr;
+    unsigned long n = std::strtoul(value.c_str(), &end, 10);
+    if (value.empty() || *end != '\0' || n > 0xFFFFFFFFul) {
+      err = "GETCHUNK must be a number of bytes";
+      return false;
+    }
+    out.getChunk = static_cast<unsigned>(n);
   } else {
     err = "unknown option " + keyword;
     return false;

@@ -29,6 +29,7 @@ struct ClientOptions {
   int compressAlways = 0;     // COMPRESSALWAYS yes | no
   Level apiLevel;             // APILEVEL v.r.l.s, what zpmQueryApiVersion(Ex) answers
   Level serverLevel;          // SERVERLEVEL v.r.l.s, what the session information shows
+  unsigned getChunk = 0;      // GETCHUNK n: at most n bytes per get-data answer (0: fill the block)
 };
 
 // Reads and checks the file. False with a reason in err when the file is

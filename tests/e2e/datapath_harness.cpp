@@ -163,10 +163,10 @@ void Server::writeOptions(const std::vector<std::string> &extra) const {
   setenv("QELO_OPTFILE", optFile().c_str(), 1);
 }
 
-void Server::writeClientOptions(bool generate) const {
+void Server::writeClientOptions(bool generate, const std::string &clientExtra) const {
   writeFile(dir_ + "/client.opt", "STOREDIR " + dir_ + "\nNODENAME " + node() +
                                       "\nPASSWORDACCESS " + (generate ? "generate" : "prompt") +
-                                      "\nPASSWORDDIR " + dir_ + "/pw\n");
+                                      "\nPASSWORDDIR " + dir_ + "/pw\n" + clientExtra);
   if (generate) {
     // The password the API keeps for the node in generate mode.
     std::string out;
@@ -453,8 +453,9 @@ int Rman::restoreData(const std::string &name, size_t blockSize, std::vector<uns
 
 // ---- fixture -------------------------------------------------------------
 
-void ChannelTest::start(bool generate, const std::vector<std::string> &extra) {
-  server_.writeClientOptions(generate);
+void ChannelTest::start(bool generate, const std::vector<std::string> &extra,
+                        const std::string &clientExtra) {
+  server_.writeClientOptions(generate, clientExtra);
   server_.writeOptions(extra);
   ASSERT_TRUE(rman_.start());
 }

@@ -37,7 +37,8 @@ class Server {
   // Writes qelo.opt with the base options and these extra lines.
   void writeOptions(const std::vector<std::string> &extra = {}) const;
   // Client options of the stand-in library (generate or prompt mode).
-  void writeClientOptions(bool generate) const;
+  // clientExtra: further lines of the stand-in's own options file.
+  void writeClientOptions(bool generate, const std::string &clientExtra = "") const;
   // Fails the nth call of an API function from now on.
   void fault(const std::string &func, int rc, int nth = 1, int count = 1, int reason = 0,
              long long afterBytes = -1) const;
@@ -109,7 +110,8 @@ class ChannelTest : public ::testing::Test {
  protected:
   // Client options (generate or prompt mode), the options file with these
   // extra lines, and the channel's start.
-  void start(bool generate = true, const std::vector<std::string> &extra = {});
+  void start(bool generate = true, const std::vector<std::string> &extra = {},
+             const std::string &clientExtra = "");
   // The server's active object of this low-level name, or null.
   const Server::Object *find(const std::string &ll);
   Server server_;

@@ -113,6 +113,26 @@ TEST_F(DataPath, LastBytesMayComeWithTheEndAnswer) {
   EXPECT_TRUE(back == data) << back.size();
 }
 
+// A server that hands the data over in pieces smaller than RMAN's block:
+// every block still reaches RMAN whole.
+class PiecewiseServer : public dp::ChannelTest {
+ protected:
+  void SetUp() override { start(true, {}, "GETCHUNK 1500\n"); }
+};
+
+TEST_F(PiecewiseServer, BlocksReachRmanWhole) {
+  const size_t block = 4096;
+  auto data = dp::pattern(5 * block, 21);
+  ASSERT_EQ(rman_.backupData("pieces", block, data), 0) << rman_.text();
+  // RMAN takes each block read as whole: no byte count comes with it.
+  ASSERT_EQ(rman_.restore("pieces", block), 0) << rman_.text();
+  std::vector<unsigned char> back, buf(block);
+  while (rman_.read(buf.data()) == 0) back.insert(back.end(), buf.begin(), buf.end());
+  EXPECT_EQ(rman_.code(), 7504u) << rman_.text();
+  EXPECT_EQ(rman_.close(0), 0) << rman_.text();
+  EXPECT_TRUE(back == data) << "restored " << back.size() << " of " << data.size();
+}
+
 enum Call { kBackup, kRestore, kInfo, kRemove };
 struct WrongState {
   const char *label;

@@ -80,6 +80,26 @@ QELO_SBT_EXPORT int sbtrestore(void *vctx, uint64_t, char *name, size_t blockSiz
   return 0;
 }
 
+// RMAN takes every block as whole: while the server answers "more data"
+// with less than a block, the rest of the block is asked for, so that a
+// server delivering in smaller pieces never hands RMAN a half-filled block.
+// A "more data" answer that brings nothing into a block that is not full
+// makes no progress: the read fails rather than hand over a partial block.
+static short fillBlock(orcObj_t *ctx, DataBlk &blk) {
+  short rc = gZpmApiObjP->dzpmGetData(ZpmApiStatusObjP, ctx->zpmHandle, &blk);
+  while (rc == ZPM_RC_MORE_DATA && blk.numBytes < blk.bufferLen) {
+    if (blk.numBytes == 0) return ZPM_RC_STORE_ERROR;
+    DataBlk rest = blk;
+    rest.bufferPtr = blk.bufferPtr + blk.numBytes;
+    rest.bufferLen = blk.bufferLen - blk.numBytes;
+    rest.numBytes = 0;
+    rc = gZpmApiObjP->dzpmGetData(ZpmApiStatusObjP, ctx->zpmHandle, &rest);
+    if (rc == ZPM_RC_MORE_DATA && rest.numBytes == 0) return ZPM_RC_STORE_ERROR;
+    if (rc == ZPM_RC_MORE_DATA || rc == ZPM_RC_FINISHED) blk.numBytes += rest.numBytes;
+  }
+  return rc;
+}
+
 QELO_SBT_EXPORT int sbtread2(void *vctx, uint64_t, void *buf) {
   static const char fn[] = "sbtread2()";
   orcObj_t *ctx = static_cast<orcObj_t *>(vctx);
@@ -95,7 +115,7 @@ QELO_SBT_EXPORT int sbtread2(void *vctx, uint64_t, void *buf) {
   if (TEST_ORACLEDELAY.set && TEST_ORACLEDELAY.number != 0)
     psThreadDelay(TEST_ORACLEDELAY.number);
 
-  short rc = gZpmApiObjP->dzpmGetData(ZpmApiStatusObjP, ctx->zpmHandle, &blk);
+  short rc = fillBlock(ctx, blk);
   if (rc == ZPM_RC_FINISHED) {
     ctx->state = ORC_STATE_RESTORE_EOD;
     if (blk.numBytes == 0) {
