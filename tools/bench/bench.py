@@ -12,7 +12,6 @@ both throughputs, their ratio and the peak memory of the processes.
 Run on demand; it is not part of the test suite.
 """
 import argparse
-import ctypes
 import filecmp
 import os
 import shutil
@@ -20,6 +19,9 @@ import subprocess
 import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "sbtdrive"))
+from pwfile import write_password_file  # noqa: E402
 
 NODE = "BENCHNODE"
 DD = shutil.which("dd") or "/bin/dd"
@@ -29,20 +31,7 @@ PASSWORD = "bench-Pw-7"
 
 def password_file(api_lib, path):
     """The node's password file, enciphered by the client library."""
-    lib = ctypes.CDLL(api_lib)
-    key = (ctypes.c_uint * 8)()
-    lib.zpmCreateDesKeyEx(key, ctypes.c_char_p(NODE.encode()))
-    pw = PASSWORD.encode()
-    out = bytearray(b"Velmorantiquabrestolind - Password file")
-    for i in range(0, len(pw), 8):
-        piece = pw[i:i + 8]
-        clear = ctypes.create_string_buffer(piece.ljust(8, b"\0"), 8)
-        enc = ctypes.create_string_buffer(8)
-        lib.zpmEncryptEx(key, clear, enc)
-        out += str(len(piece)).encode() + enc.raw
-    fd = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
-    os.write(fd, bytes(out))
-    os.close(fd)
+    write_password_file(api_lib, NODE, PASSWORD, path)
 
 
 def setup(build, work):

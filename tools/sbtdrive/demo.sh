@@ -43,23 +43,7 @@ OPT
 sed 's/^/   /' "$work/qelo.opt"
 
 say "password file $work/QELO.$node, enciphered by the client library"
-python3 - "$build/lib/libApiQX64.so" "$node" "$password" "$work/QELO.$node" <<'PY'
-import ctypes, os, sys
-lib = ctypes.CDLL(sys.argv[1])
-node, pw, path = sys.argv[2].encode(), sys.argv[3].encode(), sys.argv[4]
-key = (ctypes.c_uint * 8)()
-lib.zpmCreateDesKeyEx(key, ctypes.c_char_p(node))
-out = bytearray(b"Velmorantiquabrestolind - Password file")
-for i in range(0, len(pw), 8):
-    piece = pw[i:i + 8]
-    clear = ctypes.create_string_buffer(piece.ljust(8, b"\0"), 8)
-    enc = ctypes.create_string_buffer(8)
-    lib.zpmEncryptEx(key, clear, enc)
-    out += str(len(piece)).encode() + enc.raw
-fd = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
-os.write(fd, bytes(out))
-os.close(fd)
-PY
+python3 "$(dirname "$0")/pwfile.py" "$build/lib/libApiQX64.so" "$node" "$password" "$work/QELO.$node"
 
 say "sample file: $work/sample (3 MiB and a bit)"
 head -c $((3 * 1048576 + 12345)) /dev/urandom >"$work/sample"
