@@ -127,8 +127,7 @@ dsInt16_t zpmUpdateObj(dsUint32_t zpmHandle, zpmSendType sendType, void *sendBuf
     if (objAttrPtr == nullptr) return ZPM_RC_NULL_OBJATTR;
     ObjectKey k;
     if (!keyFromObjName(objNameP, k)) return ZPM_RC_NAME_TOO_LONG;
-    c.args = "sendType=" + std::to_string(sendType) + " action=" + std::to_string(objUpdAct) + " fs=" + k.fs +
-             " hl=" + k.hl + " ll=" + k.ll;
+    c.args = "sendType=" + std::to_string(sendType) + " action=" + std::to_string(objUpdAct) + nameArgs(k);
     if (sendType != stBackup && sendType != stBackupMountWait) return ZPM_RC_NOT_SUPPORTED;
     const dsUint32_t known = ZPM_BACKUPD_OWNER | ZPM_BACKUPD_OBJINFO | ZPM_BACKUPD_MC;
     if ((objUpdAct & ~known) != 0 || objUpdAct == 0) return ZPM_RC_INVALID_PARM;

@@ -144,8 +144,8 @@ int queryBackup(Session &s, const qryBackupData *q, Call &c) {
   if (!keyFromObjName(q->objName, k)) return ZPM_RC_NAME_TOO_LONG;
   std::string owner = q->owner ? q->owner : "";
   int64_t pit = q->stVersion >= 2 ? fromDsmDate(q->pitDate) : 0;
-  c.args += " state=" + std::to_string(q->objState) + " owner=" + owner + " fs=" + k.fs + " hl=" + k.hl +
-            " ll=" + k.ll + (pit ? " pit=" + std::to_string(pit) : "");
+  c.args += " state=" + std::to_string(q->objState) + " owner=" + owner + nameArgs(k) +
+            (pit ? " pit=" + std::to_string(pit) : "");
   if (int rc = checkFilespace(s, k)) return rc;
   for (const ObjectRow &r : listObjects(processState().db, s.node)) {
     if (!nameMatches(k, r) || !ownerVisible(s, r.owner)) continue;
@@ -161,7 +161,7 @@ int queryActive(Session &s, const qryABackupData *q, Call &c) {
   ObjectKey k;
   if (q->objName == nullptr) return ZPM_RC_NULL_OBJNAME;
   if (!keyFromObjName(q->objName, k)) return ZPM_RC_NAME_TOO_LONG;
-  c.args += " fs=" + k.fs + " hl=" + k.hl + " ll=" + k.ll;
+  c.args += nameArgs(k);
   if (int rc = checkFilespace(s, k)) return rc;
   for (const ObjectRow &r : listObjects(processState().db, s.node))
     if (r.state == ZPM_ACTIVE && nameMatches(k, r) && ownerVisible(s, r.owner)) s.results.push_back(activeRecord(r));
@@ -193,7 +193,7 @@ int queryGroups(Session &s, const qryGroupData *q, Call &c) {
   if (!keyFromObjName(q->objName, k)) return ZPM_RC_NAME_TOO_LONG;
   std::string owner;
   if (!boundedText(q->owner, sizeof q->owner, owner)) return ZPM_RC_NAME_TOO_LONG;
-  c.args += " fs=" + k.fs + " hl=" + k.hl + " ll=" + k.ll + " owner=" + owner;
+  c.args += nameArgs(k) + " owner=" + owner;
   if (int rc = checkFilespace(s, k)) return rc;
   for (const ObjectRow &r : listObjects(processState().db, s.node)) {
     if (!r.isGroupLeader || !nameMatches(k, r) || !ownerVisible(s, r.owner)) continue;

@@ -155,6 +155,8 @@ bool keyFromObjName(const S_zpmObjName *n, ObjectKey &out) {
   return true;
 }
 
+std::string nameArgs(const ObjectKey &k) { return " fs=" + k.fs + " hl=" + k.hl + " ll=" + k.ll; }
+
 dsStruct64_t toDs64(int64_t v) {
   dsStruct64_t d;
   uint64_t u = static_cast<uint64_t>(v);

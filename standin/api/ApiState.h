@@ -134,6 +134,7 @@ void endSession(Session &s);
 void copyField(char *dst, size_t size, const std::string &src);
 bool boundedText(const char *p, size_t size, std::string &out);  // false: no NUL within size
 bool keyFromObjName(const S_zpmObjName *n, ObjectKey &out);
+std::string nameArgs(const ObjectKey &k);  // " fs=.. hl=.. ll=.." for the call journal
 
 // The options record of zpmQueryCliOptions and zpmQuerySessOptions.
 void fillOptionsRecord(const ClientOptions &o, const std::string &node, optStruct *p);

@@ -192,8 +192,6 @@ int endObject(Session &s, const Call &c) {
   return c.fault.rc;
 }
 
-std::string nameArgs(const ObjectKey &k) { return " fs=" + k.fs + " hl=" + k.hl + " ll=" + k.ll; }
-
 }  // namespace
 
 extern "C" {
