@@ -14,34 +14,31 @@ static void upper7(char *s)
             *s = (char)(*s - 'a' + 'A');
 }
 
+/* Every trace table ends with a row whose name is NULL. */
+template <typename Row>
+static const Row *findNamed(const char *name, const Row *table)
+{
+    if (name == NULL || table == NULL)
+        return NULL;
+    for (const Row *r = table; r->name != NULL; ++r)
+        if (strcmp(r->name, name) == 0)
+            return r;
+    return NULL;
+}
+
 const TrClass *FindSimple(const char *name, const TrClass *classes)
 {
-    if (name == NULL || classes == NULL)
-        return NULL;
-    for (const TrClass *c = classes; c->name != NULL; ++c)
-        if (strcmp(c->name, name) == 0)
-            return c;
-    return NULL;
+    return findNamed(name, classes);
 }
 
 const TestClass *FindSimple(const char *name, const TestClass *flags)
 {
-    if (name == NULL || flags == NULL)
-        return NULL;
-    for (const TestClass *t = flags; t->name != NULL; ++t)
-        if (strcmp(t->name, name) == 0)
-            return t;
-    return NULL;
+    return findNamed(name, flags);
 }
 
 const TrAggrClass *FindAggregate(const char *name, const TrAggrClass *aggregates)
 {
-    if (name == NULL || aggregates == NULL)
-        return NULL;
-    for (const TrAggrClass *a = aggregates; a->name != NULL; ++a)
-        if (strcmp(a->name, name) == 0)
-            return a;
-    return NULL;
+    return findNamed(name, aggregates);
 }
 
 int ResolveName(const char *text, int enable, int quiet, const TrClass *classes,
