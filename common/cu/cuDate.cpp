@@ -75,15 +75,24 @@ struct FieldOrder {
     bool hour12 = false, hour24 = false, ampm = false;
 };
 
+/* The conversion letter of the next field at or after p, past an E or O
+ * modifier; NULL when the format has no further field. */
+const char *nextConversion(const char *p)
+{
+    for (; *p; ++p) {
+        if (*p != '%') continue;
+        ++p;
+        if (*p == 'E' || *p == 'O') ++p;
+        return *p ? p : nullptr;
+    }
+    return nullptr;
+}
+
 FieldOrder dateOrder(const char *format)
 {
     FieldOrder o;
     int field = 0;
-    for (const char *p = format; *p && field < 3; ++p) {
-        if (*p != '%') continue;
-        ++p;
-        if (*p == 'E' || *p == 'O') ++p;
-        if (*p == '\0') break;
+    for (const char *p = format; field < 3 && (p = nextConversion(p)) != nullptr; ++p) {
         ++field;
         if (*p == 'Y' || *p == 'y') o.year = field;
         else if (*p == 'd') o.day = field;
@@ -98,11 +107,7 @@ FieldOrder timeOrder(const char *format)
 {
     FieldOrder o;
     int fields = 0, numeric = 0;
-    for (const char *p = format; *p && fields < 4; ++p) {
-        if (*p != '%') continue;
-        ++p;
-        if (*p == 'E' || *p == 'O') ++p;
-        if (*p == '\0') break;
+    for (const char *p = format; fields < 4 && (p = nextConversion(p)) != nullptr; ++p) {
         ++fields;
         switch (*p) {
         case 'H': o.hour = ++numeric; o.hour24 = true; break;
