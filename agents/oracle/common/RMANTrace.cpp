@@ -11,6 +11,7 @@
 #include <time.h>
 
 #include "agents/oracle/common/orcBlock.h"
+#include "agents/oracle/common/qeloLock.h"
 #include "common/thrd/pkMutex.h"
 
 RMANTrace* rmanTrcClass = nullptr;
@@ -21,17 +22,6 @@ const int kFirstSlots = 5;
 const int kGrowSlots = 3;
 const size_t kBodyMax = 4095;
 const char kLostHdr[] = "(Lost Message Hdr) ";
-
-class Lock {
-public:
-    explicit Lock(pthread_mutex_t* m) : m_(m) { psMutexLock(m_); }
-    ~Lock() { psMutexUnlock(m_); }
-    Lock(const Lock&) = delete;
-    Lock& operator=(const Lock&) = delete;
-
-private:
-    pthread_mutex_t* m_;
-};
 
 uint64_t selfId() { return static_cast<uint64_t>(pthread_self()); }
 
@@ -56,7 +46,7 @@ RMANTrace::RMANTrace()
 
 RMANTrace::~RMANTrace() {
     {
-        Lock l(&fileLock);
+        QeloLock l(&fileLock);
         enabled = 0;
         free(slots);
         slots = nullptr;
@@ -80,7 +70,7 @@ uint32_t RMANTrace::trBegin(const char* name) {
     if (s == nullptr) return 102;
     fileName = name;
     {
-        Lock l(&hdrLock);
+        QeloLock l(&hdrLock);
         slots = s;
         nSlots = kFirstSlots;
     }
@@ -108,7 +98,7 @@ void RMANTrace::trCloseFile(FILE* fp) {
 
 void RMANTrace::trPrintFileHdr() {
     if (!nameSet) return;
-    Lock l(&fileLock);
+    QeloLock l(&fileLock);
     if (bannerWritten) return;
     FILE* fp = trOpenFile(fileName.c_str(), true);
     if (fp == nullptr) return; // tried again before the next header
@@ -136,7 +126,7 @@ void RMANTrace::trPrintHdr(const char* srcFile, unsigned line) {
              tmv.tm_min, tmv.tm_sec, baseName(srcFile), line);
     if (!nameSet) return;
 
-    Lock l(&hdrLock);
+    QeloLock l(&hdrLock);
     const uint64_t me = selfId();
     int chosen = -1;
     for (int i = 0; i < nSlots; ++i) {
@@ -167,7 +157,7 @@ void RMANTrace::trPrintBdy(const char* fmt, ...) {
     va_end(ap);
     if (!nameSet) return;
 
-    Lock hl(&hdrLock);
+    QeloLock hl(&hdrLock);
     std::string out;
     const uint64_t me = selfId();
     int last = -1;
@@ -182,7 +172,7 @@ void RMANTrace::trPrintBdy(const char* fmt, ...) {
     }
     out += text;
 
-    Lock fl(&fileLock);
+    QeloLock fl(&fileLock);
     FILE* fp = trOpenFile(fileName.c_str(), false);
     if (fp == nullptr) return;
     fwrite(out.data(), 1, out.size(), fp);
@@ -214,7 +204,7 @@ void RMANTrace::trPrintStr(const unsigned char* bytes, int length, int form) {
         }
     }
     if (!nameSet) return;
-    Lock l(&fileLock);
+    QeloLock l(&fileLock);
     FILE* fp = trOpenFile(fileName.c_str(), false);
     if (fp == nullptr) return;
     dump += '\n';

@@ -14,7 +14,7 @@
 #include "agents/common/agtMemory.h"
 #include "agents/oracle/common/qeloErrorLog.h"
 #include "agents/oracle/common/qeloInit.h"
-#include "common/thrd/pkMutex.h"
+#include "agents/oracle/common/qeloLock.h"
 
 orcBlock_t* pOrcBlock = nullptr;
 uint32_t arraySize = 1;
@@ -22,14 +22,6 @@ uint32_t arraySize = 1;
 namespace {
 
 const int kNoMemory = 2522;
-
-class OrcLock {
-public:
-    OrcLock() { psMutexLock(&orcMutex); }
-    ~OrcLock() { psMutexUnlock(&orcMutex); }
-    OrcLock(const OrcLock&) = delete;
-    OrcLock& operator=(const OrcLock&) = delete;
-};
 
 void clearEntryFields(orcBlock_t* e) {
     e->zpmHandle = 0;
@@ -67,7 +59,7 @@ uint32_t psqeloGetID(void) { return static_cast<uint32_t>(getpid()); }
 
 int InitOrcBlock(void) {
     if (pOrcBlock != nullptr) return -1;
-    OrcLock l;
+    QeloLock l(&orcMutex);
     orcBlock_t* t =
         static_cast<orcBlock_t*>(AGT_CALLOC(arraySize, sizeof(orcBlock_t)));
     if (t == nullptr) {
@@ -110,7 +102,7 @@ orcBlock_t* qeloOwnOrcBlock(void) {
 }
 
 int AddOrcBlock(void) {
-    OrcLock l;
+    QeloLock l(&orcMutex);
     if (pOrcBlock == nullptr) { // no table: nothing to claim an entry in
         qeloReportMsg(nullptr, kNoMemory);
         return kNoMemory;
@@ -139,7 +131,7 @@ int AddOrcBlock(void) {
 int InsertOrcHandle(uint32_t handle) {
     int i = SearchOrcBlock(0);
     if (i < 0) return 0;
-    OrcLock l;
+    QeloLock l(&orcMutex);
     pOrcBlock[i].zpmHandle = handle;
     return 0;
 }
@@ -147,7 +139,7 @@ int InsertOrcHandle(uint32_t handle) {
 int InsertCtxBlock(orcObj_t* ctx) {
     int i = SearchOrcBlock(0);
     if (i < 0 || ctx == nullptr) return 0;
-    OrcLock l;
+    QeloLock l(&orcMutex);
     orcObj_t* copy = static_cast<orcObj_t*>(AGT_MALLOC(sizeof(orcObj_t)));
     if (copy == nullptr) {
         qeloReportMsg(nullptr, kNoMemory);
@@ -173,7 +165,7 @@ void AccessOrcBlock(int16_t* rc, char* text) {
 void UpdateOrcBlock(int16_t rc, const char* text) {
     int i = SearchOrcBlock(0);
     if (i < 0) return;
-    OrcLock l;
+    QeloLock l(&orcMutex);
     pOrcBlock[i].lastRc = rc;
     qeloCopyText(pOrcBlock[i].lastApiFunc, sizeof pOrcBlock[i].lastApiFunc, text ? text : "");
 }
@@ -195,7 +187,7 @@ int DelOrcBlock(void) {
         reportApiText(110);
         return 2014;
     }
-    OrcLock l;
+    QeloLock l(&orcMutex);
     orcBlock_t* e = &pOrcBlock[found];
     clearEntryFields(e);
     if (e->orcCtxP != nullptr) AGT_FREE(e->orcCtxP);
@@ -203,7 +195,7 @@ int DelOrcBlock(void) {
 }
 
 void FreeOrcBlock(void) {
-    OrcLock l;
+    QeloLock l(&orcMutex);
     if (pOrcBlock == nullptr) return;
     for (uint32_t i = arraySize; i-- > 0;) freeEntry(&pOrcBlock[i]);
     AGT_FREE(pOrcBlock);

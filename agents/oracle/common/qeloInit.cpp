@@ -20,6 +20,7 @@
 #include "agents/oracle/common/qeloApiCalls.h"
 #include "agents/oracle/common/sbtapi.h"
 #include "agents/oracle/common/qeloErrorLog.h"
+#include "agents/oracle/common/qeloLock.h"
 #include "agents/oracle/common/qeloOptions.h"
 #include "common/nls/nlsObject.h"
 #include "common/thrd/pkMutex.h"
@@ -38,14 +39,6 @@ const int kCacheLimit = 10;
 const int kNoMemory = 2522;
 
 bool nlsObjectCreated = false; // initMutex: the message-system object exists
-
-class InitLock {
-public:
-    InitLock() { psMutexLock(&initMutex); }
-    ~InitLock() { psMutexUnlock(&initMutex); }
-    InitLock(const InitLock&) = delete;
-    InitLock& operator=(const InitLock&) = delete;
-};
 
 void fixedMsg(int msgNum) {
     char* text = qeloFormatMsg(msgNum);
@@ -297,7 +290,7 @@ int qeloInit(void) {
 }
 
 void qeloCleanUp(orcObj_t* ctx) {
-    InitLock l;
+    QeloLock l(&initMutex);
     if (ctx != nullptr && ctx->zpmHandle != 0) {
         qeloApiTerminate(ctx->zpmHandle);
         ctx->zpmHandle = 0;
