@@ -96,11 +96,6 @@ int SearchOrcBlock(int traceFlag) {
     return -1;
 }
 
-orcBlock_t* qeloOwnOrcBlock(void) {
-    int i = SearchOrcBlock(0);
-    return i < 0 ? nullptr : &pOrcBlock[i];
-}
-
 int AddOrcBlock(void) {
     QeloLock l(&orcMutex);
     if (pOrcBlock == nullptr) { // no table: nothing to claim an entry in

@@ -45,7 +45,4 @@ int      psqeloPutNodeName(const char* nodeName); /* 0, -1 */
 int      DelOrcBlock(void);             /* 0, 2014 */
 void     FreeOrcBlock(void);
 
-/* This process's entry, or null (reported like SearchOrcBlock). */
-orcBlock_t* qeloOwnOrcBlock(void);
-
 #endif

@@ -96,16 +96,16 @@ char* qeloFormatMsg(int msgNum, ...) {
     return out;
 }
 
-static void reportVa(orcObj_t* ctx, bool fixed, int msgNum, va_list ap) {
+static void reportVa(orcObj_t* ctx, int msgNum, va_list ap) {
     char* text = nullptr;
     int len = nlvsprintf(text, msgNum, ap);
     if (text == nullptr) return;
     if (len > 0) {
         if (ctx != nullptr) {
             copyErrText(ctx, text);
-            fixed ? psNonNlsErrorMsg(ctx->errText) : qeloErrorMsg(ctx->errText);
+            qeloErrorMsg(ctx->errText);
         } else {
-            fixed ? psNonNlsErrorMsg(text) : qeloErrorMsg(text);
+            qeloErrorMsg(text);
         }
     }
     free(text);
@@ -114,14 +114,7 @@ static void reportVa(orcObj_t* ctx, bool fixed, int msgNum, va_list ap) {
 void qeloReportMsg(orcObj_t* ctx, int msgNum, ...) {
     va_list ap;
     va_start(ap, msgNum);
-    reportVa(ctx, false, msgNum, ap);
-    va_end(ap);
-}
-
-void qeloReportMsgFixed(int msgNum, ...) {
-    va_list ap;
-    va_start(ap, msgNum);
-    reportVa(nullptr, true, msgNum, ap);
+    reportVa(ctx, msgNum, ap);
     va_end(ap);
 }
 

@@ -44,9 +44,8 @@ void psgetMsgFileName(char* unused, char* out);
 char* qeloFormatMsg(int msgNum, ...);
 
 /* Convention 1: message by number; with a context the text is also kept in
- * errText. Goes to the error log (or the fixed-text writer with fixed=1). */
+ * errText. Goes to the error log. */
 void qeloReportMsg(orcObj_t* ctx, int msgNum, ...);
-void qeloReportMsgFixed(int msgNum, ...);
 
 /* Convention 2: the API's text for rc (session handle of ctx, or 0) into
  * errText (or a local buffer without context), then the error log. */
