@@ -115,6 +115,7 @@ void RMANTrace::trPrintFileHdr() {
 }
 
 void RMANTrace::trPrintHdr(const char* srcFile, unsigned line) {
+    if (!nameSet) return; // nothing is written without a file: skip the formatting too
     if (!bannerWritten) trPrintFileHdr();
     time_t now = time(nullptr);
     struct tm tmv;
@@ -124,7 +125,6 @@ void RMANTrace::trPrintHdr(const char* srcFile, unsigned line) {
     snprintf(hdr, sizeof hdr, "SBT-%u %02d/%02d/%04d %02d:%02d:%02d %s(%u):",
              psqeloGetID(), tmv.tm_mon + 1, tmv.tm_mday, tmv.tm_year + 1900, tmv.tm_hour,
              tmv.tm_min, tmv.tm_sec, baseName(srcFile), line);
-    if (!nameSet) return;
 
     QeloLock l(&hdrLock);
     const uint64_t me = selfId();
@@ -150,12 +150,12 @@ void RMANTrace::trPrintHdr(const char* srcFile, unsigned line) {
 }
 
 void RMANTrace::trPrintBdy(const char* fmt, ...) {
+    if (!nameSet) return;
     char text[kBodyMax + 1];
     va_list ap;
     va_start(ap, fmt);
     vsnprintf(text, sizeof text, fmt, ap); // longer texts are cut at 4095
     va_end(ap);
-    if (!nameSet) return;
 
     QeloLock hl(&hdrLock);
     std::string out;
@@ -180,6 +180,7 @@ void RMANTrace::trPrintBdy(const char* fmt, ...) {
 }
 
 void RMANTrace::trPrintStr(const unsigned char* bytes, int length, int form) {
+    if (!nameSet) return;
     if (bytes == nullptr || length < 0) length = 0;
     std::string dump;
     dump.reserve(static_cast<size_t>((length + 15) / 16) * 70 + 1);
@@ -203,7 +204,6 @@ void RMANTrace::trPrintStr(const unsigned char* bytes, int length, int form) {
             dump += printableByte(c) ? static_cast<char>(c) : '.';
         }
     }
-    if (!nameSet) return;
     QeloLock l(&fileLock);
     FILE* fp = trOpenFile(fileName.c_str(), false);
     if (fp == nullptr) return;
