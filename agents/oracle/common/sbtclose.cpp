@@ -63,6 +63,36 @@ void ratio(uint64_t from, uint64_t to, char *out, size_t size) {
   snprintf(out, size, "%.2lf%%", numReductionRatioX10k(from, to) / 100.0);
 }
 
+void yesNo(bool yes, char *out, size_t size) {
+  if (yes)
+    wordText(507, "Yes", out, size);
+  else
+    wordText(508, "No", out, size);
+}
+
+// One reduction of a piece on the server (deduplication, then compression):
+// whether it applied, the size after it and its ratio to the size before.
+struct Reduction {
+  uint64_t after;
+  char applied[64];
+  char size[32];
+  char ratio[32];
+};
+
+Reduction reduction(bool applied, const dsStruct64_t &appliedSize, uint64_t before) {
+  Reduction r;
+  r.after = applied ? join64(appliedSize) : before;
+  yesNo(applied, r.applied, sizeof r.applied);
+  snprintf(r.size, sizeof r.size, "%llu", (unsigned long long)r.after);
+  ratio(before, r.after, r.ratio, sizeof r.ratio);
+  return r;
+}
+
+// The statistics texts are formatted for the traces only when one takes them.
+bool statisticsTraced() {
+  return TR_ORCLEVEL2 || (rmanTrcClass && rmanTrcClass->isOn(RMAN_TR_DETAIL));
+}
+
 void backupStatistics(orcObj_t *ctx, CEventLog &log) {
   static const char fn[] = "sbtclose2()";
   Timing t = timing(ctx);
@@ -70,27 +100,8 @@ void backupStatistics(orcObj_t *ctx, CEventLog &log) {
   snprintf(bytes, sizeof bytes, "%llu", (unsigned long long)ctx->objBytes);
   snprintf(objName, sizeof objName, "%s%s%s", ctx->objName.fs, ctx->objName.hl, ctx->objName.ll);
 
-  char dedupYes[64], dedupSize[32], dedupRatio[32];
-  uint64_t afterDedup = ctx->objBytes;
-  if (ctx->dedup == 1) {
-    wordText(507, "Yes", dedupYes, sizeof dedupYes);
-    afterDedup = join64(ctx->dedupSize);
-  } else {
-    wordText(508, "No", dedupYes, sizeof dedupYes);
-  }
-  snprintf(dedupSize, sizeof dedupSize, "%llu", (unsigned long long)afterDedup);
-  ratio(ctx->objBytes, afterDedup, dedupRatio, sizeof dedupRatio);
-
-  char compYes[64], compSize[32], compRatio[32];
-  uint64_t afterComp = afterDedup;
-  if (ctx->compressed == 1) {
-    wordText(507, "Yes", compYes, sizeof compYes);
-    afterComp = join64(ctx->compressedSize);
-  } else {
-    wordText(508, "No", compYes, sizeof compYes);
-  }
-  snprintf(compSize, sizeof compSize, "%llu", (unsigned long long)afterComp);
-  ratio(afterDedup, afterComp, compRatio, sizeof compRatio);
+  Reduction dedup = reduction(ctx->dedup == 1, ctx->dedupSize, ctx->objBytes);
+  Reduction comp = reduction(ctx->compressed == 1, ctx->compressedSize, dedup.after);
 
   char encr[64];
   if (ctx->encryptType & ZPM_ENCRYPT_AES_128BIT)
@@ -103,21 +114,19 @@ void backupStatistics(orcObj_t *ctx, CEventLog &log) {
     wordText(2528, "None", encr, sizeof encr);
 
   char lanFree[64];
-  if (join64(ctx->lanFreeBytes) != 0)
-    wordText(507, "Yes", lanFree, sizeof lanFree);
-  else
-    wordText(508, "No", lanFree, sizeof lanFree);
+  yesNo(join64(ctx->lanFreeBytes) != 0, lanFree, sizeof lanFree);
   char total[32];
-  ratio(ctx->objBytes, afterComp, total, sizeof total);
+  ratio(ctx->objBytes, comp.after, total, sizeof total);
 
   log.logOrcMsg(ctx->zpmHandle, logServer, logInfo, 2535, ctx->objName.fs, ctx->objName.hl,
                 ctx->objName.ll, bytes);
   log.logOrcMsg(ctx->zpmHandle, logServer, logInfo, 2526, objName, ctx->description, bytes,
-                dedupYes, dedupSize, dedupRatio, compYes, compSize, compRatio, encr, lanFree,
-                compSize, total, t.elapsed, t.rate);
+                dedup.applied, dedup.size, dedup.ratio, comp.applied, comp.size, comp.ratio, encr,
+                lanFree, comp.size, total, t.elapsed, t.rate);
+  if (!statisticsTraced()) return;
   char *text = nullptr;
-  nlsprintf(text, 2526, objName, ctx->description, bytes, dedupYes, dedupSize, dedupRatio, compYes,
-            compSize, compRatio, encr, lanFree, compSize, total, t.elapsed, t.rate);
+  nlsprintf(text, 2526, objName, ctx->description, bytes, dedup.applied, dedup.size, dedup.ratio,
+            comp.applied, comp.size, comp.ratio, encr, lanFree, comp.size, total, t.elapsed, t.rate);
   if (text) {
     QEL_TRACE(TR_ORCLEVEL2, " %s: %s\n", fn, text);
     RMAN_TRACE(RMAN_TR_DETAIL, " %s: %s\n", fn, text);
@@ -134,6 +143,7 @@ void restoreStatistics(orcObj_t *ctx, CEventLog &log) {
                 ctx->objName.ll, bytes);
   log.logOrcMsg(ctx->zpmHandle, logServer, logInfo, 2527, ctx->objName.fs, ctx->objName.hl,
                 ctx->objName.ll, bytes, t.elapsed, t.rate);
+  if (!statisticsTraced()) return;
   char *text = nullptr;
   nlsprintf(text, 2527, ctx->objName.fs, ctx->objName.hl, ctx->objName.ll, bytes, t.elapsed, t.rate);
   if (text) {
