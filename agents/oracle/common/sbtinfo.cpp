@@ -127,19 +127,18 @@ QELO_SBT_EXPORT int sbtinfo2(void *vctx, uint64_t, char **names, sbtItem_t **ans
     QEL_TRACE(TR_ORCLEVEL0, " %s: Exit - %s\n\n", fn, why);
     return -1;
   };
-  if (!list) {
-    ctx->numNames = 0;
+  auto noMemory = [&]() {
     qeloReportMsg(ctx, 2522);
     RMAN_TRACE(RMAN_TR_ERROR, " %s: Exit - No Memory\n\n", fn);
     return fail("no memory");
+  };
+  if (!list) {
+    ctx->numNames = 0;
+    return noMemory();
   }
 
   qeloLookup_t *look = static_cast<qeloLookup_t *>(malloc(sizeof(qeloLookup_t)));
-  if (!look) {
-    qeloReportMsg(ctx, 2522);
-    RMAN_TRACE(RMAN_TR_ERROR, " %s: Exit - No Memory\n\n", fn);
-    return fail("no memory");
-  }
+  if (!look) return noMemory();
   size_t k = 0;
   for (uint32_t i = 0; i < n; ++i) {
     bool fits = psqeloFillObjName(ctx, names[i]) == 0;
@@ -158,9 +157,7 @@ QELO_SBT_EXPORT int sbtinfo2(void *vctx, uint64_t, char **names, sbtItem_t **ans
     char *nameCopy = static_cast<char *>(calloc(1, kNameBytes));
     if (!nameCopy) {
       free(look);
-      qeloReportMsg(ctx, 2522);
-      RMAN_TRACE(RMAN_TR_ERROR, " %s: Exit - No Memory\n\n", fn);
-      return fail("no memory");
+      return noMemory();
     }
     snprintf(nameCopy, kNameBytes, "%s", names[i]);
     list[k].type = SBTBFINFO_NAME;
@@ -189,9 +186,7 @@ QELO_SBT_EXPORT int sbtinfo2(void *vctx, uint64_t, char **names, sbtItem_t **ans
     }
     if (!putFound(list, k, look->resp)) {
       free(look);
-      qeloReportMsg(ctx, 2522);
-      RMAN_TRACE(RMAN_TR_ERROR, " %s: Exit - No Memory\n\n", fn);
-      return fail("no memory");
+      return noMemory();
     }
   }
   free(look);
