@@ -9,6 +9,7 @@
 #include <string.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -28,6 +29,22 @@ const char* itemName(uint64_t type) {
     case SBTINIT_OUT_PROXY: return "proxy-copy";
     case SBTINIT_OUT_PROXYLIMIT: return "proxy-copy-limit";
     default: return "unknown";
+    }
+}
+
+// Hands the file to send block by block, the last block padded with zeros;
+// false as soon as a send fails. bytes and blocks count what was taken.
+template <class Send>
+bool sendFile(FILE* in, size_t blockSize, uint64_t& bytes, uint64_t& blocks, Send send) {
+    std::vector<char> buf(blockSize);
+    for (;;) {
+        size_t got = fread(buf.data(), 1, buf.size(), in);
+        if (got == 0) return true;
+        memset(buf.data() + got, 0, buf.size() - got);
+        if (!send(buf.data())) return false;
+        bytes += got;
+        ++blocks;
+        if (got < buf.size()) return true;
     }
 }
 
@@ -187,20 +204,12 @@ bool SbtChannel::backup(const std::string& piece, const std::string& file) {
     if (ft_->sbtbackup(ctx_, 0, const_cast<char*>(piece.c_str()), objs, o_.blockSize,
                        o_.maxSize, o_.copyNumber, o_.mediaPool) != 0)
         return fail("sbtbackup");
-    std::vector<char> buf(o_.blockSize);
     uint64_t bytes = 0, blocks = 0;
-    for (;;) {
-        size_t got = fread(buf.data(), 1, buf.size(), in.get());
-        if (got == 0) break;
-        memset(buf.data() + got, 0, buf.size() - got);
-        if (ft_->sbtwrite2(ctx_, 0, buf.data()) != 0) {
-            fail("sbtwrite2");
-            if (ft_->sbtclose2(ctx_, SBTCLOSE2_ABORT) != 0) fail("sbtclose2");
-            return false;
-        }
-        bytes += got;
-        ++blocks;
-        if (got < buf.size()) break;
+    if (!sendFile(in.get(), o_.blockSize, bytes, blocks,
+                  [&](char* b) { return ft_->sbtwrite2(ctx_, 0, b) == 0; })) {
+        fail("sbtwrite2");
+        if (ft_->sbtclose2(ctx_, SBTCLOSE2_ABORT) != 0) fail("sbtclose2");
+        return false;
     }
     if (ft_->sbtclose2(ctx_, 0) != 0) return fail("sbtclose2");
     printf("%sbackup %s: %" PRIu64 " bytes in %" PRIu64 " blocks\n", tag_.c_str(), piece.c_str(),
@@ -212,21 +221,14 @@ bool SbtChannel::backup11(const std::string& piece, FILE* in) {
     bserc se = {0, 0};
     int fd = open11_(&se, const_cast<char*>(piece.c_str()), 2, o_.blockSize);
     if (fd < 0) return failRecord("sbtopen", se);
-    std::vector<char> buf(o_.blockSize);
     uint64_t bytes = 0, blocks = 0;
-    for (;;) {
-        size_t got = fread(buf.data(), 1, buf.size(), in);
-        if (got == 0) break;
-        memset(buf.data() + got, 0, buf.size() - got);
-        if (write11_(&se, static_cast<uint32_t>(fd), buf.data()) != 0) {
-            failRecord("sbtwrite", se);
-            bserc se2 = {0, 0};
-            if (close11_(&se2, static_cast<uint32_t>(fd), 2) != 0) failRecord("sbtclose", se2);
-            return false;
-        }
-        bytes += got;
-        ++blocks;
-        if (got < buf.size()) break;
+    if (!sendFile(in, o_.blockSize, bytes, blocks, [&](char* b) {
+            return write11_(&se, static_cast<uint32_t>(fd), b) == 0;
+        })) {
+        failRecord("sbtwrite", se);
+        bserc se2 = {0, 0};
+        if (close11_(&se2, static_cast<uint32_t>(fd), 2) != 0) failRecord("sbtclose", se2);
+        return false;
     }
     if (close11_(&se, static_cast<uint32_t>(fd), 1) != 0) return failRecord("sbtclose", se);
     printf("%sbackup %s: %" PRIu64 " bytes in %" PRIu64 " blocks\n", tag_.c_str(), piece.c_str(),
