@@ -22,26 +22,15 @@
 #include <vector>
 
 #include "qelo_build_config.h"
+#include "tests/e2e/e2e_files.h"
 
 extern char** environ;
 
 namespace ch {
 
-inline std::string buildDir() {
-    const char* b = getenv("QELO_BUILD_DIR");
-    return b ? b : ".";
-}
-
-inline std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-inline void writeFile(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
+using e2e::buildDir;
+using e2e::readFile;
+using e2e::writeFile;
 
 inline long fileSize(const std::string& path) {
     struct stat st;

@@ -12,8 +12,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "agents/common/zpmapi.h"
 #include "agents/oracle/common/orcObj.h"
@@ -21,23 +19,6 @@
 extern char **environ;
 
 namespace dp {
-
-std::string buildDir() {
-  const char *b = getenv("QELO_BUILD_DIR");
-  return b ? b : ".";
-}
-
-std::string readFile(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void writeFile(const std::string &path, const std::string &content) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << content;
-}
 
 int run(const std::vector<std::string> &argv, std::string *out) {
   char tmpl[] = "/tmp/dprunXXXXXX";

@@ -12,12 +12,13 @@
 #include <vector>
 
 #include "agents/oracle/common/sbtapi.h"
+#include "tests/e2e/e2e_files.h"
 
 namespace dp {
 
-std::string buildDir();
-std::string readFile(const std::string &path);
-void writeFile(const std::string &path, const std::string &content);
+using e2e::buildDir;
+using e2e::readFile;
+using e2e::writeFile;
 // Runs argv without a shell; stdout (and stderr) into out; the exit status.
 int run(const std::vector<std::string> &argv, std::string *out = nullptr);
 // Pattern bytes of block i: every block differs from every other.
