@@ -33,6 +33,16 @@ int deliver(Session &s, DataBlk *blk) {
   return s.getRemaining > 0 ? ZPM_RC_MORE_DATA : ZPM_RC_FINISHED;
 }
 
+// Ends the whole get, whichever object is open.
+int endGet(uint32_t handle) {
+  Session *s = nullptr;
+  if (int rc = usableSession(handle, s)) return rc;
+  if (s->state != SessState::Getting && s->state != SessState::GettingObj) return ZPM_RC_BAD_CALL_SEQUENCE;
+  closeGet(*s);
+  s->state = SessState::Idle;
+  return ZPM_RC_OK;
+}
+
 }  // namespace
 
 extern "C" {
@@ -102,39 +112,26 @@ dsInt16_t zpmEndGetObj(dsUint32_t zpmHandle) {
     Session *s = nullptr;
     if (int rc = usableSession(zpmHandle, s)) return endCallAnswer(c, rc);
     if (s->state != SessState::GettingObj) return endCallAnswer(c, ZPM_RC_BAD_CALL_SEQUENCE);
-    if (s->getFd >= 0) ::close(s->getFd);
-    s->getFd = -1;
-    s->getRemaining = 0;
-    s->getDelivered = 0;
+    closeGetObject(*s);
     s->state = SessState::Getting;
     return endCallAnswer(c, ZPM_RC_OK);
   }));
 }
 
 dsInt16_t zpmEndGetData(dsUint32_t zpmHandle) {
-  return static_cast<dsInt16_t>(apiCall("zpmEndGetData", zpmHandle, kOwnFault, [&](Call &c) -> int {
-    Session *s = nullptr;
-    if (int rc = usableSession(zpmHandle, s)) return endCallAnswer(c, rc);
-    if (s->state != SessState::Getting && s->state != SessState::GettingObj)
-      return endCallAnswer(c, ZPM_RC_BAD_CALL_SEQUENCE);
-    closeGet(*s);
-    s->state = SessState::Idle;
-    return endCallAnswer(c, ZPM_RC_OK);
-  }));
+  return static_cast<dsInt16_t>(apiCall("zpmEndGetData", zpmHandle, kOwnFault,
+                                        [&](Call &c) -> int { return endCallAnswer(c, endGet(zpmHandle)); }));
 }
 
 dsInt16_t zpmEndGetDataEx(zpmEndGetDataExIn_t *inP, zpmEndGetDataExOut_t *outP) {
   return static_cast<dsInt16_t>(apiCall("zpmEndGetDataEx", inP ? inP->zpmHandle : 0, kOwnFault, [&](Call &c) -> int {
     if (inP == nullptr || outP == nullptr) return endCallAnswer(c, ZPM_RC_NULL_BUFFER);
-    Session *s = nullptr;
-    if (int rc = usableSession(inP->zpmHandle, s)) return endCallAnswer(c, rc);
-    if (s->state != SessState::Getting && s->state != SessState::GettingObj)
-      return endCallAnswer(c, ZPM_RC_BAD_CALL_SEQUENCE);
-    closeGet(*s);
-    s->state = SessState::Idle;
-    outP->reason = 0;
-    outP->totalLFBytesRecv = toDs64(0);
-    return endCallAnswer(c, ZPM_RC_OK);
+    int rc = endGet(inP->zpmHandle);
+    if (rc == ZPM_RC_OK) {
+      outP->reason = 0;
+      outP->totalLFBytesRecv = toDs64(0);
+    }
+    return endCallAnswer(c, rc);
   }));
 }
 

@@ -103,13 +103,17 @@ int usableSession(uint32_t handle, Session *&s) {
   return ZPM_RC_OK;
 }
 
-void closeGet(Session &s) {
+void closeGetObject(Session &s) {
   if (s.getFd >= 0) ::close(s.getFd);
   s.getFd = -1;
-  s.getList.clear();
-  s.getIndex = 0;
   s.getRemaining = 0;
   s.getDelivered = 0;
+}
+
+void closeGet(Session &s) {
+  closeGetObject(s);
+  s.getList.clear();
+  s.getIndex = 0;
 }
 
 void resetTransaction(Session &s) {

@@ -127,6 +127,7 @@ int usableSession(uint32_t handle, Session *&s);
 
 // Ends whatever the session has open: a transaction leaves no trace.
 void resetTransaction(Session &s);
+void closeGetObject(Session &s);  // the object being read; the get list stays
 void closeGet(Session &s);
 void endSession(Session &s);
 
