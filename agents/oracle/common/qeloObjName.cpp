@@ -80,16 +80,10 @@ short lookupExact(unsigned int handle, const S_zpmObjName &asked, const char *ow
 }  // namespace
 
 short psqeloFillObjName(orcObj_t *ctx, const char *pieceName) {
-  memset(&ctx->objName, 0, sizeof ctx->objName);
-  const char *piece = pieceName ? pieceName : "";
-  // A slash, the piece name and the terminator must fit the low-level name.
-  if (strlen(piece) > sizeof ctx->objName.ll - 2) return qeloObjNameTooLong;
-  snprintf(ctx->objName.fs, sizeof ctx->objName.fs, "%s", ORC_OPT(ctx, OPT_QELO_FS));
-  strcpy(ctx->objName.hl, "/");
-  ctx->objName.ll[0] = '/';
-  strcpy(ctx->objName.ll + 1, piece);
-  ctx->objName.objType = ZPM_OBJ_FILE;
-  return 0;
+  S_zpmObjName name;
+  short rc = psfillObjName(pieceName, ORC_OPT(ctx, OPT_QELO_FS), &name);
+  memcpy(&ctx->objName, &name, sizeof ctx->objName);
+  return rc;
 }
 
 short qeloLookupExact(orcObj_t *ctx, qeloLookup_t *out) {
@@ -184,6 +178,7 @@ short psqeloUpdateFS(orcObj_t *ctx) {
 short psfillObjName(const char *pieceName, const char *fsName, S_zpmObjName *objName) {
   memset(objName, 0, sizeof *objName);
   const char *piece = pieceName ? pieceName : "";
+  // A slash, the piece name and the terminator must fit the low-level name.
   if (strlen(piece) > sizeof objName->ll - 2) return qeloObjNameTooLong;
   snprintf(objName->fs, sizeof objName->fs, "%s", fsName ? fsName : "");
   strcpy(objName->hl, "/");
