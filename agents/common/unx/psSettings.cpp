@@ -159,7 +159,7 @@ int psGetQARNAPIConfig(char *out, int size)
 
 int psCreateDirectory(const char *path)
 {
-    if (!path || path[0] != '/' || !strchr(path, '/')) {
+    if (!path || path[0] != '/') {
         QEL_TRACE(TR_FILEOPS, "Invalid full path name: %s\n", getNullString(path));
         return PS_RC_INVALID_PATH;
     }
