@@ -85,8 +85,8 @@ void nlsFixedText(int severity, int where, const char *fmt, ...)
     va_end(args);
     if (where & NLS_TO_TRACE) TRACEF(TR_NLS, "%s", obj->fixedArea);
     if (where & NLS_TO_LOG) LogMsg(obj->fixedArea);
-    /* Through a copy: a routine may issue messages of its own, which reuse
-     * this area. */
+    /* msgOut hands the routine a copy: a routine may issue messages of its
+     * own, which reuse this area. */
     if (severity >= 0) msgOut(severity, obj->fixedArea);
 }
 
