@@ -65,8 +65,29 @@ short CEventLog::send(unsigned int handle, unsigned int logType, unsigned int se
   return rc;
 }
 
-// Sends the catalogue form "QEL for Oracle: (pid): =>(node) text".
+// The forms sent: "QEL for Oracle: (pid): =>(node) text" for catalogue
+// messages and queued texts, with a blank after "=>" for API codes.
 #define QELO_CAT_FORM "QEL for Oracle: (%d): =>(%s) %s"
+#define QELO_API_FORM "QEL for Oracle: (%d): => (%s) %s"
+
+// The local text to the local log and the English one to the server, as
+// logType asks; the code of the last send.
+short CEventLog::sendPair(unsigned int handle, unsigned int logType, unsigned int severity,
+                          bool apiForm, const char *locText, const char *engText,
+                          bool withAppInfo) {
+  const int pid = (int)psqeloGetID();
+  char buf[2200];
+  short rc = 0;
+  if (logType != logServer) {
+    snprintf(buf, sizeof buf, apiForm ? QELO_API_FORM : QELO_CAT_FORM, pid, nodeName_, locText);
+    rc = send(handle, logLocal, severity, buf, withAppInfo);
+  }
+  if (logType != logLocal) {
+    snprintf(buf, sizeof buf, apiForm ? QELO_API_FORM : QELO_CAT_FORM, pid, nodeName_, engText);
+    rc = send(handle, logServer, severity, buf, withAppInfo);
+  }
+  return rc;
+}
 
 void CEventLog::logOrcMsg(unsigned int handle, unsigned int logType, unsigned int severity,
                           int msgNum, ...) {
@@ -84,16 +105,7 @@ void CEventLog::logOrcMsg(unsigned int handle, unsigned int logType, unsigned in
     nlEngvsprintf(eng, msgNum, ap);
     va_end(ap);
   }
-  char buf[2200];
-  int pid = (int)psqeloGetID();
-  if (logType != logServer) {
-    snprintf(buf, sizeof buf, QELO_CAT_FORM, pid, nodeName_, loc ? loc : "");
-    send(handle, logLocal, severity, buf, true);
-  }
-  if (logType != logLocal) {
-    snprintf(buf, sizeof buf, QELO_CAT_FORM, pid, nodeName_, eng ? eng : "");
-    send(handle, logServer, severity, buf, true);
-  }
+  sendPair(handle, logType, severity, false, loc ? loc : "", eng ? eng : "", true);
   free(loc);
   free(eng);
 }
@@ -128,18 +140,10 @@ void CEventLog::queueOrcMsg(unsigned int handle, unsigned int logType, unsigned 
 
 void CEventLog::logApiMsg(unsigned int handle, unsigned int logType, unsigned int severity,
                           short rc) {
-  char eng[1025], loc[1025], buf[2200];
+  char eng[1025], loc[1025];
   apiTexts(handle, rc, eng, loc);
   if (handle == 0) logType = logLocal;
-  int pid = (int)psqeloGetID();
-  if (logType != logServer) {
-    snprintf(buf, sizeof buf, "QEL for Oracle: (%d): => (%s) %s", pid, nodeName_, loc);
-    send(handle, logLocal, severity, buf, true);
-  }
-  if (logType != logLocal) {
-    snprintf(buf, sizeof buf, "QEL for Oracle: (%d): => (%s) %s", pid, nodeName_, eng);
-    send(handle, logServer, severity, buf, true);
-  }
+  sendPair(handle, logType, severity, true, loc, eng, true);
 }
 
 void CEventLog::queueApiMsg(unsigned int handle, unsigned int logType, unsigned int severity,
@@ -154,19 +158,9 @@ void CEventLog::queueApiMsg(unsigned int handle, unsigned int logType, unsigned 
 }
 
 void CEventLog::logQueuedMsgs() {
-  int pid = (int)psqeloGetID();
-  char buf[2200];
   for (logMsgInfo_t *rec = queue_.getFirst(); rec;) {
     unsigned int type = rec->handle == 0 ? (unsigned int)logLocal : rec->logType;
-    short rc = 0;
-    if (type != logServer) {
-      snprintf(buf, sizeof buf, QELO_CAT_FORM, pid, nodeName_, rec->locText);
-      rc = send(rec->handle, logLocal, rec->severity, buf, false);
-    }
-    if (type != logLocal) {
-      snprintf(buf, sizeof buf, QELO_CAT_FORM, pid, nodeName_, rec->engText);
-      rc = send(rec->handle, logServer, rec->severity, buf, false);
-    }
+    short rc = sendPair(rec->handle, type, rec->severity, false, rec->locText, rec->engText, false);
     // A refusal ends the sending; what is left is freed unsent.
     if (rc == kRefusedMsg) break;
     rec = queue_.remove(rec);

@@ -33,6 +33,8 @@ class CEventLog {
   CEventLog &operator=(const CEventLog &) = delete;
   short send(unsigned int handle, unsigned int logType, unsigned int severity,
              const char *text, bool withAppInfo);
+  short sendPair(unsigned int handle, unsigned int logType, unsigned int severity, bool apiForm,
+                 const char *locText, const char *engText, bool withAppInfo);
   char callerName_[31];
   char nodeName_[65];
   CLinkedList<logMsgInfo_t> queue_;
