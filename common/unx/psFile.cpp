@@ -31,6 +31,17 @@ bool narrowName(const wchar_t *name, char *out, size_t size)
     return n != (size_t)-1 && n < size;
 }
 
+struct flock lockRange(short lockType, off_t start, short whence, off_t length)
+{
+    struct flock fl;
+    memset(&fl, 0, sizeof fl);
+    fl.l_type = lockType;
+    fl.l_whence = whence;
+    fl.l_start = start;
+    fl.l_len = length;
+    return fl;
+}
+
 } // namespace
 
 int psFileOpen(const char *name, int accessFlags, unsigned, int creationFlags, unsigned,
@@ -268,23 +279,13 @@ int psGetAccessibleTempName(char *buf) { return psFileTempName(buf); }
 
 int psFileLock(int fd, int command, short lockType, off_t start, short whence, off_t length)
 {
-    struct flock fl;
-    memset(&fl, 0, sizeof fl);
-    fl.l_type = lockType;
-    fl.l_whence = whence;
-    fl.l_start = start;
-    fl.l_len = length;
+    struct flock fl = lockRange(lockType, start, whence, length);
     return fcntl(fd, command, &fl);
 }
 
 int psFileLockTest(int fd, short lockType, off_t start, short whence, off_t length)
 {
-    struct flock fl;
-    memset(&fl, 0, sizeof fl);
-    fl.l_type = lockType;
-    fl.l_whence = whence;
-    fl.l_start = start;
-    fl.l_len = length;
+    struct flock fl = lockRange(lockType, start, whence, length);
     if (fcntl(fd, F_GETLK, &fl) != 0) return -1;
     return fl.l_type == F_UNLCK ? 0 : (int)fl.l_pid;
 }
