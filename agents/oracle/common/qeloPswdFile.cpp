@@ -40,11 +40,6 @@ void apiDecrypt(unsigned int *key, const unsigned char *in, unsigned char *out) 
 
 qeloPswdCipher_t gCipher = {apiEncrypt, apiDecrypt};
 
-void wipe(void *p, size_t n) {
-  volatile unsigned char *v = static_cast<volatile unsigned char *>(p);
-  while (n--) *v++ = 0;
-}
-
 bool writeAll(int fd, const void *buf, size_t len) {
   const char *p = static_cast<const char *>(buf);
   while (len > 0) {
@@ -58,6 +53,11 @@ bool writeAll(int fd, const void *buf, size_t len) {
 }
 
 }  // namespace
+
+void qeloPswdWipe(void *p, size_t n) {
+  volatile unsigned char *v = static_cast<volatile unsigned char *>(p);
+  while (n--) *v++ = 0;
+}
 
 void qeloPswdSetCipher(const qeloPswdCipher_t *cipher) {
   gCipher = cipher ? *cipher : qeloPswdCipher_t{apiEncrypt, apiDecrypt};
@@ -114,8 +114,8 @@ short psqeloWritePswdToFile(const char *dir, const char *path, const char *pswd,
     rec[0] = (unsigned char)('0' + n);
     gCipher.encrypt(key, clear, rec + 1);
     ok = writeAll(fd, rec, sizeof rec);
-    wipe(clear, sizeof clear);
-    wipe(rec, sizeof rec);
+    qeloPswdWipe(clear, sizeof clear);
+    qeloPswdWipe(rec, sizeof rec);
   }
   if (ok) ok = fchmod(fd, 0600) == 0;
   if (ok && geteuid() == 0) {
@@ -153,7 +153,7 @@ short psqeloReadPswdFromFile(const char *path, char *pswd, unsigned int *key) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       close(fd);
-      wipe(buf, sizeof buf);
+      qeloPswdWipe(buf, sizeof buf);
       return 168;
     }
     if (n == 0) break;
@@ -180,11 +180,11 @@ short psqeloReadPswdFromFile(const char *path, char *pswd, unsigned int *key) {
     size_t n = (size_t)(digit - '0');
     memcpy(pswd + out, clear, n);
     out += n;
-    wipe(clear, sizeof clear);
+    qeloPswdWipe(clear, sizeof clear);
   }
-  wipe(buf, sizeof buf);
+  qeloPswdWipe(buf, sizeof buf);
   if (rc != 0) out = 0;
-  wipe(pswd + out, qeloPswdBuf - out);
+  qeloPswdWipe(pswd + out, qeloPswdBuf - out);
   return rc;
 }
 
@@ -194,7 +194,7 @@ short psqeloReadPswd(char *pswd, orcObj_t *ctx) {
   psqeloGetFileName(dir, path, ctx);
   psqeloSetKey(key, ctx);
   short rc = psqeloReadPswdFromFile(path, pswd, key);
-  wipe(key, sizeof key);
+  qeloPswdWipe(key, sizeof key);
   QEL_TRACE(TR_ORCLEVEL2, " %s: password file '%s', rc = %d\n", "psqeloReadPswd()", path, rc);
   if (rc != 0) qeloReportMsg(ctx, 2519);
   return rc;
@@ -206,7 +206,7 @@ short psqeloUpdatePswd(const char *newPswd, orcObj_t *ctx) {
   psqeloGetFileName(dir, path, ctx);
   psqeloSetKey(key, ctx);
   short rc = psqeloWritePswdToFile(dir, path, newPswd, key);
-  wipe(key, sizeof key);
+  qeloPswdWipe(key, sizeof key);
   QEL_TRACE(TR_ORCLEVEL2, " %s: password file '%s', rc = %d\n", "psqeloUpdatePswd()", path, rc);
   return rc;
 }

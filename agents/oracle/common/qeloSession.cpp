@@ -20,11 +20,6 @@ const char kAppType[] = "QEL Oracle SUN";
 const int kInitCalls = 5;        // session start calls while the server answers -50
 const unsigned short kSessInitFlags = 3;
 
-void wipe(void *p, size_t n) {
-  volatile unsigned char *v = static_cast<volatile unsigned char *>(p);
-  while (n--) *v++ = 0;
-}
-
 void toApiName(const orcObj_t *ctx, S_zpmObjName *name) {
   memcpy(name, &ctx->objName, sizeof *name);
 }
@@ -115,7 +110,7 @@ short qeloSession(orcObj_t *ctx) {
     rc = gZpmApiObjP->dzpmInitEx(ZpmApiStatusObjP, &handle, &in, &out);
     if (rc != ZPM_RC_SERVER_DOWN) break;
   }
-  wipe(pswd, sizeof pswd);
+  qeloPswdWipe(pswd, sizeof pswd);
   if (rc != 0) {
     ctx->state = ORC_STATE_READY;
     qeloReportApiRc(ctx, rc);
