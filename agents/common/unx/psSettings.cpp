@@ -53,7 +53,7 @@ int psIsAbsolutePathName(const char *path)
 int psOpen(const char *path, int mode)
 {
     int fd = mode == 1 ? open(path, O_RDWR | O_CREAT | O_TRUNC, 0644) : open(path, O_RDWR);
-    if (fd == -1) QEL_TRACE(TR_PCM, "psOpen( %s) failed, %s\n", getNullString(path), strerror(errno));
+    if (fd == -1) QEL_TRACE(TR_PCM, "psOpen( %s) failed, %s\n", (path ? path : getNullString(path)), strerror(errno));
     return fd;
 }
 
@@ -160,7 +160,7 @@ int psGetQARNAPIConfig(char *out, int size)
 int psCreateDirectory(const char *path)
 {
     if (!path || path[0] != '/') {
-        QEL_TRACE(TR_FILEOPS, "Invalid full path name: %s\n", getNullString(path));
+        QEL_TRACE(TR_FILEOPS, "Invalid full path name: %s\n", (path ? path : getNullString(path)));
         return PS_RC_INVALID_PATH;
     }
     const char *last = strrchr(path, '/');
@@ -232,7 +232,7 @@ int psIsAFile(const char *path, int &isFile)
         return 0;
     }
     if (path && errno == ENOENT) return 0;
-    QEL_TRACE(TR_FILEOPS, "Unable to check the path: %s\n   errno=%d from stat()\n", getNullString(path), errno);
+    QEL_TRACE(TR_FILEOPS, "Unable to check the path: %s\n   errno=%d from stat()\n", (path ? path : getNullString(path)), errno);
     return PS_RC_CHECK_FAILED;
 }
 
