@@ -287,9 +287,7 @@ QELO_SBT_EXPORT int sbtend(void *vctx, uint64_t) {
     // Without a context there is no session to end; the process-wide
     // state is released all the same.
     qeloReportNullCtx(fn);
-    static orcObj_t none;
-    memset(&none, 0, sizeof none);
-    qeloCleanUp(&none);
+    qeloCleanUp(nullptr);
     return -1;
   }
   // Every path that ends a session clears the handle, so a handle left
