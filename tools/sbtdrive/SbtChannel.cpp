@@ -284,7 +284,12 @@ bool SbtChannel::restore11(const std::string& piece, FILE* out) {
             close11_(&se2, static_cast<uint32_t>(fd), 1);
             return false;
         }
-        fwrite(buf.data(), 1, buf.size(), out);
+        if (fwrite(buf.data(), 1, buf.size(), out) != buf.size()) {
+            printf("%scannot write the restored data of %s\n", tag_.c_str(), piece.c_str());
+            bserc se2 = {0, 0};
+            close11_(&se2, static_cast<uint32_t>(fd), 1);
+            return false;
+        }
         ++blocks;
     }
     bserc se3 = {0, 0};
