@@ -6,17 +6,10 @@
 #include <vector>
 
 #include "agents/common/QELCTraceTables.h"
+#include "common/commonlib/tests/trTableRows.h"
 
 namespace {
 
-template <class Row>
-std::vector<const Row *> rowsOf(const Row *table)
-{
-    std::vector<const Row *> rows;
-    for (const Row *r = table; r->name != nullptr; ++r)
-        rows.push_back(r);
-    return rows;
-}
 
 TEST(AgentTraceTables, ClassRowsInOrderWithSharedBaseFlags)
 {

@@ -7,17 +7,10 @@
 #include <vector>
 
 #include "common/commonlib/trTables.h"
+#include "common/commonlib/tests/trTableRows.h"
 
 namespace {
 
-template <class Row>
-std::vector<const Row *> rowsOf(const Row *table)
-{
-    std::vector<const Row *> rows;
-    for (const Row *r = table; r->name != nullptr; ++r)
-        rows.push_back(r);
-    return rows;
-}
 
 std::vector<std::string> tokens(const char *text)
 {
