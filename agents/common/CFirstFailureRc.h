@@ -8,16 +8,11 @@ public:
     CFirstFailureRc(int rc = 0) : m_rc(rc) {}
     CFirstFailureRc(const CFirstFailureRc &other) = default;
 
-    CFirstFailureRc &operator=(int rc)
-    {
-        if (m_rc == 0)
-            m_rc = rc;
+    CFirstFailureRc &operator=(int rc) {
+        if (m_rc == 0) m_rc = rc;
         return *this;
     }
-    CFirstFailureRc &operator=(const CFirstFailureRc &other)
-    {
-        return *this = other.m_rc;
-    }
+    CFirstFailureRc &operator=(const CFirstFailureRc &other) { return *this = other.m_rc; }
     operator int() const { return m_rc; }
 
 private:

@@ -31,16 +31,17 @@ public:
     typedef int (*CopyRtn)(T *target, const T *source);
 
     CLinkedList()
-        : m_pHead(nullptr), m_pTail(nullptr), m_lpDataFreeRtn(nullptr),
-          m_lpDataCopyRtn(nullptr), m_count(0)
-    {
+        : m_pHead(nullptr),
+          m_pTail(nullptr),
+          m_lpDataFreeRtn(nullptr),
+          m_lpDataCopyRtn(nullptr),
+          m_count(0) {
         static const char *const fn = "CLinkedList::CLinkedList()";
         QEL_TRACE(TR_LINKEDLIST, "Enter %s - %#lx\n", fn, addr(this));
         QEL_TRACE(TR_LINKEDLIST, "Exit %s, rc (not returned to caller) = %d\n", fn, 0);
     }
 
-    ~CLinkedList()
-    {
+    ~CLinkedList() {
         static const char *const fn = "CLinkedList::~CLinkedList()";
         QEL_TRACE(TR_LINKEDLIST, "Enter %s - %#lx\n", fn, addr(this));
         CFirstFailureRc rc;
@@ -51,8 +52,7 @@ public:
     CLinkedList(const CLinkedList &) = delete;
     CLinkedList &operator=(const CLinkedList &) = delete;
 
-    void setFreeRtn(FreeRtn routine)
-    {
+    void setFreeRtn(FreeRtn routine) {
         static const char *const fn = "CLinkedList::setFreeRtn()";
         QEL_TRACE(TR_LINKEDLIST, "Enter %s - %#lx\n", fn, addr(this));
         m_lpDataFreeRtn = routine;
@@ -70,24 +70,21 @@ public:
     /* Destroys every node, head first; 0. */
     int freeAll();
 
-    T *getFirst() const
-    {
+    T *getFirst() const {
         static const char *const fn = "CLinkedList::getFirst()";
         QEL_TRACE(TR_LINKEDLIST, "Enter %s - %#lx\n", fn, addr(this));
         T *r = m_pHead ? &m_pHead->data : nullptr;
         QEL_TRACE(TR_LINKEDLIST, "Exit %s, pData = %#lx\n", fn, addr(r));
         return r;
     }
-    T *getLast() const
-    {
+    T *getLast() const {
         static const char *const fn = "CLinkedList::getLast()";
         QEL_TRACE(TR_LINKEDLIST, "Enter %s - %#lx\n", fn, addr(this));
         T *r = m_pTail ? &m_pTail->data : nullptr;
         QEL_TRACE(TR_LINKEDLIST, "Exit %s, pData = %#lx\n", fn, addr(r));
         return r;
     }
-    T *getNext(const T *p) const
-    {
+    T *getNext(const T *p) const {
         static const char *const fn = "CLinkedList::getNext()";
         QEL_TRACE(TR_LINKEDLIST, "Enter %s - %#lx\n  pData: %#lx\n", fn, addr(this), addr(p));
         Node *n = p ? node(p)->pNext : nullptr;
@@ -95,8 +92,7 @@ public:
         QEL_TRACE(TR_LINKEDLIST, "Exit %s, pNext = %#lx\n", fn, addr(r));
         return r;
     }
-    T *getPrevious(const T *p) const
-    {
+    T *getPrevious(const T *p) const {
         static const char *const fn = "CLinkedList::getPrevious()";
         QEL_TRACE(TR_LINKEDLIST, "Enter %s - %#lx\n  pData: %#lx\n", fn, addr(this), addr(p));
         Node *n = p ? node(p)->pPrevious : nullptr;
@@ -104,8 +100,7 @@ public:
         QEL_TRACE(TR_LINKEDLIST, "Exit %s, pPrevious = %#lx\n", fn, addr(r));
         return r;
     }
-    int getCount() const
-    {
+    int getCount() const {
         static const char *const fn = "CLinkedList::getCount()";
         QEL_TRACE(TR_LINKEDLIST, "Enter %s - %#lx\n", fn, addr(this));
         QEL_TRACE(TR_LINKEDLIST, "Exit %s, count = %d\n", fn, m_count);
@@ -117,46 +112,41 @@ public:
 
 private:
     /* Elements are copied byte for byte unless a copy routine runs. */
-    static_assert(std::is_trivially_copyable<T>::value,
-                  "CLinkedList elements are plain records");
+    static_assert(std::is_trivially_copyable<T>::value, "CLinkedList elements are plain records");
 
     struct Node {
-        T     data;        /* first: an element's address is its node's */
+        T data; /* first: an element's address is its node's */
         Node *pNext;
         Node *pPrevious;
     };
 
-    static Node *node(const T *p)
-    {
-        return reinterpret_cast<Node *>(const_cast<T *>(p));
-    }
+    static Node *node(const T *p) { return reinterpret_cast<Node *>(const_cast<T *>(p)); }
     static unsigned long addr(const void *p) { return (unsigned long)p; }
     static void *defaultAlloc(size_t size) { return calloc(1, size); }
 
-    Node   *m_pHead;
-    Node   *m_pTail;
+    Node *m_pHead;
+    Node *m_pTail;
     FreeRtn m_lpDataFreeRtn;
     CopyRtn m_lpDataCopyRtn;
-    int     m_count;
+    int m_count;
 };
 
 template <class T>
 void *(*CLinkedList<T>::s_allocNode)(size_t) = &CLinkedList<T>::defaultAlloc;
 
 template <class T>
-int CLinkedList<T>::addTail(const T &element, int useCopyRoutine)
-{
+int CLinkedList<T>::addTail(const T &element, int useCopyRoutine) {
     static const char *const fn = "CLinkedList::addTail()";
-    QEL_TRACE(TR_LINKEDLIST, "Enter %s - %#lx\n  m_pHead: %#lx\n  m_pTail: %#lx\n",
-              fn, addr(this), addr(m_pHead), addr(m_pTail));
+    QEL_TRACE(TR_LINKEDLIST, "Enter %s - %#lx\n  m_pHead: %#lx\n  m_pTail: %#lx\n", fn, addr(this),
+              addr(m_pHead), addr(m_pTail));
     CFirstFailureRc rc(0);
 
     Node *n = static_cast<Node *>(s_allocNode(sizeof(Node)));
     if (n == nullptr) {
         QEL_TRACE(TR_LINKEDLIST, "Insufficent memory, NEW() failed.\n");
         rc = CLINKEDLIST_RC_NO_MEMORY;
-        QEL_TRACE(TR_LINKEDLIST, "Exit %s, rc = %d\n  m_pHead: %#lx\n  m_pTail: %#lx\n",
-                  fn, (int)rc, addr(m_pHead), addr(m_pTail));
+        QEL_TRACE(TR_LINKEDLIST, "Exit %s, rc = %d\n  m_pHead: %#lx\n  m_pTail: %#lx\n", fn,
+                  (int)rc, addr(m_pHead), addr(m_pTail));
         return rc;
     }
     memset(static_cast<void *>(n), 0, sizeof(Node));
@@ -182,14 +172,13 @@ int CLinkedList<T>::addTail(const T &element, int useCopyRoutine)
     }
     m_pTail = n;
 
-    QEL_TRACE(TR_LINKEDLIST, "Exit %s, rc = %d\n  m_pHead: %#lx\n  m_pTail: %#lx\n",
-              fn, (int)rc, addr(m_pHead), addr(m_pTail));
+    QEL_TRACE(TR_LINKEDLIST, "Exit %s, rc = %d\n  m_pHead: %#lx\n  m_pTail: %#lx\n", fn, (int)rc,
+              addr(m_pHead), addr(m_pTail));
     return rc;
 }
 
 template <class T>
-T *CLinkedList<T>::remove(T *p)
-{
+T *CLinkedList<T>::remove(T *p) {
     static const char *const fn = "CLinkedList::remove()";
     Node *e = p ? node(p) : nullptr;
     QEL_TRACE(TR_LINKEDLIST,
@@ -214,8 +203,7 @@ T *CLinkedList<T>::remove(T *p)
             e->pPrevious->pNext = e->pNext;
             e->pNext->pPrevious = e->pPrevious;
         }
-        if (m_lpDataFreeRtn != nullptr)
-            m_lpDataFreeRtn(e->data);
+        if (m_lpDataFreeRtn != nullptr) m_lpDataFreeRtn(e->data);
         free(e);
         m_count--;
     }
@@ -231,22 +219,20 @@ T *CLinkedList<T>::remove(T *p)
 }
 
 template <class T>
-int CLinkedList<T>::freeAll()
-{
+int CLinkedList<T>::freeAll() {
     static const char *const fn = "CLinkedList::freeAll()";
-    QEL_TRACE(TR_LINKEDLIST, "Enter %s - %#lx\n  m_pHead: %#lx\n  m_pTail: %#lx\n",
-              fn, addr(this), addr(m_pHead), addr(m_pTail));
+    QEL_TRACE(TR_LINKEDLIST, "Enter %s - %#lx\n  m_pHead: %#lx\n  m_pTail: %#lx\n", fn, addr(this),
+              addr(m_pHead), addr(m_pTail));
     while (m_pHead != nullptr) {
         Node *n = m_pHead;
         m_pHead = n->pNext;
-        if (m_lpDataFreeRtn != nullptr)
-            m_lpDataFreeRtn(n->data);
+        if (m_lpDataFreeRtn != nullptr) m_lpDataFreeRtn(n->data);
         free(n);
     }
     m_pTail = nullptr;
     m_count = 0;
-    QEL_TRACE(TR_LINKEDLIST, "Exit %s, rc = %d\n  m_pHead: %#lx\n  m_pTail: %#lx\n",
-              fn, 0, addr(m_pHead), addr(m_pTail));
+    QEL_TRACE(TR_LINKEDLIST, "Exit %s, rc = %d\n  m_pHead: %#lx\n  m_pTail: %#lx\n", fn, 0,
+              addr(m_pHead), addr(m_pTail));
     return 0;
 }
 

@@ -6,32 +6,27 @@
 
 #include "agents/common/DZpmApiTrace.h"
 
-DBaseApi::DBaseApi()
-{
+DBaseApi::DBaseApi() {
     ZPMAPI_TRACE(TR_API, "Enter & Exit %s\n", "DBaseApi::DBaseApi()");
     strcpy(m_szApiName, "undefined");
 }
 
-DBaseApi::DBaseApi(const char *apiName)
-{
+DBaseApi::DBaseApi(const char *apiName) {
     ZPMAPI_TRACE(TR_API, "Enter & Exit %s\n", "DBaseApi::DBaseApi(char*)");
     snprintf(m_szApiName, sizeof(m_szApiName), "%s", apiName != nullptr ? apiName : "");
 }
 
-DBaseApi::~DBaseApi()
-{
+DBaseApi::~DBaseApi() {
     ZPMAPI_TRACE(TR_API, "Enter & Exit %s\n", "DBaseApi::~DBaseApi()");
 }
 
-const char *DBaseApi::GetApiName()
-{
+const char *DBaseApi::GetApiName() {
     ZPMAPI_TRACE(TR_API, "Enter %s\n", "DBaseApi::GetApiName()");
     ZPMAPI_TRACE(TR_API, "Exit %s, returning api name %s\n", "DBaseApi::GetApiName()", m_szApiName);
     return m_szApiName;
 }
 
-void DBaseApi::StartApiCall(DBaseApiStatus *statusP)
-{
+void DBaseApi::StartApiCall(DBaseApiStatus *statusP) {
     ZPMAPI_TRACE(TR_API, "Enter %s\n", "DBaseApi::StartApiCall()");
     if (statusP != nullptr) {
         statusP->m_inApiCall = 1;
@@ -40,11 +35,9 @@ void DBaseApi::StartApiCall(DBaseApiStatus *statusP)
     ZPMAPI_TRACE(TR_API, "Exit %s\n", "DBaseApi::StartApiCall()");
 }
 
-void DBaseApi::EndApiCall(DBaseApiStatus *statusP)
-{
+void DBaseApi::EndApiCall(DBaseApiStatus *statusP) {
     ZPMAPI_TRACE(TR_API, "Enter %s\n", "DBaseApi::EndApiCall()");
-    if (statusP == nullptr)
-        return;
+    if (statusP == nullptr) return;
     statusP->m_inApiCall = 0;
     statusP->endTimer();
     uint64_t ms = statusP->getElapsedMs();
@@ -55,11 +48,10 @@ void DBaseApi::EndApiCall(DBaseApiStatus *statusP)
                  "DBaseApi::EndApiCall()", static_cast<long>(ms), statusP->m_totalMs, GetApiName());
 }
 
-void DBaseApi::EndApiCall(DBaseApiStatus *statusP, const char *apiName)
-{
-    ZPMAPI_TRACE(TR_API, "Enter %s( %s )\n", "DBaseApi::EndApiCall()", apiName ? apiName : "<NULL>");
-    if (statusP == nullptr)
-        return;
+void DBaseApi::EndApiCall(DBaseApiStatus *statusP, const char *apiName) {
+    ZPMAPI_TRACE(TR_API, "Enter %s( %s )\n", "DBaseApi::EndApiCall()",
+                 apiName ? apiName : "<NULL>");
+    if (statusP == nullptr) return;
     statusP->m_inApiCall = 0;
     statusP->endTimer();
     double sec = statusP->getElapsedSec();
@@ -68,8 +60,7 @@ void DBaseApi::EndApiCall(DBaseApiStatus *statusP, const char *apiName)
                  "DBaseApi::EndApiCall()", sec, statusP->m_totalMs, apiName ? apiName : "<NULL>");
 }
 
-void DBaseApi::LogApiStatus(DBaseApiStatus *statusP)
-{
+void DBaseApi::LogApiStatus(DBaseApiStatus *statusP) {
     ZPMAPI_TRACE(TR_API, "Enter %s\n", "DBaseApi::LogApiStatus()");
     if (statusP != nullptr) {
         ZPMAPI_TRACE(TR_PERFORMANCE, "Performance stats: %.0f seconds spent in %s API calls\n",
@@ -78,8 +69,7 @@ void DBaseApi::LogApiStatus(DBaseApiStatus *statusP)
     ZPMAPI_TRACE(TR_API, "Exit %s\n", "DBaseApi::LogApiStatus()");
 }
 
-int FunctionNotLoaded()
-{
+int FunctionNotLoaded() {
     ZPMAPI_TRACE(TR_API, "Enter %s\n", "FunctionNotLoaded()");
     ZPMAPI_TRACE(TR_API, "Function not loaded\n");
     ZPMAPI_TRACE(TR_API, "Exit %s, rc = %d\n", "FunctionNotLoaded()", 419);

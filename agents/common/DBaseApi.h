@@ -14,16 +14,16 @@
 
 /* The step at which DZpmApi::Init failed. */
 typedef int RC_TYPE;
-#define RC_TYPE_PATH_LOOKUP 1   /* an API path could not be found */
-#define RC_TYPE_API_SETUP   2   /* the API's process set-up failed */
+#define RC_TYPE_PATH_LOOKUP 1 /* an API path could not be found */
+#define RC_TYPE_API_SETUP   2 /* the API's process set-up failed */
 
 /* Capacity of DBaseApi::m_szApiName, NUL included. */
 #define DBASEAPI_NAME_SIZE 24
 
 class DBaseApi {
 public:
-    DBaseApi();                      /* name "undefined" */
-    explicit DBaseApi(const char *apiName);   /* name cut to the field */
+    DBaseApi();                             /* name "undefined" */
+    explicit DBaseApi(const char *apiName); /* name cut to the field */
 
     /* Load / unload the API library; 0 or a return code. */
     virtual int Setup() = 0;

@@ -11,10 +11,10 @@ public:
     DBaseApiStatus();
     ~DBaseApiStatus() {}
 
-    double m_totalMs;     /* running total of milliseconds inside API calls */
-    int    m_reserved1;   /* set to 0 by the constructor, used by nothing */
-    int    m_reserved2;   /* set to 0 by the constructor, used by nothing */
-    int    m_inApiCall;   /* 1 between StartApiCall and EndApiCall */
+    double m_totalMs; /* running total of milliseconds inside API calls */
+    int m_reserved1;  /* set to 0 by the constructor, used by nothing */
+    int m_reserved2;  /* set to 0 by the constructor, used by nothing */
+    int m_inApiCall;  /* 1 between StartApiCall and EndApiCall */
 };
 
 #endif

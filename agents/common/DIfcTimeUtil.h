@@ -12,15 +12,15 @@
 /* A point or span of time: whole seconds and the microseconds beyond them. */
 struct ifcTimeVal_t {
     int64_t tv_sec;
-    int64_t tv_usec;   /* 0 .. 999999 */
+    int64_t tv_usec; /* 0 .. 999999 */
 };
 
 /* Layouts of getTimeStamp. */
 enum IFC_TIMESTAMPFORMAT {
-    IFC_TS_YEAR_HMS   = 0,   /* "%04u%02u%02u%02u": year, hour, minute, second */
-    IFC_TS_DIGITS     = 1,   /* "%02u%02u%04u%02u%02u%02u": month day year h m s */
-    IFC_TS_DATE_TIME  = 2,   /* "%02u/%02u/%04u %02u:%02u:%02u" */
-    IFC_TS_TIME       = 3    /* "%02u:%02u:%02u" */
+    IFC_TS_YEAR_HMS = 0,  /* "%04u%02u%02u%02u": year, hour, minute, second */
+    IFC_TS_DIGITS = 1,    /* "%02u%02u%04u%02u%02u%02u": month day year h m s */
+    IFC_TS_DATE_TIME = 2, /* "%02u/%02u/%04u %02u:%02u:%02u" */
+    IFC_TS_TIME = 3       /* "%02u:%02u:%02u" */
 };
 
 /* Reads the stopwatch clock into out; 1 on success, else 0. */

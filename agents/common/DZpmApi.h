@@ -45,7 +45,7 @@ typedef int (*DZpmPwCallback_t)(short rc, int pwAccess, char *curPassword, char 
 
 /* Set-up data of SetSetupData; argv is the program's argument vector. */
 struct ZpmApiSetupInfo_t {
-    int    argc;
+    int argc;
     char **argv;
 };
 
@@ -61,8 +61,8 @@ class DZpmApi : public DBaseApi {
 public:
     DZpmApi(const char *nodeName, const char *password, const char *optFile,
             DZpmPwCallback_t pwCallbackP);
-    DZpmApi(const char *apiLogDir, const char *nodeName, const char *password,
-            const char *optFile, DZpmPwCallback_t pwCallbackP);
+    DZpmApi(const char *apiLogDir, const char *nodeName, const char *password, const char *optFile,
+            DZpmPwCallback_t pwCallbackP);
 
     /* Setup and Cleanup stay pure: the loading class supplies them. */
     int Init(DBaseApiStatus *statusP, RC_TYPE *rcTypeP) override;
@@ -102,8 +102,7 @@ public:
     short dzpmGetNextQObj(DBaseApiStatus *statusP, dsUint32_t zpmHandle, DataBlk *dataBlkPtr,
                           QELS_qryRespBackupData *respP);
     /* Calls m_fnzpmLogMessageP, which Setup never binds: 104. */
-    short dzpmLogMessage(DBaseApiStatus *statusP, zpmLogMessageIn_t *inP,
-                         zpmLogMessageOut_t *outP);
+    short dzpmLogMessage(DBaseApiStatus *statusP, zpmLogMessageIn_t *inP, zpmLogMessageOut_t *outP);
 
     /* ---- class-wide entry points: null or the bound address ---- */
 #define ZPM_API_FN(name, ret, params, args) static name##_t m_fn##name##P;
@@ -112,16 +111,16 @@ public:
     /* No row in the name table: never bound. */
     static zpmLogMessage_t m_fnzpmLogMessageP;
 
-    static int                m_bzpmSetUpDone;        /* 1 after a good Init */
-    static ZpmApiSetupInfo_t *m_ZpmApiSetupInfoP;     /* null until SetSetupData */
-    static char               m_szOptionsOverride[DZPMAPI_OVERRIDE_SIZE];
+    static int m_bzpmSetUpDone;                   /* 1 after a good Init */
+    static ZpmApiSetupInfo_t *m_ZpmApiSetupInfoP; /* null until SetSetupData */
+    static char m_szOptionsOverride[DZPMAPI_OVERRIDE_SIZE];
 
 protected:
-    char             m_szOptFile[DZPMAPI_OPTFILE_SIZE];
-    char             m_szNodeName[DZPMAPI_NODE_SIZE];
-    char             m_szPassword[DZPMAPI_PASSWORD_SIZE];
-    char             m_szApiLogDir[DZPMAPI_LOGDIR_SIZE];
-    DZpmPwCallback_t m_pwCallbackP;   /* may be null */
+    char m_szOptFile[DZPMAPI_OPTFILE_SIZE];
+    char m_szNodeName[DZPMAPI_NODE_SIZE];
+    char m_szPassword[DZPMAPI_PASSWORD_SIZE];
+    char m_szApiLogDir[DZPMAPI_LOGDIR_SIZE];
+    DZpmPwCallback_t m_pwCallbackP; /* may be null */
 };
 
 /* Number of rows of the entry-point name table. */

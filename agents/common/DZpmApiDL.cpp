@@ -6,35 +6,30 @@
 
 #include "agents/common/DZpmApiTrace.h"
 
-void    *DZpmApiDL::m_hQarnDll = nullptr;
+void *DZpmApiDL::m_hQarnDll = nullptr;
 DZpmApi *gZpmApiObjP = nullptr;
 
-DZpmApiDL::DZpmApiDL() : DZpmApi("", "", "", nullptr)
-{
+DZpmApiDL::DZpmApiDL() : DZpmApi("", "", "", nullptr) {
     ZPMAPI_TRACE(TR_API, "Enter & Exit %s\n", "DZpmApiDL::DZpmApiDL()");
 }
 
 DZpmApiDL::DZpmApiDL(const char *nodeName, const char *password, const char *optFile,
                      DZpmPwCallback_t pwCallbackP)
-    : DZpmApi(nodeName, password, optFile, pwCallbackP)
-{
+    : DZpmApi(nodeName, password, optFile, pwCallbackP) {
     ZPMAPI_TRACE(TR_API, "Enter & Exit %s\n", "DZpmApiDL::DZpmApiDL()");
 }
 
 DZpmApiDL::DZpmApiDL(const char *apiLogDir, const char *nodeName, const char *password,
                      const char *optFile, DZpmPwCallback_t pwCallbackP)
-    : DZpmApi(apiLogDir, nodeName, password, optFile, pwCallbackP)
-{
+    : DZpmApi(apiLogDir, nodeName, password, optFile, pwCallbackP) {
     ZPMAPI_TRACE(TR_API, "Enter & Exit %s\n", "DZpmApiDL::DZpmApiDL()");
 }
 
-DZpmApiDL::~DZpmApiDL()
-{
+DZpmApiDL::~DZpmApiDL() {
     ZPMAPI_TRACE(TR_API, "Enter & Exit %s\n", "DZpmApiDL::~DZpmApiDL()");
 }
 
-int DZpmApiDL::Setup()
-{
+int DZpmApiDL::Setup() {
     static const char fn[] = "DZpmApiDL::Setup()";
     ZPMAPI_TRACE(TR_API, "Enter %s\n", fn);
     if (m_hQarnDll != nullptr) {
@@ -48,8 +43,9 @@ int DZpmApiDL::Setup()
     if (m_hQarnDll == nullptr) {
         int err = errno;
         const char *why = dlerror();
-        ZPMAPI_TRACE(TR_API, "ERROR: could not load the RVK API.\nerrno = %d, dlerror() returned\n %s",
-                     err, why != nullptr ? why : "");
+        ZPMAPI_TRACE(TR_API,
+                     "ERROR: could not load the RVK API.\nerrno = %d, dlerror() returned\n %s", err,
+                     why != nullptr ? why : "");
         Cleanup();
         return ZPMAPI_RC_NOT_LOADED;
     }
@@ -67,7 +63,8 @@ int DZpmApiDL::Setup()
         }
     }
     int row = 0;
-#define ZPM_API_FN(name, ret, params, args) m_fn##name##P = reinterpret_cast<name##_t>(found[row++]);
+#define ZPM_API_FN(name, ret, params, args) \
+    m_fn##name##P = reinterpret_cast<name##_t>(found[row++]);
 #include "agents/common/zpmApiFunctions.def"
 #undef ZPM_API_FN
 
@@ -75,8 +72,7 @@ int DZpmApiDL::Setup()
     return 0;
 }
 
-int DZpmApiDL::Cleanup()
-{
+int DZpmApiDL::Cleanup() {
     static const char fn[] = "DZpmApiDL::Cleanup()";
     ZPMAPI_TRACE(TR_API, "Enter %s\n", fn);
     if (m_hQarnDll != nullptr) {

@@ -16,12 +16,12 @@
 
 class DZpmApiDL : public DZpmApi {
 public:
-    DZpmApiDL();   /* empty node, password and options file, no callback */
+    DZpmApiDL(); /* empty node, password and options file, no callback */
     DZpmApiDL(const char *nodeName, const char *password, const char *optFile,
               DZpmPwCallback_t pwCallbackP);
     DZpmApiDL(const char *apiLogDir, const char *nodeName, const char *password,
               const char *optFile, DZpmPwCallback_t pwCallbackP);
-    ~DZpmApiDL() override;   /* does not unload the library */
+    ~DZpmApiDL() override; /* does not unload the library */
 
     /* 0 (loaded now or already), or 104: the library is missing or not
      * loadable, or lacks a name; then it is closed and nothing is bound. */
@@ -29,7 +29,7 @@ public:
     /* Closes the library when loaded and nulls every entry point; 0. */
     int Cleanup() override;
 
-    static void *m_hQarnDll;   /* null when no library is loaded */
+    static void *m_hQarnDll; /* null when no library is loaded */
 };
 
 /* The process's access object: null until start-up stores a new DZpmApiDL

@@ -11,22 +11,18 @@
 
 namespace {
 
-void dropTrailingSlash(char *path)
-{
+void dropTrailingSlash(char *path) {
     size_t len = strlen(path);
-    if (len > 0 && path[len - 1] == '/')
-        path[len - 1] = '\0';
+    if (len > 0 && path[len - 1] == '/') path[len - 1] = '\0';
 }
 
-void copyCut(char *dst, size_t size, const char *src)
-{
+void copyCut(char *dst, size_t size, const char *src) {
     snprintf(dst, size, "%s", src);
 }
 
-} // namespace
+}  // namespace
 
-int DZpmApi::Init(DBaseApiStatus *statusP, RC_TYPE *rcTypeP)
-{
+int DZpmApi::Init(DBaseApiStatus *statusP, RC_TYPE *rcTypeP) {
     static const char fn[] = "DZpmApi::Init()";
     ZPMAPI_TRACE(TR_API, "Enter %s\n", fn);
     if (m_bzpmSetUpDone == 1) {
@@ -42,9 +38,9 @@ int DZpmApi::Init(DBaseApiStatus *statusP, RC_TYPE *rcTypeP)
     const int pathSize = static_cast<int>(sizeof(env.zpmiDir));
     int rc = psGetQARNAPIDir(env.zpmiDir, pathSize);
     if (rc != 0) {
-        ZPMAPI_TRACE(TR_API, "leaving %s with psGetQARNAPIDir() rc=%ld\n", fn, static_cast<long>(rc));
-        if (rcTypeP != nullptr)
-            *rcTypeP = RC_TYPE_PATH_LOOKUP;
+        ZPMAPI_TRACE(TR_API, "leaving %s with psGetQARNAPIDir() rc=%ld\n", fn,
+                     static_cast<long>(rc));
+        if (rcTypeP != nullptr) *rcTypeP = RC_TYPE_PATH_LOOKUP;
         return rc;
     }
     dropTrailingSlash(env.zpmiDir);
@@ -54,9 +50,9 @@ int DZpmApi::Init(DBaseApiStatus *statusP, RC_TYPE *rcTypeP)
     } else {
         rc = psGetQARNAPILog(env.zpmiLog, pathSize);
         if (rc != 0) {
-            ZPMAPI_TRACE(TR_API, "leaving %s with psGetQARNAPILog() rc=%ld\n", fn, static_cast<long>(rc));
-            if (rcTypeP != nullptr)
-                *rcTypeP = RC_TYPE_PATH_LOOKUP;
+            ZPMAPI_TRACE(TR_API, "leaving %s with psGetQARNAPILog() rc=%ld\n", fn,
+                         static_cast<long>(rc));
+            if (rcTypeP != nullptr) *rcTypeP = RC_TYPE_PATH_LOOKUP;
             return rc;
         }
     }
@@ -65,7 +61,7 @@ int DZpmApi::Init(DBaseApiStatus *statusP, RC_TYPE *rcTypeP)
     if (m_szOptFile[0] != '\0')
         copyCut(env.zpmiConfig, sizeof(env.zpmiConfig), m_szOptFile);
     else if (psGetQARNAPIConfig(env.zpmiConfig, pathSize) != 0)
-        env.zpmiConfig[0] = '\0';   // the API falls back to its own setting
+        env.zpmiConfig[0] = '\0';  // the API falls back to its own setting
 
     env.argv = m_ZpmApiSetupInfoP != nullptr ? m_ZpmApiSetupInfoP->argv : nullptr;
     env.setUpFlags = 1;
@@ -78,8 +74,7 @@ int DZpmApi::Init(DBaseApiStatus *statusP, RC_TYPE *rcTypeP)
 
     rc = dzpmSetUp(statusP, 1, &env);
     if (rc != 0) {
-        if (rcTypeP != nullptr)
-            *rcTypeP = RC_TYPE_API_SETUP;
+        if (rcTypeP != nullptr) *rcTypeP = RC_TYPE_API_SETUP;
     } else {
         m_bzpmSetUpDone = 1;
     }
@@ -87,8 +82,7 @@ int DZpmApi::Init(DBaseApiStatus *statusP, RC_TYPE *rcTypeP)
     return rc;
 }
 
-int DZpmApi::Term(DBaseApiStatus *statusP)
-{
+int DZpmApi::Term(DBaseApiStatus *statusP) {
     static const char fn[] = "DZpmApi::Term()";
     ZPMAPI_TRACE(TR_API, "Enter %s\n", fn);
     if (m_bzpmSetUpDone == 0) {

@@ -29,12 +29,12 @@
 
 /* Preprocessor test "is this row marked": a marked row's macro expands to
  * two arguments, which shifts the 1 into second place. */
-#define ZPMW_CAT(a, b) ZPMW_CAT_(a, b)
-#define ZPMW_CAT_(a, b) a##b
+#define ZPMW_CAT(a, b)         ZPMW_CAT_(a, b)
+#define ZPMW_CAT_(a, b)        a##b
 #define ZPMW_SECOND(a, b, ...) b
-#define ZPMW_IS_MARKED(...) ZPMW_SECOND(__VA_ARGS__, 0, ~)
-#define ZPMW_PROBE ~, 1
-#define ZPMW_KEEP_0(...) __VA_ARGS__
+#define ZPMW_IS_MARKED(...)    ZPMW_SECOND(__VA_ARGS__, 0, ~)
+#define ZPMW_PROBE             ~, 1
+#define ZPMW_KEEP_0(...)       __VA_ARGS__
 #define ZPMW_KEEP_1(...)
 
 #define ZPMW_IF_PLAIN_DECL(name) \
@@ -43,7 +43,7 @@
     ZPMW_CAT(ZPMW_KEEP_, ZPMW_IS_MARKED(ZPMW_CAT(ZPMW_OWN_BODY_, name)))
 
 /* (type a, type b) -> (DBaseApiStatus *statusP, type a, type b) */
-#define ZPMW_WITH_STATUS(...) (DBaseApiStatus *statusP, __VA_ARGS__)
+#define ZPMW_WITH_STATUS(...) (DBaseApiStatus * statusP, __VA_ARGS__)
 /* (a, b) -> a, b */
 #define ZPMW_UNPAREN(...) __VA_ARGS__
 

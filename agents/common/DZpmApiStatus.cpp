@@ -1,7 +1,7 @@
 /* The process-wide status objects of the server API. */
 #include "agents/common/DZpmApiStatus.h"
 
-DZpmApiStatus   qarnApiStatus;
-DBaseApiStatus  qarnBaseApiStatus;
-DZpmApiStatus  *ZpmApiStatusObjP = &qarnApiStatus;
+DZpmApiStatus qarnApiStatus;
+DBaseApiStatus qarnBaseApiStatus;
+DZpmApiStatus *ZpmApiStatusObjP = &qarnApiStatus;
 DBaseApiStatus *ApiStatusObjP = &qarnBaseApiStatus;

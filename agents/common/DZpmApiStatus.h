@@ -16,9 +16,9 @@ public:
     ~DZpmApiStatus() {}
 };
 
-extern DZpmApiStatus   qarnApiStatus;       /* the record every call is timed into */
-extern DBaseApiStatus  qarnBaseApiStatus;   /* read by nothing */
-extern DZpmApiStatus  *ZpmApiStatusObjP;    /* &qarnApiStatus: pass it to every wrapper */
-extern DBaseApiStatus *ApiStatusObjP;       /* &qarnBaseApiStatus: read by nothing */
+extern DZpmApiStatus qarnApiStatus;      /* the record every call is timed into */
+extern DBaseApiStatus qarnBaseApiStatus; /* read by nothing */
+extern DZpmApiStatus *ZpmApiStatusObjP;  /* &qarnApiStatus: pass it to every wrapper */
+extern DBaseApiStatus *ApiStatusObjP;    /* &qarnBaseApiStatus: read by nothing */
 
 #endif

@@ -17,13 +17,13 @@
 #include "agents/common/QELCTraceTables.h"
 #include "common/commonlib/trace.h"
 
-#define QEL_TRACE(flag, ...)                                                \
-    do {                                                                    \
-        if (flag) {                                                         \
-            QELCTraceStatement qelTraceStmt_;                               \
-            qelTraceStmt_.initStatement(__FILE__, __LINE__);                \
-            qelTraceStmt_.write(__VA_ARGS__);                               \
-        }                                                                   \
+#define QEL_TRACE(flag, ...)                                 \
+    do {                                                     \
+        if (flag) {                                          \
+            QELCTraceStatement qelTraceStmt_;                \
+            qelTraceStmt_.initStatement(__FILE__, __LINE__); \
+            qelTraceStmt_.write(__VA_ARGS__);                \
+        }                                                    \
     } while (0)
 
 /* Return code of trBegin when the classes PID or TID cannot be enabled. */
@@ -62,18 +62,17 @@ public:
     void write(const char *fmt, ...) __attribute__((format(printf, 2, 3)));
 
     /* Prefix, bounded formatting and trOutTSTrMessage; always 0. */
-    static int trVPrintf(const char *fileBaseName, unsigned int line,
-                         const char *fmt, va_list args)
+    static int trVPrintf(const char *fileBaseName, unsigned int line, const char *fmt, va_list args)
         __attribute__((format(printf, 3, 0)));
 
 private:
     unsigned int m_suppress = 0;
     unsigned int m_line = 0;
-    const char  *m_file = nullptr;
+    const char *m_file = nullptr;
 };
 
 /* "<NULL>" for printing a null text (traces Enter/Exit under TR_NLS). */
-const char    *getNullString(const char *text);
+const char *getNullString(const char *text);
 const wchar_t *getNullString(const wchar_t *text);
 
 #endif

@@ -19,8 +19,8 @@
 #undef QEL_TEST_BASE
 #undef QEL_TEST_OWN
 
-extern const TrClass     qelTrcClassTable[];  /* 41 rows + terminator */
-extern const TrAggrClass qelAgrClassTable[];  /* 3 rows + terminator */
-extern const TestClass   qelClassTable[];     /* 9 rows + terminator */
+extern const TrClass qelTrcClassTable[];     /* 41 rows + terminator */
+extern const TrAggrClass qelAgrClassTable[]; /* 3 rows + terminator */
+extern const TestClass qelClassTable[];      /* 9 rows + terminator */
 
 #endif

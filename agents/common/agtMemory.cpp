@@ -5,13 +5,11 @@
 
 #include "agents/common/QELCTrace.h"
 
-static const char *nameOf(const char *file)
-{
+static const char *nameOf(const char *file) {
     return file ? file : "<NULL>";
 }
 
-void *agtMalloc(const char *file, unsigned int line, unsigned long size)
-{
+void *agtMalloc(const char *file, unsigned int line, unsigned long size) {
     if (size == 0) {
         QEL_TRACE(TR_MEM, "ERROR: Tried to MALLOC() <%lu> bytes in ==> %s(%lu).\n", size,
                   nameOf(file), (unsigned long)line);
@@ -28,10 +26,10 @@ void *agtMalloc(const char *file, unsigned int line, unsigned long size)
     return p;
 }
 
-void *agtRealloc(const char *file, unsigned int line, void **p, unsigned int size)
-{
+void *agtRealloc(const char *file, unsigned int line, void **p, unsigned int size) {
     if (p == NULL || *p == NULL) {
-        QEL_TRACE(TR_MEM, "ERROR: Tried to REALLOC() <%lu> bytes with NULL pointer in ==> %s(%lu).\n",
+        QEL_TRACE(TR_MEM,
+                  "ERROR: Tried to REALLOC() <%lu> bytes with NULL pointer in ==> %s(%lu).\n",
                   (unsigned long)size, nameOf(file), (unsigned long)line);
         return NULL;
     }
@@ -48,8 +46,7 @@ void *agtRealloc(const char *file, unsigned int line, void **p, unsigned int siz
     return n;
 }
 
-void *agtCalloc(const char *file, unsigned int line, unsigned int count, unsigned int size)
-{
+void *agtCalloc(const char *file, unsigned int line, unsigned int count, unsigned int size) {
     if (count == 0) {
         QEL_TRACE(TR_MEM, "ERROR: Tried to CALLOC() <%lu> elements in ==> %s(%lu).\n",
                   (unsigned long)count, nameOf(file), (unsigned long)line);
@@ -67,13 +64,12 @@ void *agtCalloc(const char *file, unsigned int line, unsigned int count, unsigne
                   (unsigned long)count, (unsigned long)size, nameOf(file), (unsigned long)line);
         return NULL;
     }
-    QEL_TRACE(TR_MEM, "AGENT ZPMEM(c+) Addr %p Size %ld Count %ld File %s Line %d\n", p,
-              (long)size, (long)count, nameOf(file), (int)line);
+    QEL_TRACE(TR_MEM, "AGENT ZPMEM(c+) Addr %p Size %ld Count %ld File %s Line %d\n", p, (long)size,
+              (long)count, nameOf(file), (int)line);
     return p;
 }
 
-void agtFree(void **p, const char *file, unsigned int line)
-{
+void agtFree(void **p, const char *file, unsigned int line) {
     if (p == NULL || *p == NULL) {
         QEL_TRACE(TR_MEM, "ERROR: Tried to free NULL pointer in ==> %s(%lu).\n", nameOf(file),
                   (unsigned long)line);

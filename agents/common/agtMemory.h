@@ -22,24 +22,22 @@ void agtFree(void **p, const char *file, unsigned int line);
 
 /* Typed forms, so callers need no casts. */
 template <class T>
-inline T *agtRealloc(const char *file, unsigned int line, T **p, unsigned int size)
-{
+inline T *agtRealloc(const char *file, unsigned int line, T **p, unsigned int size) {
     void *v = *p;
     void *r = agtRealloc(file, line, &v, size);
     *p = static_cast<T *>(v);
     return static_cast<T *>(r);
 }
 template <class T>
-inline void agtFree(T **p, const char *file, unsigned int line)
-{
+inline void agtFree(T **p, const char *file, unsigned int line) {
     void *v = const_cast<void *>(static_cast<const void *>(*p));
     agtFree(&v, file, line);
     *p = nullptr;
 }
 
-#define AGT_MALLOC(size)       agtMalloc(trBaseName(__FILE__), __LINE__, (size))
+#define AGT_MALLOC(size)        agtMalloc(trBaseName(__FILE__), __LINE__, (size))
 #define AGT_CALLOC(count, size) agtCalloc(trBaseName(__FILE__), __LINE__, (count), (size))
-#define AGT_REALLOC(p, size)   agtRealloc(trBaseName(__FILE__), __LINE__, &(p), (size))
-#define AGT_FREE(p)            agtFree(&(p), trBaseName(__FILE__), __LINE__)
+#define AGT_REALLOC(p, size)    agtRealloc(trBaseName(__FILE__), __LINE__, &(p), (size))
+#define AGT_FREE(p)             agtFree(&(p), trBaseName(__FILE__), __LINE__)
 
 #endif

@@ -3,12 +3,11 @@
  * the arguments unchanged, return the API's code unchanged. */
 #include "agents/common/zpmApiWrappersFrame.h"
 
-#define ZPM_API_FN(name, ret, params, args)                                            \
-    ZPMW_IF_PLAIN_BODY(name)(                                                          \
-        ret DZpmApi::d##name ZPMW_WITH_STATUS params                                   \
-        {                                                                              \
-            return zpmwFramedCall(*this, "DZpmApi::d" #name "()", statusP, m_fn##name##P, \
-                                  ZPMW_UNPAREN args);                                  \
-        })
+#define ZPM_API_FN(name, ret, params, args)                                           \
+    ZPMW_IF_PLAIN_BODY(name)                                                          \
+    (ret DZpmApi::d##name ZPMW_WITH_STATUS params {                                   \
+        return zpmwFramedCall(*this, "DZpmApi::d" #name "()", statusP, m_fn##name##P, \
+                              ZPMW_UNPAREN args);                                     \
+    })
 #include "agents/common/zpmApiFunctions.def"
 #undef ZPM_API_FN

@@ -12,8 +12,7 @@
 #include "agents/common/DZpmApiTrace.h"
 
 template <class R, class... P, class... A>
-R zpmwTimedCall(DBaseApi &api, DBaseApiStatus *statusP, R (*entryP)(P...), A... args)
-{
+R zpmwTimedCall(DBaseApi &api, DBaseApiStatus *statusP, R (*entryP)(P...), A... args) {
     DBaseApi::StartApiCall(statusP);
     if constexpr (std::is_void_v<R>) {
         if (entryP != nullptr)
@@ -29,9 +28,8 @@ R zpmwTimedCall(DBaseApi &api, DBaseApiStatus *statusP, R (*entryP)(P...), A... 
 }
 
 template <class R, class... P, class... A>
-R zpmwFramedCall(DBaseApi &api, const char *wrapperName, DBaseApiStatus *statusP,
-                 R (*entryP)(P...), A... args)
-{
+R zpmwFramedCall(DBaseApi &api, const char *wrapperName, DBaseApiStatus *statusP, R (*entryP)(P...),
+                 A... args) {
     ZPMAPI_TRACE(TR_API, "Enter %s\n", wrapperName);
     if constexpr (std::is_void_v<R>) {
         zpmwTimedCall(api, statusP, entryP, args...);

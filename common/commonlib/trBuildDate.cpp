@@ -9,8 +9,7 @@
 #include "qelo_build_config.h"
 
 /* Days since 1970-01-01 of a civil date (proleptic Gregorian). */
-static long daysFromCivil(long y, unsigned m, unsigned d)
-{
+static long daysFromCivil(long y, unsigned m, unsigned d) {
     y -= m <= 2;
     const long era = (y >= 0 ? y : y - 399) / 400;
     const unsigned yoe = (unsigned)(y - era * 400);
@@ -19,8 +18,7 @@ static long daysFromCivil(long y, unsigned m, unsigned d)
     return era * 146097 + (long)doe - 719468;
 }
 
-static void formatBuildDate(char *out, size_t size, const char *dateText, const char *timeText)
-{
+static void formatBuildDate(char *out, size_t size, const char *dateText, const char *timeText) {
     static const char months[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
     static const char *const days[] = {"Thu", "Fri", "Sat", "Sun", "Mon", "Tue", "Wed"};
     char mon[4] = "";
@@ -37,13 +35,11 @@ static void formatBuildDate(char *out, size_t size, const char *dateText, const 
     }
     unsigned m = (unsigned)((hit - months) / 3) + 1;
     long n = daysFromCivil(year, m, day) % 7;
-    if (n < 0)
-        n += 7;
+    if (n < 0) n += 7;
     snprintf(out, size, " %s %s %2u %s %ld", days[n], mon, day, timeText, year);
 }
 
-const char *trBuildDate(void)
-{
+const char *trBuildDate(void) {
     static char text[64];
     static pthread_once_t once = PTHREAD_ONCE_INIT;
     pthread_once(&once, [] {

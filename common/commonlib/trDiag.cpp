@@ -10,13 +10,11 @@
 /* Message 522 heads the error-log copy of a diagnostic. */
 enum { kDiagHeaderMsg = 522 };
 
-static int classWanted(unsigned char classFlag)
-{
+static int classWanted(unsigned char classFlag) {
     return TR_ERROR || (classFlag != 0 && classFlag != 2);
 }
 
-static int finishDiag(char *buf, unsigned char classFlag, int skipLog)
-{
+static int finishDiag(char *buf, unsigned char classFlag, int skipLog) {
     if (!skipLog) {
         char *header = NULL;
         nlsprintf(header, kDiagHeaderMsg);
@@ -33,21 +31,17 @@ static int finishDiag(char *buf, unsigned char classFlag, int skipLog)
     int rc = 0;
     if (trCanOutPut()) {
         rc = (int)strlen(buf);
-        if (classWanted(classFlag))
-            trOutTSTrMessage(buf);
+        if (classWanted(classFlag)) trOutTSTrMessage(buf);
     }
     return rc;
 }
 
-int trLogDiagMsg(const char *file, unsigned line, unsigned char classFlag, const char *fmt, ...)
-{
+int trLogDiagMsg(const char *file, unsigned line, unsigned char classFlag, const char *fmt, ...) {
     TrErrnoKeeper keep;
     int skipLog = TEST_DISABLE_DIAG_LOGMSGS.set != 0;
-    if (skipLog && !trCanOutPut())
-        return 0;
+    if (skipLog && !trCanOutPut()) return 0;
     char *buf = static_cast<char *>(calloc(TR_LINE_BUFFER, 1));
-    if (buf == NULL)
-        return TR_RC_NO_MEMORY;
+    if (buf == NULL) return TR_RC_NO_MEMORY;
     int plen = TR_PREFIX ? trFormatSourcePrefix(buf, TR_LINE_BUFFER, file, line) : 0;
     if (fmt != NULL) {
         va_list ap;
@@ -61,12 +55,10 @@ int trLogDiagMsg(const char *file, unsigned line, unsigned char classFlag, const
 }
 
 int trLogDiagMsg(const char *file, unsigned line, unsigned char classFlag, const wchar_t *fmt,
-                 ...)
-{
+                 ...) {
     TrErrnoKeeper keep;
     int skipLog = TEST_DISABLE_DIAG_LOGMSGS.set != 0;
-    if (skipLog && !trCanOutPut())
-        return 0;
+    if (skipLog && !trCanOutPut()) return 0;
     char *buf = static_cast<char *>(calloc(TR_LINE_BUFFER, 1));
     wchar_t *wide = static_cast<wchar_t *>(calloc(TR_LINE_BUFFER, sizeof(wchar_t)));
     if (buf == NULL || wide == NULL) {
@@ -78,8 +70,7 @@ int trLogDiagMsg(const char *file, unsigned line, unsigned char classFlag, const
     if (fmt != NULL) {
         va_list ap;
         va_start(ap, fmt);
-        if (vswprintf(wide, TR_LINE_BUFFER, fmt, ap) < 0)
-            wide[TR_LINE_BUFFER - 1] = L'\0';
+        if (vswprintf(wide, TR_LINE_BUFFER, fmt, ap) < 0) wide[TR_LINE_BUFFER - 1] = L'\0';
         va_end(ap);
         size_t n = wcstombs(buf + plen, wide, TR_LINE_BUFFER - 1 - plen);
         buf[n == (size_t)-1 ? plen : plen + n] = '\0';
@@ -90,10 +81,8 @@ int trLogDiagMsg(const char *file, unsigned line, unsigned char classFlag, const
     return rc;
 }
 
-int trNlsPrintf(const char *file, unsigned line, unsigned msgNum, ...)
-{
-    if (traceObj == NULL || traceObj->stream == NULL || !trCanOutPut())
-        return 0;
+int trNlsPrintf(const char *file, unsigned line, unsigned msgNum, ...) {
+    if (traceObj == NULL || traceObj->stream == NULL || !trCanOutPut()) return 0;
     TrErrnoKeeper keep;
     GlobalRC::Instance()->set((int)msgNum);
     char buf[TR_LINE_BUFFER];
@@ -111,8 +100,7 @@ int trNlsPrintf(const char *file, unsigned line, unsigned msgNum, ...)
     return trOutTSTrMessage(buf);
 }
 
-int trNlsLogPrintf(const char *file, unsigned line, unsigned char classFlag, unsigned msgNum, ...)
-{
+int trNlsLogPrintf(const char *file, unsigned line, unsigned char classFlag, unsigned msgNum, ...) {
     TrErrnoKeeper keep;
     GlobalRC::Instance()->set((int)msgNum);
     char *text = NULL;
@@ -122,21 +110,17 @@ int trNlsLogPrintf(const char *file, unsigned line, unsigned char classFlag, uns
         int n = nlLogvsprintf(text, (int)msgNum, ap);
         va_end(ap);
         if (text != NULL) {
-            if (classWanted(classFlag) && trCanOutPut())
-                trOutTSTrMessage(text);
-            if (traceObj != NULL && traceObj->errRoute != NULL)
-                fputs(text, traceObj->errRoute);
+            if (classWanted(classFlag) && trCanOutPut()) trOutTSTrMessage(text);
+            if (traceObj != NULL && traceObj->errRoute != NULL) fputs(text, traceObj->errRoute);
             free(text);
         }
         return n;
     }
     int n = nlvsprintf(text, (int)msgNum, ap);
     va_end(ap);
-    if (text == NULL)
-        return trCanOutPut() ? n : 0;
+    if (text == NULL) return trCanOutPut() ? n : 0;
     char prefix[64] = "";
-    if (TR_PREFIX)
-        trFormatSourcePrefix(prefix, sizeof prefix, file, line);
+    if (TR_PREFIX) trFormatSourcePrefix(prefix, sizeof prefix, file, line);
     char *entry = static_cast<char *>(malloc(strlen(prefix) + strlen(text) + 1));
     int logRc = 0;
     if (entry != NULL) {
@@ -146,8 +130,7 @@ int trNlsLogPrintf(const char *file, unsigned line, unsigned char classFlag, uns
     }
     int rc = 0;
     if (trCanOutPut()) {
-        if (classWanted(classFlag) && entry != NULL)
-            trOutTSTrMessage(entry);
+        if (classWanted(classFlag) && entry != NULL) trOutTSTrMessage(entry);
         rc = logRc != 0 ? -logRc : n;
     }
     free(entry);

@@ -5,18 +5,14 @@
 #include <stdlib.h>
 #include <string.h>
 
-static size_t renderedLength(int length, CharForm form)
-{
+static size_t renderedLength(int length, CharForm form) {
     size_t n = 2 * (size_t)length;
-    if (form == CF_HEX4 && length >= 5)
-        n += (size_t)(length - 1) / 4 + (size_t)(length - 1) / 32;
+    if (form == CF_HEX4 && length >= 5) n += (size_t)(length - 1) / 4 + (size_t)(length - 1) / 32;
     return n;
 }
 
-void trPrintStr(const unsigned char *bytes, int length, CharForm form)
-{
-    if (length <= 0 || bytes == NULL || !trCanOutPut())
-        return;
+void trPrintStr(const unsigned char *bytes, int length, CharForm form) {
+    if (length <= 0 || bytes == NULL || !trCanOutPut()) return;
     TrErrnoKeeper keep;
     TraceObject *t = traceObj;
     size_t outLen = renderedLength(length, form);
@@ -29,15 +25,13 @@ void trPrintStr(const unsigned char *bytes, int length, CharForm form)
         }
         PrintStrToBuf(buf, bytes, length, form);
         char *copy = strdup(buf);
-        if (copy != NULL && t->consoleCb != NULL)
-            t->consoleCb(trConsoleText, copy, t->consoleArg);
+        if (copy != NULL && t->consoleCb != NULL) t->consoleCb(trConsoleText, copy, t->consoleArg);
         free(copy);
         free(buf);
         return;
     }
     if (t->wrapMode && t->stream != stdout && t->stream != stderr) {
-        if (buf == NULL)
-            return;
+        if (buf == NULL) return;
         PrintStrToBuf(buf, bytes, length, form);
         trLockWrap();
         if (t->stream != NULL && trCkWrap(strlen(buf)) == 0) {
@@ -56,13 +50,10 @@ void trPrintStr(const unsigned char *bytes, int length, CharForm form)
     }
 }
 
-void trPrintFormattedDump(const void *start, unsigned length, unsigned char bytesPerLine)
-{
-    if (start == NULL || !trCanOutPut())
-        return;
+void trPrintFormattedDump(const void *start, unsigned length, unsigned char bytesPerLine) {
+    if (start == NULL || !trCanOutPut()) return;
     TrErrnoKeeper keep;
-    if (bytesPerLine == 0)
-        bytesPerLine = 16;
+    if (bytesPerLine == 0) bytesPerLine = 16;
     const unsigned char *p = static_cast<const unsigned char *>(start);
     trPrint("\nDumping Memory Range %p - %p (%d Bytes)\n\n", start,
             static_cast<const void *>(p + length), (int)length);
@@ -75,13 +66,11 @@ void trPrintFormattedDump(const void *start, unsigned length, unsigned char byte
             for (unsigned k = i + 1 - inLine; k <= i; ++k)
                 trPrint("%c", isgraph(p[k]) ? p[k] : '.');
             inLine = 0;
-            if (i + 1 < length)
-                trPrint("\n%p: ", static_cast<const void *>(p + i + 1));
+            if (i + 1 < length) trPrint("\n%p: ", static_cast<const void *>(p + i + 1));
         }
     }
     if (inLine > 0) {
-        for (unsigned k = inLine; k < bytesPerLine; ++k)
-            trPrint("   ");
+        for (unsigned k = inLine; k < bytesPerLine; ++k) trPrint("   ");
         trPrint("    ");
         for (unsigned k = length - inLine; k < length; ++k)
             trPrint("%c", isgraph(p[k]) ? p[k] : '.');

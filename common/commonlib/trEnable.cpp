@@ -7,51 +7,40 @@
 
 #include "common/ut/utTokens.h"
 
-static void upper7(char *s)
-{
+static void upper7(char *s) {
     for (; *s; ++s)
-        if (*s >= 'a' && *s <= 'z')
-            *s = (char)(*s - 'a' + 'A');
+        if (*s >= 'a' && *s <= 'z') *s = (char)(*s - 'a' + 'A');
 }
 
 /* Every trace table ends with a row whose name is NULL. */
 template <typename Row>
-static const Row *findNamed(const char *name, const Row *table)
-{
-    if (name == NULL || table == NULL)
-        return NULL;
+static const Row *findNamed(const char *name, const Row *table) {
+    if (name == NULL || table == NULL) return NULL;
     for (const Row *r = table; r->name != NULL; ++r)
-        if (strcmp(r->name, name) == 0)
-            return r;
+        if (strcmp(r->name, name) == 0) return r;
     return NULL;
 }
 
-const TrClass *FindSimple(const char *name, const TrClass *classes)
-{
+const TrClass *FindSimple(const char *name, const TrClass *classes) {
     return findNamed(name, classes);
 }
 
-const TestClass *FindSimple(const char *name, const TestClass *flags)
-{
+const TestClass *FindSimple(const char *name, const TestClass *flags) {
     return findNamed(name, flags);
 }
 
-const TrAggrClass *FindAggregate(const char *name, const TrAggrClass *aggregates)
-{
+const TrAggrClass *FindAggregate(const char *name, const TrAggrClass *aggregates) {
     return findNamed(name, aggregates);
 }
 
 int ResolveName(const char *text, int enable, int quiet, const TrClass *classes,
-                const TrAggrClass *aggregates)
-{
-    if (text == NULL)
-        return 0;
+                const TrAggrClass *aggregates) {
+    if (text == NULL) return 0;
     const char *cursor = text;
     char token[TR_NAME_FIELD];
     for (;;) {
         GetToken(&cursor, token, sizeof token);
-        if (token[0] == '\0')
-            return 0;
+        if (token[0] == '\0') return 0;
         upper7(token);
         int negated = token[0] == '-';
         const char *name = negated ? token + 1 : token;
@@ -59,11 +48,9 @@ int ResolveName(const char *text, int enable, int quiet, const TrClass *classes,
 
         if (strcmp(name, "ALL") == 0) {
             for (const TrClass *c = classes; c->name != NULL; ++c)
-                if (c->flag != &TR_TIMESTAMP && c->flag != &TR_PREFIX)
-                    *c->flag = value;
+                if (c->flag != &TR_TIMESTAMP && c->flag != &TR_PREFIX) *c->flag = value;
         } else if (const TrAggrClass *a = FindAggregate(name, aggregates)) {
-            if (ResolveName(a->members, value, quiet, classes, aggregates) != 0)
-                return -1;
+            if (ResolveName(a->members, value, quiet, classes, aggregates) != 0) return -1;
         } else if (const TrClass *c = FindSimple(name, classes)) {
             *c->flag = value;
         } else {
@@ -76,9 +63,7 @@ int ResolveName(const char *text, int enable, int quiet, const TrClass *classes,
     }
 }
 
-int trEnable(const char *flags, int quiet, const TrClass *classes,
-             const TrAggrClass *aggregates)
-{
+int trEnable(const char *flags, int quiet, const TrClass *classes, const TrAggrClass *aggregates) {
     TrErrnoKeeper keep;
     if (traceObj != NULL && traceObj->firstEnable) {
         TR_PREFIX = 1;
@@ -89,15 +74,13 @@ int trEnable(const char *flags, int quiet, const TrClass *classes,
     if (traceObj != NULL) {
         unsigned comm = 0;
         for (const TrClass *c = classes->name ? classes + 1 : classes; c->name != NULL; ++c)
-            if (c->comm == 1 && *c->flag == 1)
-                comm = 1;
+            if (c->comm == 1 && *c->flag == 1) comm = 1;
         traceObj->commTracing = comm;
         traceObj->started = 1;
     }
     return rc;
 }
 
-int trEnable(const char *flags, int quiet)
-{
+int trEnable(const char *flags, int quiet) {
     return trEnable(flags, quiet, ClassTable, AggrTable);
 }

@@ -24,15 +24,13 @@ void trTIDProc(char *banner, char *tidText);
  * headed by message 522 (unless TEST_DISABLE_DIAG_LOGMSGS).
  * Result: characters formatted, 0 without trace output, 102 no memory.
  * errno is preserved. */
-int trLogDiagMsg(const char *file, unsigned line, unsigned char classFlag,
-                 const char *fmt, ...) __attribute__((format(printf, 4, 5)));
-int trLogDiagMsg(const char *file, unsigned line, unsigned char classFlag,
-                 const wchar_t *fmt, ...);
+int trLogDiagMsg(const char *file, unsigned line, unsigned char classFlag, const char *fmt, ...)
+    __attribute__((format(printf, 4, 5)));
+int trLogDiagMsg(const char *file, unsigned line, unsigned char classFlag, const wchar_t *fmt, ...);
 
 /* Catalogue message by number as a trace line / as trace line and log. */
 int trNlsPrintf(const char *file, unsigned line, unsigned msgNum, ...);
-int trNlsLogPrintf(const char *file, unsigned line, unsigned char classFlag,
-                   unsigned msgNum, ...);
+int trNlsLogPrintf(const char *file, unsigned line, unsigned char classFlag, unsigned msgNum, ...);
 
 /* 0, -1 (invalid name, message 368) or 959 (symbolic link refused). */
 int trSetTraceFileName(const char *name);
@@ -43,8 +41,8 @@ int trStatus(unsigned char mode, char *buffer);
 int trQueryTestFlags(void);
 int trPrintEnabledTestFlags(void);
 
-void  trSetErrorProg(const char *name);
+void trSetErrorProg(const char *name);
 char *trGetErrorProg(void);
-void  trRouteErrToFile(FILE *stream);
+void trRouteErrToFile(FILE *stream);
 
 #endif

@@ -12,26 +12,22 @@
 #include "common/unx/psFile.h"
 #include "common/ut/utTokens.h"
 
-int trOpenNoFollow(const char *name, int flags, int create)
-{
+int trOpenNoFollow(const char *name, int flags, int create) {
     return open(name, flags | O_NOFOLLOW | O_CLOEXEC, create ? TR_FILE_MODE : 0);
 }
 
-static int isStreamName(const char *name)
-{
+static int isStreamName(const char *name) {
     return strcasecmp(name, "STDOUT") == 0 || strcasecmp(name, "STDERR") == 0 ||
            strcasecmp(name, "CONSOLE") == 0;
 }
 
-static int invalidName(void)
-{
+static int invalidName(void) {
     printf("Invalid trace file name\n");
     fflush(stdout);
     return TR_RC_BAD_NAME;
 }
 
-int trSetTraceFileNameNoLink(const char *name)
-{
+int trSetTraceFileNameNoLink(const char *name) {
     TrErrnoKeeper keep;
     if (name == NULL || name[0] == '\0' || strlen(name) > TR_MAX_FILE_NAME || traceObj == NULL)
         return invalidName();
@@ -39,8 +35,7 @@ int trSetTraceFileNameNoLink(const char *name)
     char unquoted[UT_TOKEN_BUF_SIZE];
     if (name[0] == '\'' || name[0] == '"') {
         const char *cursor = name;
-        if (GetQuotedToken(&cursor, unquoted) != 0 || unquoted[0] == '\0')
-            return invalidName();
+        if (GetQuotedToken(&cursor, unquoted) != 0 || unquoted[0] == '\0') return invalidName();
         name = unquoted;
     }
 
@@ -52,13 +47,10 @@ int trSetTraceFileNameNoLink(const char *name)
 
     /* $PWD, "/" and the name must fit the name field. */
     char completed[TR_NAME_FIELD] = "";
-    if (psBuildCurrentPath(completed, name, sizeof completed) != 0)
-        return invalidName();
-    if (completed[0] == '\0')
-        snprintf(completed, sizeof completed, "%s", name);
+    if (psBuildCurrentPath(completed, name, sizeof completed) != 0) return invalidName();
+    if (completed[0] == '\0') snprintf(completed, sizeof completed, "%s", name);
 
-    if (t->baseName[0] == '\0')
-        snprintf(t->baseName, sizeof t->baseName, "%s", completed);
+    if (t->baseName[0] == '\0') snprintf(t->baseName, sizeof t->baseName, "%s", completed);
     int n;
     if (t->segCount >= 2)
         n = snprintf(t->fileName, sizeof t->fileName, "%s.%u", t->baseName, t->curSeg);
@@ -71,24 +63,23 @@ int trSetTraceFileNameNoLink(const char *name)
     return 0;
 }
 
-static int openPlain(TraceObject *t)
-{
+static int openPlain(TraceObject *t) {
     int fd = trOpenNoFollow(t->fileName, O_WRONLY | O_APPEND | O_CREAT, 1);
-    if (fd < 0)
-        return -1;
+    if (fd < 0) return -1;
     t->stream = fdopen(fd, "a");
     if (t->stream == NULL) {
         close(fd);
         return -1;
     }
-    fprintf(t->stream, "RVK Trace   ZEQ Vaultrix 7.1.3.0 DEVBUILD\nBuild Date: %s\n"
-                       "BEGINNING NEW TRACE\n\n", trBuildDate());
+    fprintf(t->stream,
+            "RVK Trace   ZEQ Vaultrix 7.1.3.0 DEVBUILD\nBuild Date: %s\n"
+            "BEGINNING NEW TRACE\n\n",
+            trBuildDate());
     fflush(t->stream);
     return 0;
 }
 
-static void announce(TraceObject *t)
-{
+static void announce(TraceObject *t) {
     char line[TR_NAME_FIELD + 64];
     snprintf(line, sizeof line, "Tracing to file: %s\n", t->fileName);
     trOutTSTrMessage(line);
@@ -101,19 +92,17 @@ static void announce(TraceObject *t)
     dateFmt(&now, dateText, timeText);
     snprintf(line, sizeof line,
              "----------------------------------------------------------------\n"
-             "%s %s - Trace begun.\n", dateText, timeText);
+             "%s %s - Trace begun.\n",
+             dateText, timeText);
     trOutTSTrMessage(line);
 }
 
-int trBegin(const char *name, int announceFlag)
-{
+int trBegin(const char *name, int announceFlag) {
     TrErrnoKeeper keep;
     int rc = trSetTraceFileNameNoLink(name);
-    if (rc != 0)
-        return rc;
+    if (rc != 0) return rc;
     TraceObject *t = traceObj;
-    if (t->stream != NULL)
-        return 0;
+    if (t->stream != NULL) return 0;
 
     trLockBoth();
     int isFile = 0;
@@ -174,8 +163,7 @@ int trBegin(const char *name, int announceFlag)
             TR_TIMESTAMP = 1;
             TR_PREFIX = 1;
         }
-        if (announceFlag == 1)
-            announce(t);
+        if (announceFlag == 1) announce(t);
         t->started = 1;
     }
     t->running = 1;
@@ -183,17 +171,14 @@ int trBegin(const char *name, int announceFlag)
     return 0;
 }
 
-int trSetMaxTraceSegSize(unsigned megabytes)
-{
-    if (traceObj == NULL)
-        return 0;
+int trSetMaxTraceSegSize(unsigned megabytes) {
+    if (traceObj == NULL) return 0;
     TraceObject *t = traceObj;
     if (megabytes > 0) {
         unsigned s = megabytes;
         if (t->maxSize > 0) {
             unsigned m = t->maxSize;
-            if (s > m)
-                s = m;
+            if (s > m) s = m;
             t->segCount = (m - 1) / s + 1;
             t->lastSegSize = (m % s) ? m % s : s;
         } else {
@@ -216,10 +201,8 @@ int trSetMaxTraceSegSize(unsigned megabytes)
     return 0;
 }
 
-int trSetMaxTraceSize(unsigned megabytes)
-{
-    if (traceObj == NULL)
-        return 0;
+int trSetMaxTraceSize(unsigned megabytes) {
+    if (traceObj == NULL) return 0;
     TraceObject *t = traceObj;
     if (megabytes > 0) {
         t->maxSize = megabytes;
@@ -238,19 +221,15 @@ int trSetMaxTraceSize(unsigned megabytes)
     return 0;
 }
 
-void trClose(int reset)
-{
-    if (traceObj == NULL)
-        return;
+void trClose(int reset) {
+    if (traceObj == NULL) return;
     TrErrnoKeeper keep;
     TraceObject *t = traceObj;
     trLockBoth();
     unsigned wasWrap = t->wrapMode;
-    if (reset == 1)
-        trReset(0);
+    if (reset == 1) trReset(0);
     if (!t->segSwitching) {
-        if (t->consoleCb != NULL)
-            t->consoleCb(trConsoleClose, NULL, t->consoleArg);
+        if (t->consoleCb != NULL) t->consoleCb(trConsoleClose, NULL, t->consoleArg);
         t->consoleMode = 0;
     }
     FILE *f = t->stream;

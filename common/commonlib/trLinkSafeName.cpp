@@ -9,14 +9,13 @@
 #include "common/unx/psFile.h"
 
 enum {
-    kMsgBadName = 368,      /* invalid trace file name */
-    kMsgLinkFound = 383,    /* path is a symbolic link */
-    kMsgLinkRemoved = 384,  /* link (path, target) removed */
-    kMsgLinkKept = 385      /* link (path) could not be removed */
+    kMsgBadName = 368,     /* invalid trace file name */
+    kMsgLinkFound = 383,   /* path is a symbolic link */
+    kMsgLinkRemoved = 384, /* link (path, target) removed */
+    kMsgLinkKept = 385     /* link (path) could not be removed */
 };
 
-static void logMessage(int msgNum, const char *a, const char *b)
-{
+static void logMessage(int msgNum, const char *a, const char *b) {
     char *text = NULL;
     if (b != NULL)
         nlLogMessage(text, msgNum, a, b);
@@ -25,15 +24,13 @@ static void logMessage(int msgNum, const char *a, const char *b)
     free(text);
 }
 
-int trSetTraceFileName(const char *name)
-{
+int trSetTraceFileName(const char *name) {
     TrErrnoKeeper keep;
     if (name == NULL || name[0] == '\0' || strlen(name) >= 1025 || traceObj == NULL) {
         nlprintf(kMsgBadName);
         return TR_RC_BAD_NAME;
     }
-    if (traceObj->fileName[0] != '\0')
-        return 0;
+    if (traceObj->fileName[0] != '\0') return 0;
 
     trLockBoth();
     char path[TR_NAME_FIELD] = "";
@@ -45,8 +42,7 @@ int trSetTraceFileName(const char *name)
             nlprintf(kMsgBadName);
             return TR_RC_BAD_NAME;
         }
-        if (path[0] != '\0')
-            use = path;
+        if (path[0] != '\0') use = path;
         char target[PS_LINK_TARGET_SIZE] = "";
         int rc = psIsFileSymLink(use, target);
         if (rc != PS_RC_NOT_FOUND) {

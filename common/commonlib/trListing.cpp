@@ -6,18 +6,14 @@
 
 #include "common/nls/nlsMessage.h"
 
-int trQuery(void)
-{
-    if (!trCanOutPut())
-        return 0;
+int trQuery(void) {
+    if (!trCanOutPut()) return 0;
     TrErrnoKeeper keep;
     trOutTSTrMessage("Current trace classes enabled: \n");
     int any = 0;
     for (const TrClass *c = ClassTable; c->name != NULL; ++c) {
-        if (*c->flag != 1)
-            continue;
-        if (any)
-            trOutTrMessage(", ");
+        if (*c->flag != 1) continue;
+        if (any) trOutTrMessage(", ");
         trOutTrMessage(c->name);
         any = 1;
     }
@@ -40,8 +36,7 @@ int trQuery(void)
     return 0;
 }
 
-int trQueryTraceFlags(void)
-{
+int trQueryTraceFlags(void) {
     TrErrnoKeeper keep;
     printf("Trace Class Table:\n");
     for (const TrClass *c = ClassTable; c->name != NULL; ++c)
@@ -54,8 +49,7 @@ int trQueryTraceFlags(void)
     return 0;
 }
 
-int trQueryTestFlags(void)
-{
+int trQueryTestFlags(void) {
     TrErrnoKeeper keep;
     printf("Test Class Table:\n");
     for (const TestClass *t = TestClassTable; t->name != NULL; ++t)
@@ -67,25 +61,23 @@ int trQueryTestFlags(void)
 
 /* Keywords and bits of the instrumentation classes, for the INSTRUMENT
  * flag's listing. */
-static const struct { const char *keyword; unsigned bit; } kInstrClasses[] = {
-    {"DETAIL", 1}, {"API", 2}, {"DBOPS", 4}};
+static const struct {
+    const char *keyword;
+    unsigned bit;
+} kInstrClasses[] = {{"DETAIL", 1}, {"API", 2}, {"DBOPS", 4}};
 
-int trPrintEnabledTestFlags(void)
-{
-    if (!trCanOutPut())
-        return 0;
+int trPrintEnabledTestFlags(void) {
+    if (!trCanOutPut()) return 0;
     TrErrnoKeeper keep;
     trOutTSTrMessage("Current testflags enabled: \n");
     char line[TR_LINE_BUFFER];
     for (const TestClass *t = TestClassTable; t->name != NULL; ++t) {
         const TestFlag *f = t->flag;
-        if (f->set != 1)
-            continue;
+        if (f->set != 1) continue;
         if (f == &TEST_INSTRUMENT) {
             char words[100] = "";
             for (const auto &c : kInstrClasses) {
-                if (((unsigned)f->number & c.bit) == 0)
-                    continue;
+                if (((unsigned)f->number & c.bit) == 0) continue;
                 size_t len = strlen(words);
                 snprintf(words + len, sizeof words - len, "%s ", c.keyword);
             }
@@ -103,16 +95,14 @@ int trPrintEnabledTestFlags(void)
 }
 
 /* Appends one piece of the status listing to the buffer or to stdout. */
-static void statusOut(char *buffer, const char *text)
-{
+static void statusOut(char *buffer, const char *text) {
     if (buffer != NULL)
         strcat(buffer, text);
     else
         fputs(text, stdout);
 }
 
-static void statusMsg(char *buffer, int msgNum)
-{
+static void statusMsg(char *buffer, int msgNum) {
     if (buffer == NULL) {
         nlprintf(msgNum);
         return;
@@ -125,15 +115,12 @@ static void statusMsg(char *buffer, int msgNum)
     }
 }
 
-int trStatus(unsigned char mode, char *buffer)
-{
+int trStatus(unsigned char mode, char *buffer) {
     TrErrnoKeeper keep;
-    if (traceObj == NULL || (!trCanOutPut() && buffer == NULL))
-        return 0;
+    if (traceObj == NULL || (!trCanOutPut() && buffer == NULL)) return 0;
     TraceObject *t = traceObj;
     char line[TR_NAME_FIELD + 64];
-    if (buffer != NULL)
-        buffer[0] = '\0';
+    if (buffer != NULL) buffer[0] = '\0';
     snprintf(line, sizeof line, "  TRACEFILE:    %s\n", t->baseName);
     statusOut(buffer, line);
     snprintf(line, sizeof line, "  TRACEMAX :    %u\n", t->maxSize);
@@ -146,8 +133,7 @@ int trStatus(unsigned char mode, char *buffer)
     if (mode == 'e' || mode == 'f') {
         statusMsg(buffer, mode == 'e' ? 361 : 362);
         for (const TrClass *c = ClassTable; c->name != NULL; ++c) {
-            if ((*c->flag == 1) != (mode == 'e'))
-                continue;
+            if ((*c->flag == 1) != (mode == 'e')) continue;
             snprintf(line, sizeof line, "  %s\n", c->name);
             statusOut(buffer, line);
         }
@@ -162,15 +148,12 @@ int trStatus(unsigned char mode, char *buffer)
         }
         statusOut(buffer, "\n");
     }
-    if (buffer == NULL)
-        fflush(stdout);
+    if (buffer == NULL) fflush(stdout);
     return 0;
 }
 
-int trInitializeStatusLog(const char *directory, const char *fileName, char *resultPath)
-{
-    if (directory == NULL || fileName == NULL || traceObj == NULL)
-        return TR_RC_NULL_ARG;
+int trInitializeStatusLog(const char *directory, const char *fileName, char *resultPath) {
+    if (directory == NULL || fileName == NULL || traceObj == NULL) return TR_RC_NULL_ARG;
     TrErrnoKeeper keep;
     char path[TR_NAME_FIELD];
     if (traceObj->running) {
@@ -180,12 +163,10 @@ int trInitializeStatusLog(const char *directory, const char *fileName, char *res
         snprintf(path, sizeof path, "%s/%s", directory, fileName);
         trEnable(traceObj->started ? "STATUSLOG" : "STATUSLOG -PREFIX", 1);
         char *copy = strdup(path);
-        if (copy == NULL)
-            return TR_RC_NO_MEMORY;
+        if (copy == NULL) return TR_RC_NO_MEMORY;
         trBegin(copy, 0);
         free(copy);
     }
-    if (resultPath != NULL)
-        strcpy(resultPath, path);
+    if (resultPath != NULL) strcpy(resultPath, path);
     return 0;
 }

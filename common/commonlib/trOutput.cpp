@@ -10,53 +10,47 @@
 
 enum { kPrefixSize = 128 };
 
-static const char *clientTag(cliType_t type)
-{
+static const char *clientTag(cliType_t type) {
     switch ((int)type) {
-    case 0: return "[ctCLBackup  ]";
-    case 1: return "[ctCLAdmin   ]";
-    case 2: return "[ctGUIBackup ]";
-    case 3: return "[ctODBCDriver]";
-    case 4: return "[ctCLAPI     ]";
-    case 5: return "[ctCLSpaceMGT]";
-    case 6: return "[ctDICAD     ]";
-    case 7: return "[ctDIWebClien]";
-    case 8: return "[ctJBBDaemon ]";
-    case 9: return "[ctUtlAppl   ]";
-    case 10: return "[ctCLUtlAppl ]";
-    case 11: return "[ctGUIUtlAppl]";
-    case 12: return "[ctDIJavaGUI ]";
-    default: return "[ctUnkown    ]";
+        case 0: return "[ctCLBackup  ]";
+        case 1: return "[ctCLAdmin   ]";
+        case 2: return "[ctGUIBackup ]";
+        case 3: return "[ctODBCDriver]";
+        case 4: return "[ctCLAPI     ]";
+        case 5: return "[ctCLSpaceMGT]";
+        case 6: return "[ctDICAD     ]";
+        case 7: return "[ctDIWebClien]";
+        case 8: return "[ctJBBDaemon ]";
+        case 9: return "[ctUtlAppl   ]";
+        case 10: return "[ctCLUtlAppl ]";
+        case 11: return "[ctGUIUtlAppl]";
+        case 12: return "[ctDIJavaGUI ]";
+        default: return "[ctUnkown    ]";
     }
 }
 
 static void appendBounded(char *buf, size_t size, const char *fmt, ...)
     __attribute__((format(printf, 3, 4)));
-static void appendBounded(char *buf, size_t size, const char *fmt, ...)
-{
+static void appendBounded(char *buf, size_t size, const char *fmt, ...) {
     size_t len = strlen(buf);
-    if (len + 1 >= size)
-        return;
+    if (len + 1 >= size) return;
     va_list ap;
     va_start(ap, fmt);
     vsnprintf(buf + len, size - len, fmt, ap);
     va_end(ap);
 }
 
-static int isStdStream(FILE *f)
-{
+static int isStdStream(FILE *f) {
     return f == stdout || f == stderr;
 }
 
-static void unlockWrapHandler(void *)
-{
+static void unlockWrapHandler(void *) {
     trUnlockWrap();
 }
 
 /* One wrapped write: room, text, newest-end offset, END OF DATA marker.
  * Runs with deferred cancellation and a handler that releases wrapMutex. */
-static int writeWrapped(const char *prefix, const char *text, int marker)
-{
+static int writeWrapped(const char *prefix, const char *text, int marker) {
     int rc = 0;
     int oldType = 0;
     pthread_setcanceltype(PTHREAD_CANCEL_DEFERRED, &oldType);
@@ -69,8 +63,7 @@ static int writeWrapped(const char *prefix, const char *text, int marker)
             rc = fprintf(t->stream, "%s%s", prefix, text);
             fflush(t->stream);
             trSetNextWrite();
-            if (marker)
-                fputs("\nEND OF DATA\n\n", t->stream);
+            if (marker) fputs("\nEND OF DATA\n\n", t->stream);
         }
     }
     pthread_cleanup_pop(1);
@@ -79,15 +72,12 @@ static int writeWrapped(const char *prefix, const char *text, int marker)
 }
 
 /* The thread banner goes where the line goes, without END OF DATA. */
-static void writeBanner(const char *banner)
-{
+static void writeBanner(const char *banner) {
     TraceObject *t = traceObj;
     if (t->consoleMode) {
-        if (t->consoleCb)
-            t->consoleCb(trConsoleText, banner, t->consoleArg);
+        if (t->consoleCb) t->consoleCb(trConsoleText, banner, t->consoleArg);
     } else if (isStdStream(t->stream)) {
-        if (t->stdoutAllowed)
-            fputs(banner, t->stream);
+        if (t->stdoutAllowed) fputs(banner, t->stream);
     } else if (t->wrapMode) {
         trLockWrap();
         if (t->stream != NULL && trCkWrap(68) == 0) {
@@ -101,25 +91,22 @@ static void writeBanner(const char *banner)
     }
 }
 
-static void disableAfterWriteFailure(int withErrno, int err)
-{
+static void disableAfterWriteFailure(int withErrno, int err) {
     char name[TR_NAME_FIELD];
     snprintf(name, sizeof name, "%s", traceObj->fileName);
     trReset(1);
     if (withErrno)
-        printf("Unable to write to trace file %s error is (%d) %s. Tracing disabled.\n", name,
-               err, strerror(err));
+        printf("Unable to write to trace file %s error is (%d) %s. Tracing disabled.\n", name, err,
+               strerror(err));
     else
         printf("Unable to write to trace file %s. Tracing disabled.\n", name);
     fflush(stdout);
 }
 
-int trOutTSTrMessage(const char *text)
-{
+int trOutTSTrMessage(const char *text) {
     TrErrnoKeeper keep;
     TraceObject *t = traceObj;
-    if (t == NULL || t->stream == NULL || text == NULL)
-        return 0;
+    if (t == NULL || t->stream == NULL || text == NULL) return 0;
 
     char prefix[kPrefixSize] = "";
     if (TR_TIMESTAMP) {
@@ -131,28 +118,22 @@ int trOutTSTrMessage(const char *text)
         appendBounded(prefix, sizeof prefix, "%s %s.%03lu ", dateText, timeText,
                       (unsigned long)micro / 1000);
     }
-    if (TR_PID)
-        appendBounded(prefix, sizeof prefix, "[%.6u] ", (unsigned)getpid());
+    if (TR_PID) appendBounded(prefix, sizeof prefix, "[%.6u] ", (unsigned)getpid());
     if (TR_TID && t->tidProc != NULL) {
         char banner[kPrefixSize] = "", tid[64] = "";
         t->tidProc(banner, tid);
-        if (banner[0] != '\0')
-            writeBanner(banner);
+        if (banner[0] != '\0') writeBanner(banner);
         appendBounded(prefix, sizeof prefix, "%s", tid);
     }
-    if (TR_CLIENTTYPE)
-        appendBounded(prefix, sizeof prefix, "%s", clientTag(t->clientType));
-    if (TR_TIMESTAMP || TR_PID || TR_TID)
-        appendBounded(prefix, sizeof prefix, ": ");
+    if (TR_CLIENTTYPE) appendBounded(prefix, sizeof prefix, "%s", clientTag(t->clientType));
+    if (TR_TIMESTAMP || TR_PID || TR_TID) appendBounded(prefix, sizeof prefix, ": ");
 
     int rc = 0;
     if (t->consoleMode) {
-        if (t->consoleCb)
-            t->consoleCb(trConsoleText, text, t->consoleArg);
+        if (t->consoleCb) t->consoleCb(trConsoleText, text, t->consoleArg);
         return 0;
     }
-    if (t->stream == NULL)
-        return 0;
+    if (t->stream == NULL) return 0;
     if (isStdStream(t->stream)) {
         if (!t->stdoutAllowed) {
             fflush(t->stream);
@@ -164,33 +145,27 @@ int trOutTSTrMessage(const char *text)
     } else {
         rc = fprintf(t->stream, "%s%s", prefix, text);
         /* A buffered line only fails when it reaches the file. */
-        if (rc >= 0 && fflush(t->stream) != 0)
-            rc = -1;
+        if (rc >= 0 && fflush(t->stream) != 0) rc = -1;
     }
     if (rc < 0) {
         disableAfterWriteFailure(0, 0);
         return rc;
     }
-    if (traceObj->stream != NULL)
-        fflush(traceObj->stream);
+    if (traceObj->stream != NULL) fflush(traceObj->stream);
     return rc;
 }
 
-int trOutTrMessage(const char *text)
-{
+int trOutTrMessage(const char *text) {
     TrErrnoKeeper keep;
     TraceObject *t = traceObj;
-    if (t == NULL || t->stream == NULL || text == NULL)
-        return 0;
+    if (t == NULL || t->stream == NULL || text == NULL) return 0;
     int rc = 0, err = 0;
     if (t->consoleMode) {
-        if (t->consoleCb)
-            t->consoleCb(trConsoleText, text, t->consoleArg);
+        if (t->consoleCb) t->consoleCb(trConsoleText, text, t->consoleArg);
         return 0;
     }
     if (isStdStream(t->stream)) {
-        if (t->stdoutAllowed)
-            rc = fputs(text, t->stream) < 0 ? -1 : (int)strlen(text);
+        if (t->stdoutAllowed) rc = fputs(text, t->stream) < 0 ? -1 : (int)strlen(text);
         fflush(t->stream);
         return rc;
     }
@@ -199,38 +174,30 @@ int trOutTrMessage(const char *text)
     } else {
         errno = 0;
         rc = fprintf(t->stream, "%s", text);
-        if (rc >= 0 && fflush(t->stream) != 0)
-            rc = -1;
+        if (rc >= 0 && fflush(t->stream) != 0) rc = -1;
         err = errno;
     }
-    if (traceObj->stream != NULL)
-        fflush(traceObj->stream);
-    if (rc < 0)
-        disableAfterWriteFailure(1, t->wrapMode ? 0 : err);
+    if (traceObj->stream != NULL) fflush(traceObj->stream);
+    if (rc < 0) disableAfterWriteFailure(1, t->wrapMode ? 0 : err);
     return rc;
 }
 
 /* Prefix and bounded message into line (TR_LINE_BUFFER bytes); the
  * characters in the line. */
 static int formatLine(char *line, const char *file, unsigned lineNo, const char *fmt,
-                      va_list args)
-{
+                      va_list args) {
     int plen = TR_PREFIX ? trFormatSourcePrefix(line, TR_LINE_BUFFER, file, lineNo) : 0;
     line[plen] = '\0';
     /* At most 5180 characters in all. */
     int room = TR_LINE_BUFFER - 1 - plen;
     int n = vsnprintf(line + plen, (size_t)room, fmt, args);
-    if (n < 0)
-        n = 0;
-    if (n >= room)
-        n = room - 1;
+    if (n < 0) n = 0;
+    if (n >= room) n = room - 1;
     return plen + n;
 }
 
-int trVPrintf(const char *file, unsigned line, const char *fmt, va_list args)
-{
-    if (!trCanOutPut() || fmt == NULL)
-        return 0;
+int trVPrintf(const char *file, unsigned line, const char *fmt, va_list args) {
+    if (!trCanOutPut() || fmt == NULL) return 0;
     TrErrnoKeeper keep;
     char buf[TR_LINE_BUFFER];
     int n = formatLine(buf, file, line, fmt, args);
@@ -238,10 +205,8 @@ int trVPrintf(const char *file, unsigned line, const char *fmt, va_list args)
     return n;
 }
 
-int trPrintf(const char *file, unsigned line, const char *fmt, ...)
-{
-    if (!trCanOutPut())
-        return 0;
+int trPrintf(const char *file, unsigned line, const char *fmt, ...) {
+    if (!trCanOutPut()) return 0;
     TrErrnoKeeper keep;
     va_list ap;
     va_start(ap, fmt);
@@ -252,31 +217,25 @@ int trPrintf(const char *file, unsigned line, const char *fmt, ...)
 
 /* Wide format: the message is formatted wide and appended narrowed to the
  * local multibyte encoding. */
-int trVPrintf(const char *file, unsigned line, const wchar_t *fmt, va_list args)
-{
-    if (!trCanOutPut() || fmt == NULL)
-        return 0;
+int trVPrintf(const char *file, unsigned line, const wchar_t *fmt, va_list args) {
+    if (!trCanOutPut() || fmt == NULL) return 0;
     TrErrnoKeeper keep;
     char buf[TR_LINE_BUFFER];
     int plen = TR_PREFIX ? trFormatSourcePrefix(buf, sizeof buf, file, line) : 0;
     buf[plen] = '\0';
     wchar_t wide[TR_LINE_BUFFER];
     wide[0] = L'\0';
-    if (vswprintf(wide, TR_LINE_BUFFER, fmt, args) < 0)
-        wide[TR_LINE_BUFFER - 1] = L'\0';
+    if (vswprintf(wide, TR_LINE_BUFFER, fmt, args) < 0) wide[TR_LINE_BUFFER - 1] = L'\0';
     size_t room = TR_LINE_BUFFER - 1 - (size_t)plen;
     size_t n = wcstombs(buf + plen, wide, room - 1);
-    if (n == (size_t)-1)
-        n = 0;
+    if (n == (size_t)-1) n = 0;
     buf[plen + n] = '\0';
     trOutTSTrMessage(buf);
     return plen + (int)n;
 }
 
-int trPrintf(const char *file, unsigned line, const wchar_t *fmt, ...)
-{
-    if (!trCanOutPut())
-        return 0;
+int trPrintf(const char *file, unsigned line, const wchar_t *fmt, ...) {
+    if (!trCanOutPut()) return 0;
     TrErrnoKeeper keep;
     va_list ap;
     va_start(ap, fmt);
@@ -285,10 +244,8 @@ int trPrintf(const char *file, unsigned line, const wchar_t *fmt, ...)
     return n;
 }
 
-void TRACE_VA(char flag, const char *file, unsigned line, const char *fmt, ...)
-{
-    if (!flag)
-        return;
+void TRACE_VA(char flag, const char *file, unsigned line, const char *fmt, ...) {
+    if (!flag) return;
     TrErrnoKeeper keep;
     va_list ap;
     va_start(ap, fmt);
@@ -296,10 +253,8 @@ void TRACE_VA(char flag, const char *file, unsigned line, const char *fmt, ...)
     va_end(ap);
 }
 
-void trPrint(const char *fmt, ...)
-{
-    if (!trCanOutPut() || fmt == NULL)
-        return;
+void trPrint(const char *fmt, ...) {
+    if (!trCanOutPut() || fmt == NULL) return;
     TrErrnoKeeper keep;
     char buf[TR_LINE_BUFFER];
     va_list ap;
@@ -309,22 +264,18 @@ void trPrint(const char *fmt, ...)
     trOutTrMessage(buf);
 }
 
-void trPrint(const wchar_t *fmt, ...)
-{
-    if (!trCanOutPut() || fmt == NULL)
-        return;
+void trPrint(const wchar_t *fmt, ...) {
+    if (!trCanOutPut() || fmt == NULL) return;
     TrErrnoKeeper keep;
     wchar_t wide[TR_LINE_BUFFER];
     wide[0] = L'\0';
     va_list ap;
     va_start(ap, fmt);
-    if (vswprintf(wide, TR_LINE_BUFFER, fmt, ap) < 0)
-        wide[TR_LINE_BUFFER - 1] = L'\0';
+    if (vswprintf(wide, TR_LINE_BUFFER, fmt, ap) < 0) wide[TR_LINE_BUFFER - 1] = L'\0';
     va_end(ap);
     char buf[TR_LINE_BUFFER];
     size_t n = wcstombs(buf, wide, TR_LINE_BUFFER - 2);
-    if (n == (size_t)-1)
-        n = 0;
+    if (n == (size_t)-1) n = 0;
     buf[n] = '\0';
     trOutTrMessage(buf);
 }

@@ -16,19 +16,16 @@ const TrClass ClassTable[] = {
 #define TR_CLASS(name, flag, comm) {#name, &flag, comm},
 #include "common/commonlib/trClassTable.def"
 #undef TR_CLASS
-    {NULL, NULL, 0}
-};
+    {NULL, NULL, 0}};
 
 const TrAggrClass AggrTable[] = {
 #define TR_AGGREGATE(name, members) {#name, members},
 #include "common/commonlib/trAggrTable.def"
 #undef TR_AGGREGATE
-    {NULL, NULL}
-};
+    {NULL, NULL}};
 
 const TestClass TestClassTable[] = {
 #define TR_TEST_FLAG(name, record) {#name, &record},
 #include "common/commonlib/trTestFlagTable.def"
 #undef TR_TEST_FLAG
-    {NULL, NULL}
-};
+    {NULL, NULL}};

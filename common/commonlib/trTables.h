@@ -12,9 +12,9 @@
 
 /* One row of a class table; a table ends with a row whose name is null. */
 struct TrClass {
-    const char    *name;      /* upper case */
-    unsigned char *flag;      /* the class's TR_ flag */
-    int            comm;      /* 1 for communication classes */
+    const char *name;    /* upper case */
+    unsigned char *flag; /* the class's TR_ flag */
+    int comm;            /* 1 for communication classes */
 };
 
 /* One row of an aggregate table; ends with a row whose name is null.
@@ -26,15 +26,15 @@ struct TrAggrClass {
 
 /* A test flag: set by trProcTestFlags as NAME, NAME:number or NAME:"text". */
 struct TestFlag {
-    uint8_t set;      /* 1 when the flag was given */
-    int32_t number;   /* the NAME:number value, else 0 */
-    char   *text;     /* heap copy of the NAME:"text" value, else null */
+    uint8_t set;    /* 1 when the flag was given */
+    int32_t number; /* the NAME:number value, else 0 */
+    char *text;     /* heap copy of the NAME:"text" value, else null */
 };
 
 /* One row of a test-flag table; ends with a row whose name and record are null. */
 struct TestClass {
     const char *name;
-    TestFlag   *flag;
+    TestFlag *flag;
 };
 
 #define TR_CLASS(name, flag, comm) extern unsigned char flag;
@@ -45,8 +45,8 @@ struct TestClass {
 #include "common/commonlib/trTestFlagTable.def"
 #undef TR_TEST_FLAG
 
-extern const TrClass     ClassTable[];      /* 231 rows + terminator; ERROR first */
-extern const TrAggrClass AggrTable[];       /* 27 rows + terminator */
-extern const TestClass   TestClassTable[];  /* 543 rows + terminator */
+extern const TrClass ClassTable[];       /* 231 rows + terminator; ERROR first */
+extern const TrAggrClass AggrTable[];    /* 27 rows + terminator */
+extern const TestClass TestClassTable[]; /* 543 rows + terminator */
 
 #endif

@@ -10,8 +10,7 @@
 
 enum { kTokenMax = UT_MAX_TOKEN };
 
-static void setFlag(TestFlag *f, int32_t number, const char *text)
-{
+static void setFlag(TestFlag *f, int32_t number, const char *text) {
     f->set = 1;
     if (f == &TEST_INSTRUMENT) {
         /* INSTRUMENT takes no value. */
@@ -30,15 +29,13 @@ static void setFlag(TestFlag *f, int32_t number, const char *text)
 
 /* Reads the value behind ':' at *cursor: a quoted text (its blanks kept)
  * or a decimal number up to the next blank. 0, or -1 for a bad value. */
-static int readValue(const char **cursor, int32_t *number, char **text)
-{
+static int readValue(const char **cursor, int32_t *number, char **text) {
     const char *p = *cursor;
     *number = 0;
     *text = NULL;
     if (*p == '"') {
         char *buf = static_cast<char *>(malloc(UT_TOKEN_BUF_SIZE));
-        if (buf == NULL)
-            return -1;
+        if (buf == NULL) return -1;
         if (GetQuotedToken(cursor, buf) != 0) {
             free(buf);
             return -1;
@@ -47,41 +44,32 @@ static int readValue(const char **cursor, int32_t *number, char **text)
         return 0;
     }
     const char *end = p;
-    while (*end != '\0' && !isspace((unsigned char)*end))
-        ++end;
+    while (*end != '\0' && !isspace((unsigned char)*end)) ++end;
     *cursor = end;
-    if (end == p)
-        return 0;
+    if (end == p) return 0;
     char digits[32];
-    if ((size_t)(end - p) >= sizeof digits)
-        return -1;
+    if ((size_t)(end - p) >= sizeof digits) return -1;
     memcpy(digits, p, (size_t)(end - p));
     digits[end - p] = '\0';
     char *stop = NULL;
     long v = StrToL(digits, &stop, 10);
-    if (stop == NULL || *stop != '\0')
-        return -1;
+    if (stop == NULL || *stop != '\0') return -1;
     *number = (int32_t)v;
     return 0;
 }
 
-int trProcTestFlags(const char *flags, const TestClass *table)
-{
-    if (flags == NULL || table == NULL)
-        return 0;
+int trProcTestFlags(const char *flags, const TestClass *table) {
+    if (flags == NULL || table == NULL) return 0;
     TrErrnoKeeper keep;
     const char *cursor = flags;
     for (;;) {
-        while (*cursor != '\0' && isspace((unsigned char)*cursor))
-            ++cursor;
-        if (*cursor == '\0')
-            return 0;
+        while (*cursor != '\0' && isspace((unsigned char)*cursor)) ++cursor;
+        if (*cursor == '\0') return 0;
 
         char name[kTokenMax + 1];
         size_t len = 0;
         while (*cursor != '\0' && *cursor != ':' && !isspace((unsigned char)*cursor)) {
-            if (len < kTokenMax)
-                name[len++] = (char)toupper((unsigned char)*cursor);
+            if (len < kTokenMax) name[len++] = (char)toupper((unsigned char)*cursor);
             ++cursor;
         }
         name[len] = '\0';
@@ -107,8 +95,7 @@ int trProcTestFlags(const char *flags, const TestClass *table)
         }
 
         if (strcmp(name, "ALL") == 0) {
-            for (const TestClass *t = table; t->name != NULL; ++t)
-                setFlag(t->flag, number, text);
+            for (const TestClass *t = table; t->name != NULL; ++t) setFlag(t->flag, number, text);
         } else {
             const TestClass *row = FindSimple(name, table);
             if (row == NULL) {
@@ -126,7 +113,6 @@ int trProcTestFlags(const char *flags, const TestClass *table)
     }
 }
 
-int trProcTestFlags(const char *flags)
-{
+int trProcTestFlags(const char *flags) {
     return trProcTestFlags(flags, TestClassTable);
 }

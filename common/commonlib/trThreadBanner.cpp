@@ -5,11 +5,9 @@
 
 #include "common/thrd/psThread.h"
 
-void trTIDProc(char *banner, char *tidText)
-{
+void trTIDProc(char *banner, char *tidText) {
     pthread_t self = psThreadSelf();
-    if (banner != NULL)
-        banner[0] = '\0';
+    if (banner != NULL) banner[0] = '\0';
     /* The last-writer field is updated without a lock: two threads that
      * start writing at once may both print a banner. */
     if (traceObj != NULL && !psThreadEqual(self, traceObj->lastThread)) {
@@ -22,6 +20,5 @@ void trTIDProc(char *banner, char *tidText)
         if (banner != NULL)
             snprintf(banner, 128, "\n%32s thread %s%2d================>\n", "New", kind, 0);
     }
-    if (tidText != NULL)
-        snprintf(tidText, 64, "[%u] ", (unsigned)self);
+    if (tidText != NULL) snprintf(tidText, 64, "[%u] ", (unsigned)self);
 }

@@ -22,14 +22,11 @@
 static const char kMagic[] = "RVK Trace   ";
 enum { kMagicLen = 12, kOffsetField = 12, kHeaderFixed = 24 };
 
-void trSetNextWrite(void)
-{
+void trSetNextWrite(void) {
     FILE *f = traceObj->stream;
-    if (f == NULL)
-        return;
+    if (f == NULL) return;
     long pos = ftell(f);
-    if (pos < 0)
-        return;
+    if (pos < 0) return;
     traceObj->nextWrite = pos;
     fseek(f, kOffsetField, SEEK_SET);
     fprintf(f, "%-12lu", (unsigned long)pos);
@@ -37,29 +34,24 @@ void trSetNextWrite(void)
 }
 
 /* Header from byte 24 on. */
-static int writeHeaderTail(FILE *f, unsigned maxSize)
-{
+static int writeHeaderTail(FILE *f, unsigned maxSize) {
     return fprintf(f, "%-10u ZEQ Vaultrix 7.1.3.0 DEVBUILD Build date: %s\n\n", maxSize,
                    trBuildDate());
 }
 
-static long headerLength(unsigned maxSize)
-{
+static long headerLength(unsigned maxSize) {
     char tail[256];
     int n = snprintf(tail, sizeof tail, "%-10u ZEQ Vaultrix 7.1.3.0 DEVBUILD Build date: %s\n\n",
                      maxSize, trBuildDate());
     return kHeaderFixed + n;
 }
 
-int trCkWrap(size_t n)
-{
+int trCkWrap(size_t n) {
     TraceObject *t = traceObj;
-    if (t == NULL || t->stream == NULL)
-        return -1;
+    if (t == NULL || t->stream == NULL) return -1;
     int segmented = t->segCount >= 2;
     double limit = t->maxSize;
-    if (segmented)
-        limit = (t->curSeg == t->segCount) ? t->lastSegSize : t->segSize;
+    if (segmented) limit = (t->curSeg == t->segCount) ? t->lastSegSize : t->segSize;
 
     if (((double)n + (double)t->nextWrite + 17.0) / 1048576.0 > limit) {
         unsigned following = (t->curSeg >= t->segCount) ? 1 : t->curSeg + 1;
@@ -81,32 +73,27 @@ int trCkWrap(size_t n)
         }
     }
     /* A segment whose file could not be opened leaves no stream. */
-    if (t->stream == NULL)
-        return -1;
+    if (t->stream == NULL) return -1;
     fseek(t->stream, t->nextWrite, SEEK_SET);
     return 0;
 }
 
 /* Parses the first line; 1 when it is a wrapped header. */
-static int parseHeader(const char *line, unsigned long *nextWrite, unsigned *recordedMax)
-{
-    if (strncmp(line, kMagic, kMagicLen) != 0)
-        return 0;
+static int parseHeader(const char *line, unsigned long *nextWrite, unsigned *recordedMax) {
+    if (strncmp(line, kMagic, kMagicLen) != 0) return 0;
     return sscanf(line + kMagicLen, "%lu %u", nextWrite, recordedMax) == 2;
 }
 
 /* Opens the wrapped file: reuses our own file when it fits the current
  * limit, else starts it anew. A file that does not start like a trace file
  * is never truncated: it is not ours. 0, or -1 when nothing is open. */
-int trOpenWrapped(void)
-{
+int trOpenWrapped(void) {
     TraceObject *t = traceObj;
     const long limitBytes = (long)t->maxSize * 1048576L;
     const long hdrLen = headerLength(t->maxSize);
 
     int fd = trOpenNoFollow(t->fileName, O_RDWR, 0);
-    if (fd < 0 && errno != ENOENT)
-        return -1;
+    if (fd < 0 && errno != ENOENT) return -1;
     if (fd >= 0) {
         struct stat st;
         FILE *f = fdopen(fd, "r+");
@@ -119,8 +106,7 @@ int trOpenWrapped(void)
             return -1;
         }
         char line[257] = "";
-        if (fgets(line, sizeof line, f) == NULL)
-            line[0] = '\0';
+        if (fgets(line, sizeof line, f) == NULL) line[0] = '\0';
         unsigned long recordedNext = 0;
         unsigned recordedMax = 0;
         int ours = parseHeader(line, &recordedNext, &recordedMax);
@@ -130,8 +116,8 @@ int trOpenWrapped(void)
             return -1;
         }
         t->stream = f;
-        if (ours && st.st_size <= limitBytes && recordedMax <= t->maxSize &&
-            t->segCount <= 1 && (long)strlen(line) + 1 == hdrLen) {
+        if (ours && st.st_size <= limitBytes && recordedMax <= t->maxSize && t->segCount <= 1 &&
+            (long)strlen(line) + 1 == hdrLen) {
             /* Reuse: resume at the recorded newest end, not at the file's
              * end, so the previous run's newest lines are kept. */
             t->dataStart = hdrLen;
@@ -152,8 +138,7 @@ int trOpenWrapped(void)
         rewind(f);
     } else {
         fd = trOpenNoFollow(t->fileName, O_RDWR | O_CREAT | O_EXCL, 1);
-        if (fd < 0)
-            return -1;
+        if (fd < 0) return -1;
         FILE *f = fdopen(fd, "w+");
         if (f == NULL) {
             close(fd);

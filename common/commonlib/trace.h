@@ -18,10 +18,10 @@
 #include <stdio.h>
 #include <wchar.h>
 
+#include "common/commonlib/trExtras.h"
+#include "common/commonlib/trTables.h"
 #include "common/nls/nlsTypes.h"
 #include "common/ut/utPrintStr.h"
-#include "common/commonlib/trTables.h"
-#include "common/commonlib/trExtras.h"
 
 /* Fills banner (a line written before the prefix; empty when none, at most
  * 127 bytes) and tidText (appended to the line prefix, at most 63 bytes). */
@@ -33,12 +33,12 @@ typedef int (*trConsoleCallback_t)(trConsoleMsg_t kind, const char *text, void *
 
 /* Return codes of the facility. */
 enum {
-    TR_RC_OK            = 0,
-    TR_RC_BAD_NAME      = -1,   /* invalid file or flag name */
-    TR_RC_OPEN_FAILED   = 426,  /* trace output cannot be opened */
-    TR_RC_NO_MEMORY     = 102,
-    TR_RC_NULL_ARG      = 109,
-    TR_RC_LINK_REFUSED  = 959   /* the trace file name is a symbolic link */
+    TR_RC_OK = 0,
+    TR_RC_BAD_NAME = -1,     /* invalid file or flag name */
+    TR_RC_OPEN_FAILED = 426, /* trace output cannot be opened */
+    TR_RC_NO_MEMORY = 102,
+    TR_RC_NULL_ARG = 109,
+    TR_RC_LINK_REFUSED = 959 /* the trace file name is a symbolic link */
 };
 
 /* Line buffer of every statement: a formatted line holds at most 5180
@@ -51,16 +51,15 @@ const char *trBaseName(const char *path);
 int trFormatSourcePrefix(char *buf, size_t size, const char *file, unsigned line);
 
 /* Base-library trace statement: flag test first, then TRACE_VA. */
-#define TRACEF(flag, ...)                                                   \
-    do {                                                                    \
-        if (flag) TRACE_VA((char)(flag), trBaseName(__FILE__), __LINE__,    \
-                           __VA_ARGS__);                                    \
+#define TRACEF(flag, ...)                                                              \
+    do {                                                                               \
+        if (flag) TRACE_VA((char)(flag), trBaseName(__FILE__), __LINE__, __VA_ARGS__); \
     } while (0)
 
 /* Creation and destruction of the single object. A second creation leaves
  * the first object and all its settings in place and returns 0. */
-int  new_TraceObject(cliType_t clientType, pthread_t creatingThread,
-                     trTIDProc_t tidProc, int unused);
+int new_TraceObject(cliType_t clientType, pthread_t creatingThread, trTIDProc_t tidProc,
+                    int unused);
 void delete_TraceObject(void);
 
 /* Enable or disable classes by name: simple names, aggregates, ALL, each
@@ -69,13 +68,12 @@ void delete_TraceObject(void);
  * standard output unless quiet). The two-argument form uses ClassTable and
  * AggrTable. */
 int trEnable(const char *flags, int quiet);
-int trEnable(const char *flags, int quiet, const TrClass *classes,
-             const TrAggrClass *aggregates);
+int trEnable(const char *flags, int quiet, const TrClass *classes, const TrAggrClass *aggregates);
 
 /* Table look-ups shared by trEnable and trProcTestFlags; exact match of an
  * upper-case name; null when absent. */
-const TrClass     *FindSimple(const char *name, const TrClass *classes);
-const TestClass   *FindSimple(const char *name, const TestClass *flags);
+const TrClass *FindSimple(const char *name, const TrClass *classes);
+const TestClass *FindSimple(const char *name, const TestClass *flags);
 const TrAggrClass *FindAggregate(const char *name, const TrAggrClass *aggregates);
 int ResolveName(const char *text, int enable, int quiet, const TrClass *classes,
                 const TrAggrClass *aggregates);
@@ -94,12 +92,12 @@ int trSetMaxTraceSegSize(unsigned megabytes);
 /* Formatted lines with the optional "%-20s(%4u): " source prefix and the
  * line prefix (timestamp, PID, TID, client type). Result: characters
  * formatted, 0 when output is off. */
-int  trPrintf(const char *file, unsigned line, const char *fmt, ...)
+int trPrintf(const char *file, unsigned line, const char *fmt, ...)
     __attribute__((format(printf, 3, 4)));
-int  trPrintf(const char *file, unsigned line, const wchar_t *fmt, ...);
-int  trVPrintf(const char *file, unsigned line, const char *fmt, va_list args)
+int trPrintf(const char *file, unsigned line, const wchar_t *fmt, ...);
+int trVPrintf(const char *file, unsigned line, const char *fmt, va_list args)
     __attribute__((format(printf, 3, 0)));
-int  trVPrintf(const char *file, unsigned line, const wchar_t *fmt, va_list args);
+int trVPrintf(const char *file, unsigned line, const wchar_t *fmt, va_list args);
 void TRACE_VA(char flag, const char *file, unsigned line, const char *fmt, ...)
     __attribute__((format(printf, 4, 5)));
 /* Unprefixed text. */
@@ -128,10 +126,10 @@ void trStopTracing(void);
 void trSetNoStdout(void);
 void trInstallConsoleCallback(trConsoleCallback_t callback, void *arg);
 
-int   trIsCommTracingEnabled(void);
-int   trGetTraceState(void);   /* started flag */
-int   trIsStarted(void);       /* running flag */
-int   trTraceIsRunning(void);  /* running flag */
+int trIsCommTracingEnabled(void);
+int trGetTraceState(void);  /* started flag */
+int trIsStarted(void);      /* running flag */
+int trTraceIsRunning(void); /* running flag */
 char *trGetTraceFileName(void);
 
 int trQuery(void);

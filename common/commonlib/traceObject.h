@@ -15,38 +15,38 @@
 #include "common/commonlib/trace.h"
 
 struct TraceObject {
-    FILE           *stream;          /* null, stdout, stderr or the trace file */
-    FILE           *errRoute;        /* trRouteErrToFile */
-    long            dataStart;       /* wrapped data starts here (behind the header) */
-    long            nextWrite;       /* next wrapped write; bytes 12-23 of the header */
+    FILE *stream;   /* null, stdout, stderr or the trace file */
+    FILE *errRoute; /* trRouteErrToFile */
+    long dataStart; /* wrapped data starts here (behind the header) */
+    long nextWrite; /* next wrapped write; bytes 12-23 of the header */
     pthread_mutex_t objLock;
-    pthread_t       lastThread;      /* last writer; the thread banner's reference */
-    cliType_t       clientType;
-    char            errorProg[128];
-    unsigned        commTracing;     /* a communication class is on */
-    unsigned        wrapMode;        /* size limit or segments set (files only) */
-    unsigned        firstEnable;     /* the next trEnable switches PREFIX and TIMESTAMP on */
-    unsigned        stdoutAllowed;
-    char            baseName[TR_NAME_FIELD];  /* first completed name; segment names derive from it */
-    char            fileName[TR_NAME_FIELD];  /* current output name */
-    unsigned        maxSize;         /* MB, 0 = none */
-    unsigned        sizeConfigured;
-    unsigned        segSize;         /* MB, 0 = one file */
-    unsigned        segCount;        /* 0/1 one file; ~0u unbounded */
-    unsigned        curSeg;          /* 1-based */
-    unsigned        prevSeg;
-    unsigned        lastSegSize;     /* MB of the highest-numbered segment */
-    unsigned        segSwitching;    /* set while the wrap opens the next segment */
-    unsigned        started;
-    unsigned        consoleMode;
+    pthread_t lastThread; /* last writer; the thread banner's reference */
+    cliType_t clientType;
+    char errorProg[128];
+    unsigned commTracing; /* a communication class is on */
+    unsigned wrapMode;    /* size limit or segments set (files only) */
+    unsigned firstEnable; /* the next trEnable switches PREFIX and TIMESTAMP on */
+    unsigned stdoutAllowed;
+    char baseName[TR_NAME_FIELD]; /* first completed name; segment names derive from it */
+    char fileName[TR_NAME_FIELD]; /* current output name */
+    unsigned maxSize;             /* MB, 0 = none */
+    unsigned sizeConfigured;
+    unsigned segSize;  /* MB, 0 = one file */
+    unsigned segCount; /* 0/1 one file; ~0u unbounded */
+    unsigned curSeg;   /* 1-based */
+    unsigned prevSeg;
+    unsigned lastSegSize;  /* MB of the highest-numbered segment */
+    unsigned segSwitching; /* set while the wrap opens the next segment */
+    unsigned started;
+    unsigned consoleMode;
     trConsoleCallback_t consoleCb;
-    void           *consoleArg;
-    trTIDProc_t     tidProc;
-    unsigned        running;         /* trBegin completed */
+    void *consoleArg;
+    trTIDProc_t tidProc;
+    unsigned running; /* trBegin completed */
 };
 
-extern TraceObject *traceObj;        /* null until new_TraceObject */
-extern TraceObject  traceObjStatic;
+extern TraceObject *traceObj; /* null until new_TraceObject */
+extern TraceObject traceObjStatic;
 extern pthread_mutex_t wrapMutex;
 extern int wrapMutexExists;
 extern const char *const trSrcFile;
@@ -67,7 +67,7 @@ void trUnlockWrap(void);
 /* Wrapped-file helpers (caller holds wrapMutex or objLock). ckwrap makes
  * room for n bytes and positions the stream; -1 when the stream is gone
  * (a segment switch could not open the next file). */
-int  trCkWrap(size_t n);
+int trCkWrap(size_t n);
 void trSetNextWrite(void);
 
 /* Saves errno and puts it back at scope end. */
@@ -77,6 +77,7 @@ public:
     ~TrErrnoKeeper() { errno = saved_; }
     TrErrnoKeeper(const TrErrnoKeeper &) = delete;
     TrErrnoKeeper &operator=(const TrErrnoKeeper &) = delete;
+
 private:
     int saved_;
 };

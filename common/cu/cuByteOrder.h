@@ -6,11 +6,11 @@
 
 #include <stdint.h>
 
-void     SetTwo(unsigned char *buf, uint16_t value);
+void SetTwo(unsigned char *buf, uint16_t value);
 uint16_t GetTwo(const unsigned char *buf);
-void     SetFour(unsigned char *buf, uint32_t value);
+void SetFour(unsigned char *buf, uint32_t value);
 uint32_t GetFour(const unsigned char *buf);
-void     SetEight(unsigned char *buf, uint64_t value);
+void SetEight(unsigned char *buf, uint64_t value);
 uint64_t GetEight(const unsigned char *buf);
 
 #endif

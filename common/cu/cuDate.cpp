@@ -20,25 +20,24 @@ const time_t kFallbackTime = 172800;
 
 /* Days before each month and the year's total; row 1 for leap years. */
 const uint16_t sofar[2][13] = {
-    { 0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365 },
-    { 0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335, 366 },
+    {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365},
+    {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335, 366},
 };
 
-int isLeap(long y)
-{
+int isLeap(long y) {
     return ((y % 4 == 0 && y % 100 != 0) || y % 400 == 0) ? 1 : 0;
 }
 
-int yearLength(long y) { return sofar[isLeap(y)][12]; }
+int yearLength(long y) {
+    return sofar[isLeap(y)][12];
+}
 
-int monthLength(long y, int m)
-{
+int monthLength(long y, int m) {
     return sofar[isLeap(y)][m] - sofar[isLeap(y)][m - 1];
 }
 
 /* Proleptic Gregorian day count relative to 1 March of year 0. */
-long daysFromCivil(long y, int m, int d)
-{
+long daysFromCivil(long y, int m, int d) {
     y -= m <= 2;
     long era = (y >= 0 ? y : y - 399) / 400;
     long yoe = y - era * 400;
@@ -47,8 +46,7 @@ long daysFromCivil(long y, int m, int d)
     return era * 146097 + doe;
 }
 
-void civilFromDays(long z, long &y, int &m, int &d)
-{
+void civilFromDays(long z, long &y, int &m, int &d) {
     long era = (z >= 0 ? z : z - 146096) / 146097;
     long doe = z - era * 146097;
     long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
@@ -59,10 +57,11 @@ void civilFromDays(long z, long &y, int &m, int &d)
     y = yoe + era * 400 + (m <= 2);
 }
 
-int yearOf(const nfDate *d) { return GetTwo(d->year); }
+int yearOf(const nfDate *d) {
+    return GetTwo(d->year);
+}
 
-void setDateFields(nfDate *out, long y, int m, int d)
-{
+void setDateFields(nfDate *out, long y, int m, int d) {
     SetTwo(out->year, (uint16_t)y);
     out->mon = (unsigned char)m;
     out->day = (unsigned char)d;
@@ -77,8 +76,7 @@ struct FieldOrder {
 
 /* The conversion letter of the next field at or after p, past an E or O
  * modifier; NULL when the format has no further field. */
-const char *nextConversion(const char *p)
-{
+const char *nextConversion(const char *p) {
     for (; *p; ++p) {
         if (*p != '%') continue;
         ++p;
@@ -88,47 +86,52 @@ const char *nextConversion(const char *p)
     return nullptr;
 }
 
-FieldOrder dateOrder(const char *format)
-{
+FieldOrder dateOrder(const char *format) {
     FieldOrder o;
     int field = 0;
     for (const char *p = format; field < 3 && (p = nextConversion(p)) != nullptr; ++p) {
         ++field;
-        if (*p == 'Y' || *p == 'y') o.year = field;
-        else if (*p == 'd') o.day = field;
-        else if (*p == 'm') o.month = field;
+        if (*p == 'Y' || *p == 'y')
+            o.year = field;
+        else if (*p == 'd')
+            o.day = field;
+        else if (*p == 'm')
+            o.month = field;
     }
     return o;
 }
 
 /* Numeric fields are numbered in their order; the AM/PM text is not one of
  * them because the text always follows the numbers. */
-FieldOrder timeOrder(const char *format)
-{
+FieldOrder timeOrder(const char *format) {
     FieldOrder o;
     int fields = 0, numeric = 0;
     for (const char *p = format; fields < 4 && (p = nextConversion(p)) != nullptr; ++p) {
         ++fields;
         switch (*p) {
-        case 'H': o.hour = ++numeric; o.hour24 = true; break;
-        case 'I': o.hour = ++numeric; o.hour12 = true; break;
-        case 'M': o.minute = ++numeric; break;
-        case 'S': o.second = ++numeric; break;
-        case 'p': o.ampm = true; break;
-        default: break;
+            case 'H':
+                o.hour = ++numeric;
+                o.hour24 = true;
+                break;
+            case 'I':
+                o.hour = ++numeric;
+                o.hour12 = true;
+                break;
+            case 'M': o.minute = ++numeric; break;
+            case 'S': o.second = ++numeric; break;
+            case 'p': o.ampm = true; break;
+            default: break;
         }
     }
     return o;
 }
 
-int valueAt(const long *values, int count, int position)
-{
+int valueAt(const long *values, int count, int position) {
     return (position >= 1 && position <= count) ? (int)values[position - 1] : 0;
 }
 
 /* Reads a "%d"-style number: optional blanks, sign, digits. */
-bool readNumber(const char *&p, long &value)
-{
+bool readNumber(const char *&p, long &value) {
     const char *q = p;
     while (isspace((unsigned char)*q)) ++q;
     const char *start = q;
@@ -143,19 +146,17 @@ bool readNumber(const char *&p, long &value)
     return true;
 }
 
-void toWide(const char *in, wchar_t *out, size_t size)
-{
+void toWide(const char *in, wchar_t *out, size_t size) {
     size_t i = 0;
     for (; in[i] && i + 1 < size; ++i) out[i] = (wchar_t)(unsigned char)in[i];
     out[i] = L'\0';
 }
 
-} // namespace
+}  // namespace
 
 /* ---- current time ---- */
 
-void psLocalTime(const long *t, struct tm &out)
-{
+void psLocalTime(const long *t, struct tm &out) {
     time_t tt = (time_t)*t;
     if (localtime_r(&tt, &out) == nullptr) {
         tt = kFallbackTime;
@@ -163,8 +164,7 @@ void psLocalTime(const long *t, struct tm &out)
     }
 }
 
-int psGetTimeOfDay(long *seconds, long *microseconds)
-{
+int psGetTimeOfDay(long *seconds, long *microseconds) {
     struct timeval tv;
     if (gettimeofday(&tv, nullptr) != 0) return -1;
     if (seconds) *seconds = (long)tv.tv_sec;
@@ -172,16 +172,14 @@ int psGetTimeOfDay(long *seconds, long *microseconds)
     return 0;
 }
 
-void dateLocal(nfDate *out)
-{
+void dateLocal(nfDate *out) {
     long now = (long)time(nullptr);
     struct tm tm;
     psLocalTime(&now, tm);
     dateConvert(&tm, out);
 }
 
-void GetTimeOfDay(nfDate *out, long *microseconds)
-{
+void GetTimeOfDay(nfDate *out, long *microseconds) {
     long sec = 0, usec = 0;
     if (psGetTimeOfDay(&sec, &usec) != 0) sec = (long)time(nullptr);
     struct tm tm;
@@ -190,8 +188,7 @@ void GetTimeOfDay(nfDate *out, long *microseconds)
     if (microseconds) *microseconds = usec;
 }
 
-static void gmtNow(struct tm &tm)
-{
+static void gmtNow(struct tm &tm) {
     time_t now = time(nullptr);
     if (gmtime_r(&now, &tm) == nullptr) {
         now = kFallbackTime;
@@ -199,15 +196,13 @@ static void gmtNow(struct tm &tm)
     }
 }
 
-void dateGmt(nfDate *out)
-{
+void dateGmt(nfDate *out) {
     struct tm tm;
     gmtNow(tm);
     dateConvert(&tm, out);
 }
 
-void dateGmt(dsDate_t *out)
-{
+void dateGmt(dsDate_t *out) {
     nfDate d;
     dateGmt(&d);
     dateNfdateToDsdate(&d, out);
@@ -215,81 +210,74 @@ void dateGmt(dsDate_t *out)
 
 /* ---- conversion ---- */
 
-void dateConvert(const struct tm *in, nfDate *out)
-{
+void dateConvert(const struct tm *in, nfDate *out) {
     SetTwo(out->year, (uint16_t)(in->tm_year + 1900));
-    out->mon  = (unsigned char)(in->tm_mon + 1);
-    out->day  = (unsigned char)in->tm_mday;
+    out->mon = (unsigned char)(in->tm_mon + 1);
+    out->day = (unsigned char)in->tm_mday;
     out->hour = (unsigned char)in->tm_hour;
-    out->min  = (unsigned char)in->tm_min;
-    out->sec  = (unsigned char)in->tm_sec;
+    out->min = (unsigned char)in->tm_min;
+    out->sec = (unsigned char)in->tm_sec;
 }
 
-void dateConvert(const char *text, nfDate *out)
-{
+void dateConvert(const char *text, nfDate *out) {
     /* Fixed positions: YYYYMMDDhhmmss; a short text gives 0 for the rest. */
-    char digits[15] = { 0 };
+    char digits[15] = {0};
     strncpy(digits, text, 14);
     auto field = [&](int at, int len) {
-        char part[5] = { 0 };
+        char part[5] = {0};
         if ((int)strlen(digits) > at) memcpy(part, digits + at, (size_t)len);
         return atoi(part);
     };
     SetTwo(out->year, (uint16_t)field(0, 4));
-    out->mon  = (unsigned char)field(4, 2);
-    out->day  = (unsigned char)field(6, 2);
+    out->mon = (unsigned char)field(4, 2);
+    out->day = (unsigned char)field(6, 2);
     out->hour = (unsigned char)field(8, 2);
-    out->min  = (unsigned char)field(10, 2);
-    out->sec  = (unsigned char)field(12, 2);
+    out->min = (unsigned char)field(10, 2);
+    out->sec = (unsigned char)field(12, 2);
 }
 
-struct tm dateNFDate2Tm(const nfDate *in)
-{
+struct tm dateNFDate2Tm(const nfDate *in) {
     struct tm tm;
     memset(&tm, 0, sizeof tm);
-    tm.tm_year  = yearOf(in) - 1900;
-    tm.tm_mon   = in->mon - 1;
-    tm.tm_mday  = in->day;
-    tm.tm_hour  = in->hour;
-    tm.tm_min   = in->min;
-    tm.tm_sec   = in->sec;
-    tm.tm_wday  = 0;
-    tm.tm_yday  = 0;
+    tm.tm_year = yearOf(in) - 1900;
+    tm.tm_mon = in->mon - 1;
+    tm.tm_mday = in->day;
+    tm.tm_hour = in->hour;
+    tm.tm_min = in->min;
+    tm.tm_sec = in->sec;
+    tm.tm_wday = 0;
+    tm.tm_yday = 0;
     tm.tm_isdst = 1;
     return tm;
 }
 
-void dateNfdateToDsdate(const nfDate *in, dsDate_t *out)
-{
+void dateNfdateToDsdate(const nfDate *in, dsDate_t *out) {
     out->year = GetTwo(in->year);
-    out->mon  = in->mon;
-    out->day  = in->day;
+    out->mon = in->mon;
+    out->day = in->day;
     out->hour = in->hour;
-    out->min  = in->min;
-    out->sec  = in->sec;
+    out->min = in->min;
+    out->sec = in->sec;
 }
 
-void dateDsdateToNfdate(const dsDate_t *in, nfDate *out)
-{
+void dateDsdateToNfdate(const dsDate_t *in, nfDate *out) {
     SetTwo(out->year, in->year);
-    out->mon  = in->mon;
-    out->day  = in->day;
+    out->mon = in->mon;
+    out->day = in->day;
     out->hour = in->hour;
-    out->min  = in->min;
-    out->sec  = in->sec;
+    out->min = in->min;
+    out->sec = in->sec;
 }
 
 /* ---- arithmetic and comparison ---- */
 
-uint32_t makeday(const nfDate *d)
-{
+uint32_t makeday(const nfDate *d) {
     if (d->mon < 1 || d->mon > 12) return 0;
     uint32_t y = (uint32_t)yearOf(d);
     return (y << 16) | (uint32_t)(sofar[isLeap(y)][d->mon - 1] + d->day);
 }
 
-void makedate(uint32_t dayNumber, nfDate *out)
-{
+void makedate(uint32_t dayNumber, nfDate *out) {
     long y = (long)(dayNumber >> 16);
     long d = (long)(dayNumber & 0xFFFF);
     while (d > yearLength(y)) {
@@ -302,8 +290,7 @@ void makedate(uint32_t dayNumber, nfDate *out)
     setDateFields(out, y, m, (int)(d - sofar[leap][m - 1]));
 }
 
-int dateIncr(const nfDate *from, int days, nfDate *out)
-{
+int dateIncr(const nfDate *from, int days, nfDate *out) {
     if (from->mon < 1 || from->mon > 12) return 1;
     long z = daysFromCivil(yearOf(from), from->mon, from->day) + days;
     long y;
@@ -315,8 +302,7 @@ int dateIncr(const nfDate *from, int days, nfDate *out)
     return 0;
 }
 
-int dateSub(const nfDate *a, const nfDate *b)
-{
+int dateSub(const nfDate *a, const nfDate *b) {
     if (makeday(a) < makeday(b)) return 0;
     int ya = yearOf(a), yb = yearOf(b);
     int da = (int)(makeday(a) & 0xFFFF), db = (int)(makeday(b) & 0xFFFF);
@@ -326,8 +312,7 @@ int dateSub(const nfDate *a, const nfDate *b)
     return sum - db;
 }
 
-int dateCmp(const nfDate *a, const nfDate *b)
-{
+int dateCmp(const nfDate *a, const nfDate *b) {
     int ya = yearOf(a), yb = yearOf(b);
     if (ya != yb) return ya < yb ? -1 : 1;
     return memcmp(&a->mon, &b->mon, 5);
@@ -335,12 +320,11 @@ int dateCmp(const nfDate *a, const nfDate *b)
 
 /* ---- parsing ---- */
 
-int strpDate(const char *text, const char *format, nfDate *out)
-{
+int strpDate(const char *text, const char *format, nfDate *out) {
     if (text == nullptr || format == nullptr) return DATE_PARSE_INVALID;
     FieldOrder o = dateOrder(format);
 
-    long v[3] = { 0, 0, 0 };
+    long v[3] = {0, 0, 0};
     const char *p = text;
     for (int i = 0; i < 3; ++i) {
         if (i > 0) {
@@ -355,8 +339,10 @@ int strpDate(const char *text, const char *format, nfDate *out)
     int day = valueAt(v, 3, o.day);
 
     if (year < 0 || (year >= 100 && year < 1990) || year > 65535) return DATE_PARSE_INVALID;
-    if (year < 90) year += 2000;
-    else if (year < 100) year += 1900;
+    if (year < 90)
+        year += 2000;
+    else if (year < 100)
+        year += 1900;
     if (month < 1 || month > 12) return DATE_PARSE_INVALID;
     if (day < 1 || day > monthLength(year, month)) return DATE_PARSE_INVALID;
 
@@ -364,8 +350,7 @@ int strpDate(const char *text, const char *format, nfDate *out)
     return DATE_PARSE_OK;
 }
 
-int dateParse(const char *text, nfDate *out)
-{
+int dateParse(const char *text, nfDate *out) {
     if (text == nullptr) return DATE_PARSE_INVALID;
     if (text[0] != '+') return strpDate(text, date_fmt_str, out);
 
@@ -383,26 +368,27 @@ int dateParse(const char *text, nfDate *out)
     return dateIncr(&today, (int)n, out) == 0 ? DATE_PARSE_OK : DATE_PARSE_INVALID;
 }
 
-int strpTime(const char *text, const char *format, nfDate *out)
-{
+int strpTime(const char *text, const char *format, nfDate *out) {
     if (text == nullptr || format == nullptr) return DATE_PARSE_INVALID;
     FieldOrder o = timeOrder(format);
     if ((o.hour24 && o.ampm) || (o.hour12 && !o.ampm)) return DATE_PARSE_BAD_FORMAT;
 
-    long v[3] = { 0, 0, 0 };
+    long v[3] = {0, 0, 0};
     int count = 0;
     const char *p = text;
     while (count < 3) {
         if (!readNumber(p, v[count])) break;
         ++count;
-        if (count < 3 && *p == time_sep) ++p;   /* a trailing separator is allowed */
-        else break;
+        if (count < 3 && *p == time_sep)
+            ++p; /* a trailing separator is allowed */
+        else
+            break;
     }
     if (count == 0) return DATE_PARSE_INVALID;
 
     /* Behind the numbers: the AM/PM text in 12-hour formats, nothing else. */
     while (isspace((unsigned char)*p)) ++p;
-    char suffix[6] = { 0 };
+    char suffix[6] = {0};
     size_t n = 0;
     while (p[n] && !isspace((unsigned char)p[n])) ++n;
     if (n >= sizeof suffix) return DATE_PARSE_INVALID;
@@ -429,20 +415,18 @@ int strpTime(const char *text, const char *format, nfDate *out)
             return DATE_PARSE_INVALID;
     }
     out->hour = (unsigned char)hour;
-    out->min  = (unsigned char)minute;
-    out->sec  = (unsigned char)second;
+    out->min = (unsigned char)minute;
+    out->sec = (unsigned char)second;
     return DATE_PARSE_OK;
 }
 
-int timeParse(const char *text, nfDate *out)
-{
+int timeParse(const char *text, nfDate *out) {
     return strpTime(text, time_fmt_str, out);
 }
 
 /* ---- texts ---- */
 
-void psDateFormat(const nfDate *d, char *dateText, char *timeText)
-{
+void psDateFormat(const nfDate *d, char *dateText, char *timeText) {
     struct tm tm = dateNFDate2Tm(d);
     if (dateText) {
         if (strftime(dateText, DATE_TEXT_SIZE, date_fmt_str, &tm) == 0) dateText[0] = '\0';
@@ -453,53 +437,45 @@ void psDateFormat(const nfDate *d, char *dateText, char *timeText)
     }
 }
 
-void psDateFormat(const nfDate *d, wchar_t *dateText, wchar_t *timeText)
-{
+void psDateFormat(const nfDate *d, wchar_t *dateText, wchar_t *timeText) {
     char dt[DATE_TEXT_SIZE], tt[DATE_TEXT_SIZE];
     psDateFormat(d, dt, tt);
     if (dateText) toWide(dt, dateText, DATE_TEXT_SIZE);
     if (timeText) toWide(tt, timeText, DATE_TEXT_SIZE);
 }
 
-void dateFmt(const nfDate *d, char *dateText, char *timeText)
-{
+void dateFmt(const nfDate *d, char *dateText, char *timeText) {
     psDateFormat(d, dateText, timeText);
 }
 
-void dateFmt(const nfDate *d, wchar_t *dateText, wchar_t *timeText)
-{
+void dateFmt(const nfDate *d, wchar_t *dateText, wchar_t *timeText) {
     psDateFormat(d, dateText, timeText);
 }
 
-void dateNfDateToString(const nfDate *d, char *text)
-{
+void dateNfDateToString(const nfDate *d, char *text) {
     char dt[DATE_TEXT_SIZE], tt[DATE_TEXT_SIZE];
     psDateFormat(d, dt, tt);
     snprintf(text, DATETIME_TEXT_SIZE, "%s %s", dt, tt);
 }
 
-void dateDsdateToString(const dsDate_t *d, char *text)
-{
+void dateDsdateToString(const dsDate_t *d, char *text) {
     nfDate nf;
     dateDsdateToNfdate(d, &nf);
     dateNfDateToString(&nf, text);
 }
 
-void dateNfTimeToString(const nfDate *d, char *text)
-{
-    snprintf(text, 9, "%2.2d%c%2.2d%c%2.2d", d->hour % 100, time_sep, d->min % 100,
-             time_sep, d->sec % 100);
+void dateNfTimeToString(const nfDate *d, char *text) {
+    snprintf(text, 9, "%2.2d%c%2.2d%c%2.2d", d->hour % 100, time_sep, d->min % 100, time_sep,
+             d->sec % 100);
 }
 
-void dateNfTimeToString(const nfDate *d, wchar_t *text)
-{
+void dateNfTimeToString(const nfDate *d, wchar_t *text) {
     char narrow[9];
     dateNfTimeToString(d, narrow);
     toWide(narrow, text, sizeof narrow);
 }
 
-void psDateTimeToString(time_t t, char *text)
-{
+void psDateTimeToString(time_t t, char *text) {
     long lt = (long)t;
     struct tm tm;
     psLocalTime(&lt, tm);
@@ -508,8 +484,7 @@ void psDateTimeToString(time_t t, char *text)
     dateNfDateToString(&d, text);
 }
 
-void psGetFileTimes(const Attrib *attr, char *created, char *modified, char *accessed)
-{
+void psGetFileTimes(const Attrib *attr, char *created, char *modified, char *accessed) {
     if (attr == nullptr) return;
     if (created) psDateTimeToString(attr->createTime, created);
     if (modified) psDateTimeToString(attr->modifyTime, modified);
@@ -518,19 +493,16 @@ void psGetFileTimes(const Attrib *attr, char *created, char *modified, char *acc
 
 /* ---- special values ---- */
 
-void dateSetMinusInfinite(nfDate *d)
-{
+void dateSetMinusInfinite(nfDate *d) {
     memset(d, 0, sizeof *d);
 }
 
-void dateSetPlusInfinite(nfDate *d)
-{
+void dateSetPlusInfinite(nfDate *d) {
     memset(d, 0, sizeof *d);
     SetTwo(d->year, 65535);
 }
 
-bool dateValidateDsDate(const dsDate_t *d)
-{
+bool dateValidateDsDate(const dsDate_t *d) {
     nfDate nf;
     dateDsdateToNfdate(d, &nf);
     char text[DATE_TEXT_SIZE];

@@ -4,82 +4,77 @@
 #include <langinfo.h>
 #include <string.h>
 
-int  date_fmt   = 0;
-int  time_fmt   = 0;
-int  number_fmt = 0;
+int date_fmt = 0;
+int time_fmt = 0;
+int number_fmt = 0;
 char date_fmt_str[FMT_STR_SIZE] = "%m/%d/%Y";
 char time_fmt_str[FMT_STR_SIZE] = "%H:%M:%S";
 char am_str[AMPM_STR_SIZE] = "";
 char pm_str[AMPM_STR_SIZE] = "";
-char date_sep      = '/';
-char time_sep      = ':';
-char thousand_sep  = ',';
-char decimal_sep   = '.';
+char date_sep = '/';
+char time_sep = ':';
+char thousand_sep = ',';
+char decimal_sep = '.';
 char subsecond_sep = '.';
 
 namespace {
 
 const int kMaxFmtLen = FMT_STR_SIZE - 1;
 
-void copyFmt(char *dst, const char *src)
-{
+void copyFmt(char *dst, const char *src) {
     strncpy(dst, src, FMT_STR_SIZE - 1);
     dst[FMT_STR_SIZE - 1] = '\0';
 }
 
-void copyAmPm(char *dst, const char *src)
-{
+void copyAmPm(char *dst, const char *src) {
     strncpy(dst, src ? src : "", AMPM_STR_SIZE - 1);
     dst[AMPM_STR_SIZE - 1] = '\0';
 }
 
 /* A separator between fields: one single-byte character that cannot start
  * a field. */
-bool isSeparator(char c)
-{
+bool isSeparator(char c) {
     return c != '\0' && c != '%' && (unsigned char)c < 0x80;
 }
 
-struct DateCode { const char *format; char sep; };
+struct DateCode {
+    const char *format;
+    char sep;
+};
 const DateCode kDateCodes[] = {
-    { nullptr,    '/' },   /* 0: the locale's */
-    { "%m/%d/%Y", '/' },
-    { "%d-%m-%Y", '-' },
-    { "%Y-%m-%d", '-' },
-    { "%d.%m.%Y", '.' },
-    { "%Y.%m.%d", '.' },
-    { "%Y/%m/%d", '/' },
-    { "%d/%m/%Y", '/' },
+    {nullptr, '/'}, /* 0: the locale's */
+    {"%m/%d/%Y", '/'}, {"%d-%m-%Y", '-'}, {"%Y-%m-%d", '-'}, {"%d.%m.%Y", '.'},
+    {"%Y.%m.%d", '.'}, {"%Y/%m/%d", '/'}, {"%d/%m/%Y", '/'},
 };
 
-struct TimeCode { const char *format; const char *am; const char *pm; };
+struct TimeCode {
+    const char *format;
+    const char *am;
+    const char *pm;
+};
 const TimeCode kTimeCodes[] = {
-    { nullptr,      "",   ""   },   /* 0: the locale's */
-    { "%H:%M:%S",   "",   ""   },
-    { "%H,%M,%S",   "",   ""   },
-    { "%H.%M.%S",   "",   ""   },
-    { "%I:%M:%S%p", "AM", "PM" },
-    { "%p%I:%M:%S", "AM", "PM" },
+    {nullptr, "", ""}, /* 0: the locale's */
+    {"%H:%M:%S", "", ""},       {"%H,%M,%S", "", ""},       {"%H.%M.%S", "", ""},
+    {"%I:%M:%S%p", "AM", "PM"}, {"%p%I:%M:%S", "AM", "PM"},
 };
 
-struct NumberCode { char thousands; char decimal; };
+struct NumberCode {
+    char thousands;
+    char decimal;
+};
 const NumberCode kNumberCodes[] = {
-    { 0,    0   },   /* 0: the locale's */
-    { ',',  '.' },
-    { ',',  ',' },
-    { ' ',  ',' },
-    { ' ',  '.' },
-    { '.',  ',' },
-    { '\'', ',' },
+    {0, 0}, /* 0: the locale's */
+    {',', '.'}, {',', ','}, {' ', ','}, {' ', '.'}, {'.', ','}, {'\'', ','},
 };
 
 template <typename T, size_t N>
-constexpr int count(const T (&)[N]) { return (int)N; }
+constexpr int count(const T (&)[N]) {
+    return (int)N;
+}
 
-} // namespace
+}  // namespace
 
-bool validateDateFmtStr(const char *format, char &separator)
-{
+bool validateDateFmtStr(const char *format, char &separator) {
     if (format == nullptr) return false;
     size_t len = strlen(format);
     if (len == 0 || len > (size_t)kMaxFmtLen) return false;
@@ -88,7 +83,7 @@ bool validateDateFmtStr(const char *format, char &separator)
     char firstSep = '\0';
     const char *p = format;
     while (*p) {
-        if (fields > 0) {                   /* one separator before each later field */
+        if (fields > 0) { /* one separator before each later field */
             if (!isSeparator(*p)) return false;
             if (firstSep == '\0') firstSep = *p;
             ++p;
@@ -97,10 +92,11 @@ bool validateDateFmtStr(const char *format, char &separator)
         ++p;
         if (*p == 'E' || *p == 'O') ++p;
         switch (*p) {
-        case 'm': ++months; break;
-        case 'd': ++days; break;
-        case 'Y': case 'y': ++years; break;
-        default: return false;
+            case 'm': ++months; break;
+            case 'd': ++days; break;
+            case 'Y':
+            case 'y': ++years; break;
+            default: return false;
         }
         ++p;
         if (++fields > 3) return false;
@@ -110,8 +106,7 @@ bool validateDateFmtStr(const char *format, char &separator)
     return true;
 }
 
-bool validateTimeFmtStr(const char *format, char &separator)
-{
+bool validateTimeFmtStr(const char *format, char &separator) {
     if (format == nullptr) return false;
     size_t len = strlen(format);
     if (len == 0 || len > (size_t)kMaxFmtLen) return false;
@@ -134,15 +129,18 @@ bool validateTimeFmtStr(const char *format, char &separator)
         ++p;
         if (*p == 'O') ++p;
         switch (*p) {
-        case 'H': ++hours; break;
-        case 'I': ++hours; twelveHour = true; break;
-        case 'M': ++minutes; break;
-        case 'S': ++seconds; break;
-        case 'p':
-            if (fields != 3 || p[-1] == 'O') return false;
-            ++ampm;
-            break;
-        default: return false;
+            case 'H': ++hours; break;
+            case 'I':
+                ++hours;
+                twelveHour = true;
+                break;
+            case 'M': ++minutes; break;
+            case 'S': ++seconds; break;
+            case 'p':
+                if (fields != 3 || p[-1] == 'O') return false;
+                ++ampm;
+                break;
+            default: return false;
         }
         ++p;
         if (++fields > 4) return false;
@@ -153,8 +151,7 @@ bool validateTimeFmtStr(const char *format, char &separator)
     return true;
 }
 
-void setDateFmt()
-{
+void setDateFmt() {
     if (date_fmt == 0) {
         const char *loc = nl_langinfo(D_FMT);
         char sep = '/';
@@ -173,14 +170,12 @@ void setDateFmt()
     }
 }
 
-void setDateFmt(int code)
-{
+void setDateFmt(int code) {
     date_fmt = code;
     setDateFmt();
 }
 
-void setTimeFmt()
-{
+void setTimeFmt() {
     am_str[0] = '\0';
     pm_str[0] = '\0';
     if (time_fmt == 0) {
@@ -203,28 +198,25 @@ void setTimeFmt()
     time_sep = time_fmt == 5 ? time_fmt_str[4] : time_fmt_str[2];
 }
 
-void setTimeFmt(int code)
-{
+void setTimeFmt(int code) {
     time_fmt = code;
     setTimeFmt();
 }
 
-void setNumberFmt()
-{
+void setNumberFmt() {
     if (number_fmt > 0 && number_fmt < count(kNumberCodes)) {
         thousand_sep = kNumberCodes[number_fmt].thousands;
-        decimal_sep  = kNumberCodes[number_fmt].decimal;
+        decimal_sep = kNumberCodes[number_fmt].decimal;
     } else {
         const char *th = nl_langinfo(THOUSEP);
         const char *rx = nl_langinfo(RADIXCHAR);
         thousand_sep = (th && *th) ? *th : ',';
-        decimal_sep  = (rx && *rx) ? *rx : '.';
+        decimal_sep = (rx && *rx) ? *rx : '.';
     }
     subsecond_sep = decimal_sep;
 }
 
-void setNumberFmt(int code)
-{
+void setNumberFmt(int code) {
     number_fmt = code;
     setNumberFmt();
 }

@@ -11,18 +11,18 @@
 
 enum { FMT_STR_SIZE = 12, AMPM_STR_SIZE = 6 };
 
-extern int  date_fmt;                      /* date format code, 0 at start */
-extern int  time_fmt;                      /* time format code */
-extern int  number_fmt;                    /* number format code */
-extern char date_fmt_str[FMT_STR_SIZE];    /* strftime text, "%m/%d/%Y" at start */
-extern char time_fmt_str[FMT_STR_SIZE];    /* strftime text, "%H:%M:%S" at start */
-extern char am_str[AMPM_STR_SIZE];         /* at most 5 characters */
+extern int date_fmt;                    /* date format code, 0 at start */
+extern int time_fmt;                    /* time format code */
+extern int number_fmt;                  /* number format code */
+extern char date_fmt_str[FMT_STR_SIZE]; /* strftime text, "%m/%d/%Y" at start */
+extern char time_fmt_str[FMT_STR_SIZE]; /* strftime text, "%H:%M:%S" at start */
+extern char am_str[AMPM_STR_SIZE];      /* at most 5 characters */
 extern char pm_str[AMPM_STR_SIZE];
-extern char date_sep;                      /* '/' at start */
-extern char time_sep;                      /* ':' at start */
-extern char thousand_sep;                  /* ',' at start */
-extern char decimal_sep;                   /* '.' at start */
-extern char subsecond_sep;                 /* always the decimal separator */
+extern char date_sep;      /* '/' at start */
+extern char time_sep;      /* ':' at start */
+extern char thousand_sep;  /* ',' at start */
+extern char decimal_sep;   /* '.' at start */
+extern char subsecond_sep; /* always the decimal separator */
 
 /* Date codes: 0 locale, 1 %m/%d/%Y, 2 %d-%m-%Y, 3 %Y-%m-%d, 4 %d.%m.%Y,
  * 5 %Y.%m.%d, 6 %Y/%m/%d, 7 %d/%m/%Y; other codes keep the text. */

@@ -15,13 +15,12 @@
 
 namespace {
 
-const int kFieldWidth = 35;        /* numStrFormat field of the 32-bit formatters */
-const size_t kMaxDigitText = 36;   /* numStrFormat accepts shorter texts only */
-const int kI64TextSize = 23;       /* 22 octal digits of 2^64 - 1 and the NUL */
+const int kFieldWidth = 35;      /* numStrFormat field of the 32-bit formatters */
+const size_t kMaxDigitText = 36; /* numStrFormat accepts shorter texts only */
+const int kI64TextSize = 23;     /* 22 octal digits of 2^64 - 1 and the NUL */
 
 /* Narrow to wide byte by byte: separators are single bytes of the locale. */
-wchar_t *widen(const char *in, wchar_t *out, size_t size)
-{
+wchar_t *widen(const char *in, wchar_t *out, size_t size) {
     size_t i = 0;
     for (; in[i] && i + 1 < size; ++i) out[i] = (wchar_t)(unsigned char)in[i];
     out[i] = L'\0';
@@ -30,8 +29,7 @@ wchar_t *widen(const char *in, wchar_t *out, size_t size)
 
 /* Formats through numStrFormat in a 35-byte field and places the field in
  * buf (width - 1 characters). Null when the number does not fit. */
-char *placeField(const char *digits, char *buf, uint8_t width, uint8_t decimals)
-{
+char *placeField(const char *digits, char *buf, uint8_t width, uint8_t decimals) {
     if (buf == nullptr || width < 2) return nullptr;
     char field[kFieldWidth + 1];
     char *start = numStrFormat(digits, field, kFieldWidth, decimals);
@@ -49,7 +47,7 @@ char *placeField(const char *digits, char *buf, uint8_t width, uint8_t decimals)
     }
     int keep = width - 1;
     int cut = fieldLen - keep;
-    if (numOffset < cut) {            /* the left part would be lost */
+    if (numOffset < cut) { /* the left part would be lost */
         buf[0] = '\0';
         return nullptr;
     }
@@ -58,8 +56,7 @@ char *placeField(const char *digits, char *buf, uint8_t width, uint8_t decimals)
 }
 
 template <typename Fn>
-wchar_t *wideOf(wchar_t *buf, uint8_t width, Fn narrowFn)
-{
+wchar_t *wideOf(wchar_t *buf, uint8_t width, Fn narrowFn) {
     if (buf == nullptr || width < 2) return nullptr;
     std::string tmp((size_t)width, '\0');
     char *r = narrowFn(&tmp[0]);
@@ -71,10 +68,9 @@ wchar_t *wideOf(wchar_t *buf, uint8_t width, Fn narrowFn)
     return buf + (r - tmp.c_str());
 }
 
-} // namespace
+}  // namespace
 
-char *numFormatUint64ToString(uint64_t value, char *buf, uint8_t width)
-{
+char *numFormatUint64ToString(uint64_t value, char *buf, uint8_t width) {
     if (buf == nullptr) return nullptr;
     char digits[kI64TextSize];
     I64toCh(value, digits, 10);
@@ -93,17 +89,17 @@ char *numFormatUint64ToString(uint64_t value, char *buf, uint8_t width)
     return buf;
 }
 
-wchar_t *numFormatUint64ToString(uint64_t value, wchar_t *buf, uint8_t width)
-{
+wchar_t *numFormatUint64ToString(uint64_t value, wchar_t *buf, uint8_t width) {
     return wideOf(buf, width, [&](char *b) { return numFormatUint64ToString(value, b, width); });
 }
 
-char *numStrFormat(const char *digits, char *target, uint8_t width, uint8_t decimals)
-{
+char *numStrFormat(const char *digits, char *target, uint8_t width, uint8_t decimals) {
     if (target == nullptr) return nullptr;
     int err = 0;
-    if (digits == nullptr) err += 1;
-    else if (strlen(digits) >= kMaxDigitText) err += 2;
+    if (digits == nullptr)
+        err += 1;
+    else if (strlen(digits) >= kMaxDigitText)
+        err += 2;
     if (width < 2) err += 4;
     if (err) {
         target[0] = (char)err;
@@ -119,8 +115,8 @@ char *numStrFormat(const char *digits, char *target, uint8_t width, uint8_t deci
     if (decimals > 0)
         while (text.size() - first < (size_t)decimals + 1) text.insert(first, 1, '0');
 
-    int pos = width - 2;              /* next position to write, from the right */
-    int written = 0;                  /* digits of the integer part written */
+    int pos = width - 2; /* next position to write, from the right */
+    int written = 0;     /* digits of the integer part written */
     auto put = [&](char c) {
         if (pos < 0) return false;
         target[pos--] = c;
@@ -145,37 +141,37 @@ tooShort:
     return nullptr;
 }
 
-char *numFormatInt32ToString(int32_t value, char *buf, uint8_t width, uint8_t decimals)
-{
+char *numFormatInt32ToString(int32_t value, char *buf, uint8_t width, uint8_t decimals) {
     char digits[16];
     snprintf(digits, sizeof digits, "%d", value);
     return placeField(digits, buf, width, decimals);
 }
 
-char *numFormatUint32ToString(uint32_t value, char *buf, uint8_t width, uint8_t decimals)
-{
+char *numFormatUint32ToString(uint32_t value, char *buf, uint8_t width, uint8_t decimals) {
     char digits[16];
     snprintf(digits, sizeof digits, "%u", value);
     return placeField(digits, buf, width, decimals);
 }
 
-wchar_t *numFormatInt32ToString(int32_t value, wchar_t *buf, uint8_t width, uint8_t decimals)
-{
+wchar_t *numFormatInt32ToString(int32_t value, wchar_t *buf, uint8_t width, uint8_t decimals) {
     return wideOf(buf, width,
                   [&](char *b) { return numFormatInt32ToString(value, b, width, decimals); });
 }
 
-wchar_t *numFormatUint32ToString(uint32_t value, wchar_t *buf, uint8_t width, uint8_t decimals)
-{
+wchar_t *numFormatUint32ToString(uint32_t value, wchar_t *buf, uint8_t width, uint8_t decimals) {
     return wideOf(buf, width,
                   [&](char *b) { return numFormatUint32ToString(value, b, width, decimals); });
 }
 
-char *numFormatUint64ToMegKB(uint64_t bytes, char *buf, uint8_t width)
-{
+char *numFormatUint64ToMegKB(uint64_t bytes, char *buf, uint8_t width) {
     if (buf == nullptr || width < 1) return nullptr;
-    static const struct { int shift; const char *unit; } kUnits[] = {
-        { 50, "PB" }, { 40, "TB" }, { 30, "GB" },
+    static const struct {
+        int shift;
+        const char *unit;
+    } kUnits[] = {
+        {50, "PB"},
+        {40, "TB"},
+        {30, "GB"},
     };
     uint32_t shown;
     uint8_t decimals = 2;
@@ -213,20 +209,17 @@ char *numFormatUint64ToMegKB(uint64_t bytes, char *buf, uint8_t width)
     return p;
 }
 
-wchar_t *numFormatUint64ToMegKB(uint64_t bytes, wchar_t *buf, uint8_t width)
-{
+wchar_t *numFormatUint64ToMegKB(uint64_t bytes, wchar_t *buf, uint8_t width) {
     return wideOf(buf, width, [&](char *b) { return numFormatUint64ToMegKB(bytes, b, width); });
 }
 
-double numCalcOnlyXferRate(uint64_t bytes, double microseconds)
-{
+double numCalcOnlyXferRate(uint64_t bytes, double microseconds) {
     double seconds = microseconds / 1000000.0;
     if (seconds == 0.0) return 0.0;
     return ((double)bytes / 1024.0) / seconds;
 }
 
-void numCalcXferRate(uint64_t bytes, double microseconds, wchar_t *buf, size_t size)
-{
+void numCalcXferRate(uint64_t bytes, double microseconds, wchar_t *buf, size_t size) {
     if (buf == nullptr || size == 0) return;
     double rate = numCalcOnlyXferRate(bytes, microseconds);
     if (rate < 0) rate = 0;
@@ -238,8 +231,7 @@ void numCalcXferRate(uint64_t bytes, double microseconds, wchar_t *buf, size_t s
     widen(text, buf, size);
 }
 
-char *numCalcXferRate(uint64_t bytes, char *buf, double microseconds)
-{
+char *numCalcXferRate(uint64_t bytes, char *buf, double microseconds) {
     if (buf == nullptr) return nullptr;
     wchar_t wide[34];
     numCalcXferRate(bytes, microseconds, wide, 34);
@@ -249,23 +241,21 @@ char *numCalcXferRate(uint64_t bytes, char *buf, double microseconds)
     return buf;
 }
 
-int numCalcXferPercentage(uint32_t total, double done)
-{
+int numCalcXferPercentage(uint32_t total, double done) {
     if (total == 0) return 0;
     if (done < 0) done = 0;
     if (done > total) done = total;
     return (int)(sin(done / total * 1.57) * 100);
 }
 
-int numFormatStringToUint64(const char *text, uint64_t *result)
-{
+int numFormatStringToUint64(const char *text, uint64_t *result) {
     if (result == nullptr) return NUM_RC_INVALID;
     *result = 0;
     if (text == nullptr || *text == '\0') return NUM_RC_INVALID;
 
     const char *p = text;
     while (isspace((unsigned char)*p)) ++p;
-    if (!isdigit((unsigned char)*p)) return NUM_RC_INVALID;   /* no sign, no empty number */
+    if (!isdigit((unsigned char)*p)) return NUM_RC_INVALID; /* no sign, no empty number */
 
     errno = 0;
     char *end = nullptr;
@@ -274,23 +264,24 @@ int numFormatStringToUint64(const char *text, uint64_t *result)
 
     int power;
     switch (toupper((unsigned char)*end)) {
-    case '\0': case 'B': power = 0; break;
-    case 'K': power = 1; break;
-    case 'M': power = 2; break;
-    case 'G': power = 3; break;
-    case 'T': power = 4; break;
-    case 'P': power = 5; break;
-    case 'E': power = 6; break;
-    default: return NUM_RC_INVALID;
+        case '\0':
+        case 'B': power = 0; break;
+        case 'K': power = 1; break;
+        case 'M': power = 2; break;
+        case 'G': power = 3; break;
+        case 'T': power = 4; break;
+        case 'P': power = 5; break;
+        case 'E': power = 6; break;
+        default: return NUM_RC_INVALID;
     }
     if (power > 0 && v > (UINT64_MAX >> (10 * power))) return NUM_RC_INVALID;
     *result = (uint64_t)v << (10 * power);
     return NUM_RC_OK;
 }
 
-int numFormatStringToUint64(const wchar_t *text, uint64_t *result)
-{
-    if (text == nullptr || result == nullptr) return numFormatStringToUint64((const char *)nullptr, result);
+int numFormatStringToUint64(const wchar_t *text, uint64_t *result) {
+    if (text == nullptr || result == nullptr)
+        return numFormatStringToUint64((const char *)nullptr, result);
     size_t need = wcstombs(nullptr, text, 0);
     if (need == (size_t)-1) {
         *result = 0;
@@ -304,21 +295,18 @@ int numFormatStringToUint64(const wchar_t *text, uint64_t *result)
     return rc;
 }
 
-uint32_t numReductionRatioX10k(uint64_t sourceSize, uint64_t storedSize)
-{
+uint32_t numReductionRatioX10k(uint64_t sourceSize, uint64_t storedSize) {
     if (sourceSize == 0) return 0;
     unsigned __int128 part = (unsigned __int128)storedSize * 10000 / sourceSize;
     return part >= 10000 ? 0 : (uint32_t)(10000 - part);
 }
 
-uint64_t Mul64(uint64_t a, uint64_t b, int16_t *overflow)
-{
+uint64_t Mul64(uint64_t a, uint64_t b, int16_t *overflow) {
     if (overflow) *overflow = 0;
     return a * b;
 }
 
-uint64_t Div64(uint64_t a, uint64_t b, uint64_t *remainder)
-{
+uint64_t Div64(uint64_t a, uint64_t b, uint64_t *remainder) {
     if (a == 0 || b == 0) {
         if (remainder) *remainder = 0;
         return 0;
@@ -327,59 +315,52 @@ uint64_t Div64(uint64_t a, uint64_t b, uint64_t *remainder)
     return a / b;
 }
 
-double Div64byU64(uint64_t a, uint64_t b)
-{
+double Div64byU64(uint64_t a, uint64_t b) {
     return (a == 0 || b == 0) ? 0.0 : (double)a / (double)b;
 }
 
-double Div64byU32(uint64_t a, uint32_t b)
-{
+double Div64byU32(uint64_t a, uint32_t b) {
     return (a == 0 || b == 0) ? 0.0 : (double)a / (double)b;
 }
 
-uint32_t Percent64(uint64_t a, uint64_t b)
-{
+uint32_t Percent64(uint64_t a, uint64_t b) {
     if (b == 0) return 100;
     if (a == 0) return 0;
     unsigned __int128 q = (unsigned __int128)a * 100 / b;
     return q > UINT32_MAX ? UINT32_MAX : (uint32_t)q;
 }
 
-char *I64toCh(uint64_t value, char *buf, int base)
-{
+char *I64toCh(uint64_t value, char *buf, int base) {
     if (buf == nullptr) return nullptr;
     const char *fmt;
     switch (base) {
-    case 10: fmt = "%" PRIu64; break;
-    case 16: fmt = "%" PRIX64; break;
-    case 8:  fmt = "%" PRIo64; break;
-    default: return nullptr;
+        case 10: fmt = "%" PRIu64; break;
+        case 16: fmt = "%" PRIX64; break;
+        case 8: fmt = "%" PRIo64; break;
+        default: return nullptr;
     }
     snprintf(buf, kI64TextSize, fmt, value);
     return buf;
 }
 
-uint64_t ChtoI64(const char *text, int base)
-{
+uint64_t ChtoI64(const char *text, int base) {
     if (text == nullptr) return 0;
     uint64_t v = 0;
     int n;
     switch (base) {
-    case 10: n = sscanf(text, "%" SCNu64, &v); break;
-    case 16: n = sscanf(text, "%" SCNx64, &v); break;
-    case 8:  n = sscanf(text, "%" SCNo64, &v); break;
-    default: return 0;
+        case 10: n = sscanf(text, "%" SCNu64, &v); break;
+        case 16: n = sscanf(text, "%" SCNx64, &v); break;
+        case 8: n = sscanf(text, "%" SCNo64, &v); break;
+        default: return 0;
     }
     return n == 1 ? v : 0;
 }
 
-dsUint160_t Set160(uint32_t w0, uint32_t w1, uint32_t w2, uint32_t w3, uint32_t w4)
-{
-    dsUint160_t r = { { w0, w1, w2, w3, w4 } };
+dsUint160_t Set160(uint32_t w0, uint32_t w1, uint32_t w2, uint32_t w3, uint32_t w4) {
+    dsUint160_t r = {{w0, w1, w2, w3, w4}};
     return r;
 }
 
-dsUint160_t Make160(uint32_t w)
-{
+dsUint160_t Make160(uint32_t w) {
     return Set160(0, 0, 0, 0, w);
 }

@@ -6,23 +6,23 @@ namespace {
 
 const uint16_t kUndefined = 0xFFFF;
 
-bool isControl(uint16_t c) { return c < 32 || c == 127; }
-} // namespace
+bool isControl(uint16_t c) {
+    return c < 32 || c == 127;
+}
+}  // namespace
 
-const uint16_t *nlsGetUCSTable(int codePage)
-{
+const uint16_t *nlsGetUCSTable(int codePage) {
     switch (codePage) {
-    case 367: return ucsTable367;
-    case 437: return ucsTable437;
-    case 819: return ucsTable819;
-    case 850: return ucsTable850;
-    default:  return nullptr;
+        case 367: return ucsTable367;
+        case 437: return ucsTable437;
+        case 819: return ucsTable819;
+        case 850: return ucsTable850;
+        default: return nullptr;
     }
 }
 
-int nlsLocalToUcs(int codePage, const unsigned char *text, size_t length,
-                  uint16_t *out, size_t outSize, size_t *written)
-{
+int nlsLocalToUcs(int codePage, const unsigned char *text, size_t length, uint16_t *out,
+                  size_t outSize, size_t *written) {
     if (written) *written = 0;
     const uint16_t *table = nlsGetUCSTable(codePage);
     if (table == nullptr) return NLSCP_BADPAGE;
@@ -37,9 +37,8 @@ int nlsLocalToUcs(int codePage, const unsigned char *text, size_t length,
     return NLSCP_OK;
 }
 
-int nlsUcsToLocal(int codePage, const uint16_t *in, size_t inBytes,
-                  unsigned char *out, size_t outSize, size_t *written)
-{
+int nlsUcsToLocal(int codePage, const uint16_t *in, size_t inBytes, unsigned char *out,
+                  size_t outSize, size_t *written) {
     if (written) *written = 0;
     const uint16_t *table = nlsGetUCSTable(codePage);
     if (table == nullptr) return NLSCP_BADPAGE;
@@ -55,7 +54,10 @@ int nlsUcsToLocal(int codePage, const uint16_t *in, size_t inBytes,
             if (c >= 160 && c <= 255) byte = c;
         } else if (codePage == 437 || codePage == 850) {
             for (int b = 128; b < 256; ++b)
-                if (table[b] == c) { byte = b; break; }
+                if (table[b] == c) {
+                    byte = b;
+                    break;
+                }
         }
         if (byte < 0) return NLSCP_UNDEFINED;
         out[i] = (unsigned char)byte;

@@ -7,10 +7,10 @@
 #include <stdint.h>
 
 enum {
-    NLSCP_OK        = 0,
-    NLSCP_BADPAGE   = -1,   /* code page not supported */
-    NLSCP_UNDEFINED = -2,   /* a character has no mapping */
-    NLSCP_NOROOM    = -3    /* the output area is too small */
+    NLSCP_OK = 0,
+    NLSCP_BADPAGE = -1,   /* code page not supported */
+    NLSCP_UNDEFINED = -2, /* a character has no mapping */
+    NLSCP_NOROOM = -3     /* the output area is too small */
 };
 
 /* 256 UCS-2 values of a code page, or null. */
@@ -18,12 +18,12 @@ const uint16_t *nlsGetUCSTable(int codePage);
 
 /* Each byte through the table; *written = bytes of output (2 per input
  * byte). outSize is the capacity of out in 16-bit units. */
-int nlsLocalToUcs(int codePage, const unsigned char *text, size_t length,
-                  uint16_t *out, size_t outSize, size_t *written);
+int nlsLocalToUcs(int codePage, const unsigned char *text, size_t length, uint16_t *out,
+                  size_t outSize, size_t *written);
 
 /* UCS-2 input of inBytes bytes to local bytes, closed with a NUL; outSize
  * counts bytes including the NUL; *written excludes it. */
-int nlsUcsToLocal(int codePage, const uint16_t *in, size_t inBytes,
-                  unsigned char *out, size_t outSize, size_t *written);
+int nlsUcsToLocal(int codePage, const uint16_t *in, size_t inBytes, unsigned char *out,
+                  size_t outSize, size_t *written);
 
 #endif

@@ -7,20 +7,21 @@
 #include <string.h>
 #include <wchar.h>
 
-nlsBuffer::nlsBuffer(uint64_t kb) : buf(nullptr), sizeKB(kb < INIT_SIZE_KB ? INIT_SIZE_KB : kb), len(0)
-{
+nlsBuffer::nlsBuffer(uint64_t kb)
+    : buf(nullptr), sizeKB(kb < INIT_SIZE_KB ? INIT_SIZE_KB : kb), len(0) {
     buf = calloc(1, sizeKB * 1024);
     if (buf == nullptr) sizeKB = 0;
 }
 
-nlsBuffer::~nlsBuffer() { free(buf); }
+nlsBuffer::~nlsBuffer() {
+    free(buf);
+}
 
-bool nlsBuffer::checkBuffer(uint64_t need)
-{
+bool nlsBuffer::checkBuffer(uint64_t need) {
     if (buf == nullptr) return false;
     if (need <= sizeKB * 1024) return true;
     uint64_t size = need / 4096 * 4096 + 4096;
-    void    *grown = realloc(buf, size);
+    void *grown = realloc(buf, size);
     if (grown == nullptr) {
         free(buf);
         buf = nullptr;
@@ -33,8 +34,7 @@ bool nlsBuffer::checkBuffer(uint64_t need)
     return true;
 }
 
-uint64_t nlsCharBuffer::addToBuffer(const char *text, size_t count)
-{
+uint64_t nlsCharBuffer::addToBuffer(const char *text, size_t count) {
     if (text == nullptr) return len;
     size_t n = count == 0 ? strlen(text) : strnlen(text, count);
     if (!checkBuffer(len + n + 1)) return len;
@@ -45,8 +45,7 @@ uint64_t nlsCharBuffer::addToBuffer(const char *text, size_t count)
     return len;
 }
 
-uint64_t nlsCharBuffer::addToBuffer(const wchar_t *text, size_t count)
-{
+uint64_t nlsCharBuffer::addToBuffer(const wchar_t *text, size_t count) {
     if (text == nullptr) return len;
     size_t n = wcstombs(nullptr, text, 0);
     if (n == static_cast<size_t>(-1)) return len;
@@ -60,8 +59,7 @@ uint64_t nlsCharBuffer::addToBuffer(const wchar_t *text, size_t count)
     return len;
 }
 
-uint64_t nlsWcharBuffer::addToBuffer(const char *text, size_t count)
-{
+uint64_t nlsWcharBuffer::addToBuffer(const char *text, size_t count) {
     if (text == nullptr) return len;
     size_t n = count == 0 ? strlen(text) : strnlen(text, count);
     if (!checkBuffer(4 * len + 4 * n + 4)) return len;
@@ -86,8 +84,7 @@ uint64_t nlsWcharBuffer::addToBuffer(const char *text, size_t count)
     return len;
 }
 
-uint64_t nlsWcharBuffer::addToBuffer(const wchar_t *text, size_t count)
-{
+uint64_t nlsWcharBuffer::addToBuffer(const wchar_t *text, size_t count) {
     if (text == nullptr) return len;
     size_t n = wcslen(text);
     if (count != 0 && n > count) n = count;

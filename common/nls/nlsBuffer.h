@@ -15,35 +15,35 @@ public:
 
     explicit nlsBuffer(uint64_t sizeKB);
     virtual ~nlsBuffer();
-    virtual int      isChar() = 0;
+    virtual int isChar() = 0;
     /* Appends count characters of text (0: all of it); returns the new length. */
     virtual uint64_t addToBuffer(const char *text, size_t count) = 0;
 
-    void    *getBuffer() { return buf; }
+    void *getBuffer() { return buf; }
     uint64_t getMsgLen() { return len; }
     /* Makes room for need bytes; false when the memory is gone. */
-    bool     checkBuffer(uint64_t need);
+    bool checkBuffer(uint64_t need);
 
 protected:
-    void    *buf;      /* zero-filled when created */
+    void *buf; /* zero-filled when created */
     uint64_t sizeKB;
-    uint64_t len;      /* characters (narrow) or bytes (wide) of the text */
+    uint64_t len; /* characters (narrow) or bytes (wide) of the text */
 };
 
 class nlsCharBuffer : public nlsBuffer {
 public:
     explicit nlsCharBuffer(uint64_t sizeKB = INIT_SIZE_KB) : nlsBuffer(sizeKB) {}
-    int      isChar() override { return 1; }
+    int isChar() override { return 1; }
     uint64_t addToBuffer(const char *text, size_t count) override;
     /* Appends wide text converted to multibyte (at most count bytes; 0: all). */
     uint64_t addToBuffer(const wchar_t *text, size_t count);
-    char    *text() { return static_cast<char *>(buf); }
+    char *text() { return static_cast<char *>(buf); }
 };
 
 class nlsWcharBuffer : public nlsBuffer {
 public:
     explicit nlsWcharBuffer(uint64_t sizeKB = INIT_SIZE_KB) : nlsBuffer(sizeKB) {}
-    int      isChar() override { return 0; }
+    int isChar() override { return 0; }
     /* Appends narrow text converted to wide (count characters; 0: all). */
     uint64_t addToBuffer(const char *text, size_t count) override;
     uint64_t addToBuffer(const wchar_t *text, size_t count);

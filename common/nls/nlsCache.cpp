@@ -5,8 +5,7 @@
 
 #include "common/nls/nlsInternal.h"
 
-void nlsObject_t::AddList(nlsMsg **head, nlsMsg *msg)
-{
+void nlsObject_t::AddList(nlsMsg **head, nlsMsg *msg) {
     TRACEF(TR_NLS, "Adding message: %d to the cache.\n", msg->msgNum);
     if (*head == nullptr) {
         msg->next = msg->prev = msg;
@@ -20,8 +19,7 @@ void nlsObject_t::AddList(nlsMsg **head, nlsMsg *msg)
     *head = msg;
 }
 
-void nlsObject_t::DeleteList(nlsMsg **head, nlsMsg *msg)
-{
+void nlsObject_t::DeleteList(nlsMsg **head, nlsMsg *msg) {
     TRACEF(TR_NLS, "Deleting message: %d from the cache.\n", msg->msgNum);
     if (msg->next == msg) {
         *head = nullptr;
@@ -33,8 +31,7 @@ void nlsObject_t::DeleteList(nlsMsg **head, nlsMsg *msg)
     msg->next = msg->prev = nullptr;
 }
 
-void nlsObject_t::FlushNLSCache(nlsMsg **head)
-{
+void nlsObject_t::FlushNLSCache(nlsMsg **head) {
     while (*head != nullptr) {
         nlsMsg *msg = *head;
         TRACEF(TR_NLS, "Flushing cache entry for message: %d\n", msg->msgNum);
@@ -43,9 +40,8 @@ void nlsObject_t::FlushNLSCache(nlsMsg **head)
     }
 }
 
-nlsMsg *nlsObject_t::GetMsg(uint32_t msgNum)
-{
-    int      english = useEnglish;
+nlsMsg *nlsObject_t::GetMsg(uint32_t msgNum) {
+    int english = useEnglish;
     nlsMsg **head = english == 1 ? &englishCache : &localCache;
     TRACEF(TR_NLS, "Searching for message number: %d\n", static_cast<int>(msgNum));
 
@@ -67,8 +63,8 @@ nlsMsg *nlsObject_t::GetMsg(uint32_t msgNum)
 
     /* A number the local catalogue lacks is taken from the English one; only
      * when both lack it is it reported. */
-    bool    missing = false;
-    bool    missingEnglish = false;
+    bool missing = false;
+    bool missingEnglish = false;
     nlsMsg *msg = nlsReadRecord(this, msgNum, english, &missing);
     if (msg == nullptr && english == 0)
         msg = nlsReadRecord(this, msgNum, 1, &missingEnglish);

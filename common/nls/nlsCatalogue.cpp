@@ -29,14 +29,15 @@ const char kNoConverter[] =
 const nl_catd kClosed = reinterpret_cast<nl_catd>(-1);
 
 /* Two-letter language codes and their catalogue directories. */
-const char lang2To5[13][9] = {
-    "CZ\0CS_CZ", "DE\0DE_DE", "EN\0EN_US", "ES\0ES_ES", "FR\0FR_FR", "HU\0HU_HU", "IT\0IT_IT",
-    "JA\0JA_JP", "KO\0KO_KR", "PL\0PL_PL", "PT\0PT_BR", "RU\0RU_RU", "ZH\0ZH_CN"};
+const char lang2To5[13][9] = {"CZ\0CS_CZ", "DE\0DE_DE", "EN\0EN_US", "ES\0ES_ES", "FR\0FR_FR",
+                              "HU\0HU_HU", "IT\0IT_IT", "JA\0JA_JP", "KO\0KO_KR", "PL\0PL_PL",
+                              "PT\0PT_BR", "RU\0RU_RU", "ZH\0ZH_CN"};
 
-bool empty(const char *s) { return s == nullptr || *s == '\0'; }
+bool empty(const char *s) {
+    return s == nullptr || *s == '\0';
+}
 
-void setReposPath(nlsObject_t *obj, const char *path)
-{
+void setReposPath(nlsObject_t *obj, const char *path) {
     char *copy = strdup(path ? path : "");
     if (copy == nullptr) return;
     free(obj->reposPath);
@@ -44,8 +45,7 @@ void setReposPath(nlsObject_t *obj, const char *path)
 }
 
 /* Builds dir/lang/file into path; false when it would pass the limit. */
-bool buildPath(char *path, const char *dir, const char *lang, const char *file)
-{
+bool buildPath(char *path, const char *dir, const char *lang, const char *file) {
     size_t fileLen = strlen(file);
     if (fileLen < strlen(NLS_DEFAULT_CATALOGUE)) fileLen = strlen(NLS_DEFAULT_CATALOGUE);
     if (strlen(dir) + strlen(lang) + fileLen + 2 > NLS_MAX_PATH) return false;
@@ -53,8 +53,7 @@ bool buildPath(char *path, const char *dir, const char *lang, const char *file)
     return true;
 }
 
-nl_catd tryOpen(const char *path)
-{
+nl_catd tryOpen(const char *path) {
     errno = 0;
     nl_catd cat = catopen(path, NL_CAT_LOCALE);
     int err = errno;
@@ -65,19 +64,16 @@ nl_catd tryOpen(const char *path)
 
 }  // namespace
 
-const char *nlsSourceName(const char *path)
-{
+const char *nlsSourceName(const char *path) {
     const char *slash = strrchr(path, '/');
     return slash ? slash + 1 : path;
 }
 
-iconv_t nlsUtf8Converter()
-{
+iconv_t nlsUtf8Converter() {
     return psNlsInfo ? psNlsInfo->cd[PS_NLS_FROM_UTF8] : nullptr;
 }
 
-void nlsFixedText(int severity, int where, const char *fmt, ...)
-{
+void nlsFixedText(int severity, int where, const char *fmt, ...) {
     nlsObject_t *obj = &nlsGlobalObject;
     va_list args;
     va_start(args, fmt);
@@ -90,20 +86,17 @@ void nlsFixedText(int severity, int where, const char *fmt, ...)
     if (severity >= 0) msgOut(severity, obj->fixedArea);
 }
 
-MutexDesc *nlInitMutex()
-{
+MutexDesc *nlInitMutex() {
     if (nls_mutex == nullptr) nls_mutex = pkCreateMutex();
     return nls_mutex;
 }
 
-void nlDestroyMutex()
-{
+void nlDestroyMutex() {
     pkDestroyMutex(nls_mutex);
     nls_mutex = nullptr;
 }
 
-int nlsObject_t::openCat(const char *dir, const char *lang, const char *file, nl_catd &catP)
-{
+int nlsObject_t::openCat(const char *dir, const char *lang, const char *file, nl_catd &catP) {
     if (empty(file)) file = NLS_DEFAULT_CATALOGUE;
     if (dir == nullptr) dir = "";
     if (lang == nullptr) lang = "";
@@ -120,7 +113,7 @@ int nlsObject_t::openCat(const char *dir, const char *lang, const char *file, nl
     /* Another language directory: without the code set, or the long form of
      * a two-letter code. */
     size_t size = strlen(lang) + 1 < 32 ? 32 : strlen(lang) + 1;
-    char  *alt = static_cast<char *>(calloc(1, size));
+    char *alt = static_cast<char *>(calloc(1, size));
     if (alt == nullptr) return 2;
     strcpy(alt, lang);
     char *dot = strchr(alt, '.');
@@ -149,8 +142,7 @@ int nlsObject_t::openCat(const char *dir, const char *lang, const char *file, nl
 }
 
 int nlsObject_t::initMsgSys(const char *reposName, const char *catName, cliType_t type,
-                            int cacheLimit, const char *dir, nlsReturnInfo_t *info)
-{
+                            int cacheLimit, const char *dir, nlsReturnInfo_t *info) {
     if (dir == nullptr) dir = "";
     if ((reposName && strlen(reposName) >= NLS_MAX_REPOS_NAME) || strlen(dir) >= NLS_MAX_DIR)
         return 610;
@@ -189,8 +181,9 @@ int nlsObject_t::initMsgSys(const char *reposName, const char *catName, cliType_
     if (zpmLocale[0] == '\0') {
         setlocale(LC_ALL, localeName);
         const char *msgLocale = setlocale(LC_MESSAGES, localeName);
-        const char *lang = msgLocale == nullptr ? "C"
-                           : strcmp(msgLocale, "C") == 0 ? NLS_ENGLISH_DIR : msgLocale;
+        const char *lang = msgLocale == nullptr          ? "C"
+                           : strcmp(msgLocale, "C") == 0 ? NLS_ENGLISH_DIR
+                                                         : msgLocale;
         snprintf(zpmLocale, sizeof zpmLocale, "%s", lang);
         for (char *p = zpmLocale; *p; p++)
             if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
@@ -224,8 +217,7 @@ int nlsObject_t::initMsgSys(const char *reposName, const char *catName, cliType_
     return 0;
 }
 
-nlsMsg *nlsReadRecord(nlsObject_t *obj, uint32_t msgNum, int english, bool *missing)
-{
+nlsMsg *nlsReadRecord(nlsObject_t *obj, uint32_t msgNum, int english, bool *missing) {
     *missing = false;
     nl_catd cat = english ? obj->englishCat : obj->localCat;
     if (cat == kClosed) {
@@ -247,17 +239,14 @@ nlsMsg *nlsReadRecord(nlsObject_t *obj, uint32_t msgNum, int english, bool *miss
 
     nlsMsg *msg = nullptr;
     switch (nlsDecodeRecord(raw, msgNum, nlsUtf8Converter(), &msg)) {
-    case nlsDecodeOk:
-        return msg;
-    case nlsDecodeHidden:
-        return nullptr;
-    case nlsDecodeNoMemory:
-        nlsFixedText(nlsSevE, NLS_TO_TRACE,
-                     "KWS0109E Insufficient memory for allocation of message structure.\n");
-        if (gRC) gRC->set(374);
-        return nullptr;
-    case nlsDecodeCorrupted:
-        break;
+        case nlsDecodeOk: return msg;
+        case nlsDecodeHidden: return nullptr;
+        case nlsDecodeNoMemory:
+            nlsFixedText(nlsSevE, NLS_TO_TRACE,
+                         "KWS0109E Insufficient memory for allocation of message structure.\n");
+            if (gRC) gRC->set(374);
+            return nullptr;
+        case nlsDecodeCorrupted: break;
     }
     nlsFixedText(nlsSevE, NLS_TO_TRACE | NLS_TO_LOG,
                  "KWS9999E %s(%u): Message No %u is corrupted.\n", nlsSourceName(__FILE__),
@@ -265,23 +254,20 @@ nlsMsg *nlsReadRecord(nlsObject_t *obj, uint32_t msgNum, int english, bool *miss
     return nullptr;
 }
 
-void nlsReportMissing(uint32_t msgNum, const char *file, unsigned line)
-{
+void nlsReportMissing(uint32_t msgNum, const char *file, unsigned line) {
     nlsFixedText(nlsSevE, NLS_TO_TRACE | NLS_TO_LOG,
                  "KWS9999E %s(%u): Message No %u could not be found.\n", nlsSourceName(file), line,
                  msgNum);
 }
 
-nlsMsg *nlsObject_t::ReadMsg(uint32_t msgNum, int english)
-{
-    bool    missing;
+nlsMsg *nlsObject_t::ReadMsg(uint32_t msgNum, int english) {
+    bool missing;
     nlsMsg *msg = nlsReadRecord(this, msgNum, english, &missing);
     if (missing) nlsReportMissing(msgNum, __FILE__, __LINE__);
     return msg;
 }
 
-void nlsObject_t::termMsgSys()
-{
+void nlsObject_t::termMsgSys() {
     if (localRepos) fclose(localRepos);
     if (englishRepos && englishRepos != localRepos) fclose(englishRepos);
     localRepos = englishRepos = nullptr;
@@ -296,8 +282,7 @@ void nlsObject_t::termMsgSys()
     nlDestroyMutex();
 }
 
-uint16_t nlsObject_t::ReadIndex(uint32_t msgNum, int english)
-{
+uint16_t nlsObject_t::ReadIndex(uint32_t msgNum, int english) {
     if (pkAcquireMutexNested(nls_mutex) != 0) return 0;
     FILE *repos = english ? englishRepos : (localRepos ? localRepos : englishRepos);
     TRACEF(TR_NLS, "ReadIndex: msgNum %d indexOffset = %u\n", static_cast<int>(msgNum),
@@ -323,8 +308,7 @@ uint16_t nlsObject_t::ReadIndex(uint32_t msgNum, int english)
     return index;
 }
 
-int nlGetMsgSev(int msgNum)
-{
+int nlGetMsgSev(int msgNum) {
     if (TR_NLS || TR_EXTRC_DETAIL)
         trPrintf(trBaseName(__FILE__), __LINE__, "Getting severity for message %d\n", msgNum);
     if (nls_mutex == nullptr || pkAcquireMutexNested(nls_mutex) != 0) {
@@ -332,7 +316,7 @@ int nlGetMsgSev(int msgNum)
         return 6;
     }
     nlsMsg *msg = nlsGlobalObject.GetMsg(static_cast<uint32_t>(msgNum));
-    int     sev = msg ? msg->severity : 255;
+    int sev = msg ? msg->severity : 255;
     if (pkReleaseMutexNested(nls_mutex) != 0) {
         TRACEF(TR_NLS, "Unable to release NLS mutex\n");
         nlprintf(374, nlsSourceName(__FILE__), __LINE__, "Unable to release NLS mutex");

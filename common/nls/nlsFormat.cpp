@@ -24,8 +24,7 @@ const size_t kSegmentArea = NLS_CONVERT_LIMIT;
 
 /* Length of an ordered-insert body that lies in a well-formed record; the
  * parser then checks everything it depends on. */
-size_t orderedBodyLength(const char *body)
-{
+size_t orderedBodyLength(const char *body) {
     int n = static_cast<signed char>(body[5]);
     if (n > NLS_MAX_INSERTS) return 6;
     if (n < 0) n = 0;
@@ -40,19 +39,17 @@ size_t orderedBodyLength(const char *body)
 
 /* One formatted value with 0-2 star values, bounded by room. */
 template <typename T>
-int formatValue(char *dst, size_t room, const char *conv, int stars, const int *star, T value)
-{
+int formatValue(char *dst, size_t room, const char *conv, int stars, const int *star, T value) {
     switch (stars) {
-    case 1: return snprintf(dst, room, conv, star[0], value);
-    case 2: return snprintf(dst, room, conv, star[0], star[1], value);
-    default: return snprintf(dst, room, conv, value);
+        case 1: return snprintf(dst, room, conv, star[0], value);
+        case 2: return snprintf(dst, room, conv, star[0], star[1], value);
+        default: return snprintf(dst, room, conv, value);
     }
 }
 
-wchar_t *wideDup(const wchar_t *w)
-{
+wchar_t *wideDup(const wchar_t *w) {
     if (w == nullptr) w = L"(null)";
-    size_t   n = wcslen(w);
+    size_t n = wcslen(w);
     wchar_t *copy = static_cast<wchar_t *>(malloc((n + 1) * sizeof(wchar_t)));
     if (copy) wmemcpy(copy, w, n + 1);
     return copy;
@@ -60,8 +57,7 @@ wchar_t *wideDup(const wchar_t *w)
 
 /* Appends a literal segment, cut to its area, after the code-page hook. */
 template <typename Buffer>
-void appendSegment(Buffer *out, const char *seg)
-{
+void appendSegment(Buffer *out, const char *seg) {
     if (seg == nullptr || *seg == '\0') return;
     char *area = static_cast<char *>(malloc(kSegmentArea));
     if (area == nullptr) return;
@@ -72,52 +68,59 @@ void appendSegment(Buffer *out, const char *seg)
 }
 
 /* Reads the s star values of one insert. */
-void takeStars(int stars, int *star, va_list *args)
-{
+void takeStars(int stars, int *star, va_list *args) {
     for (int s = 0; s < stars && s < 2; s++) star[s] = va_arg(*args, int);
 }
 
 /* Narrow ordered-insert body: each slot's text goes into the insert area. */
-void orderedNarrow(nlsObject_t *obj, nlsCharBuffer *out, const nlsOrderedBody_t &ob, va_list *args)
-{
+void orderedNarrow(nlsObject_t *obj, nlsCharBuffer *out, const nlsOrderedBody_t &ob,
+                   va_list *args) {
     const char *slotText[NLS_MAX_INSERTS];
-    size_t      used = 0;
-    char       *area = obj->insertArea;
+    size_t used = 0;
+    char *area = obj->insertArea;
     const size_t areaSize = sizeof obj->insertArea;
     for (int i = 0; i < ob.count; i++) slotText[i] = "";
     for (int k = 0; k < ob.count; k++) {
-        int                    slot = ob.order[k];
+        int slot = ob.order[k];
         const nlsInsertDesc_t &d = ob.desc[slot];
-        int                    star[2] = {0, 0};
+        int star[2] = {0, 0};
         takeStars(d.stars, star, args);
         /* Once the area is full the values are still taken, and shown empty. */
-        char   full[1];
+        char full[1];
         size_t room = areaSize - used;
-        char  *dst = room ? area + used : full;
+        char *dst = room ? area + used : full;
         if (room == 0) room = 1;
-        int    put = 0;
+        int put = 0;
         switch (d.type) {
-        case 0:
-            if (strstr(d.conv, "ls") != nullptr) {
-                wchar_t *copy = wideDup(va_arg(*args, const wchar_t *));
-                if (copy) {
-                    scrubChars(copy);
-                    put = formatValue(dst, room, d.conv, d.stars, star, copy);
-                    free(copy);
+            case 0:
+                if (strstr(d.conv, "ls") != nullptr) {
+                    wchar_t *copy = wideDup(va_arg(*args, const wchar_t *));
+                    if (copy) {
+                        scrubChars(copy);
+                        put = formatValue(dst, room, d.conv, d.stars, star, copy);
+                        free(copy);
+                    } else {
+                        *dst = '\0';
+                    }
                 } else {
-                    *dst = '\0';
+                    put =
+                        formatValue(dst, room, d.conv, d.stars, star, va_arg(*args, const char *));
                 }
-            } else {
-                put = formatValue(dst, room, d.conv, d.stars, star, va_arg(*args, const char *));
-            }
-            break;
-        case 1: put = formatValue(dst, room, d.conv, d.stars, star, va_arg(*args, int)); break;
-        case 2: put = formatValue(dst, room, d.conv, d.stars, star, va_arg(*args, long long)); break;
-        case 3: put = formatValue(dst, room, d.conv, d.stars, star, va_arg(*args, double)); break;
-        default: *dst = '\0'; break;
+                break;
+            case 1: put = formatValue(dst, room, d.conv, d.stars, star, va_arg(*args, int)); break;
+            case 2:
+                put = formatValue(dst, room, d.conv, d.stars, star, va_arg(*args, long long));
+                break;
+            case 3:
+                put = formatValue(dst, room, d.conv, d.stars, star, va_arg(*args, double));
+                break;
+            default: *dst = '\0'; break;
         }
         if (dst == full) continue;
-        if (put < 0) { *dst = '\0'; put = 0; }
+        if (put < 0) {
+            *dst = '\0';
+            put = 0;
+        }
         size_t len = static_cast<size_t>(put) < room ? static_cast<size_t>(put) : room - 1;
         slotText[slot] = dst;
         used += len + 1;
@@ -131,34 +134,40 @@ void orderedNarrow(nlsObject_t *obj, nlsCharBuffer *out, const nlsOrderedBody_t 
 
 /* Width and precision of a conversion: its digits, or the star values in
  * the order the conversion names them (a negative star value counts as 0). */
-void convLayout(const char *conv, const int *star, unsigned *width, unsigned *prec)
-{
-    int         next = 0;
-    auto        starValue = [&] { int v = star[next++]; return static_cast<unsigned>(v < 0 ? 0 : v); };
+void convLayout(const char *conv, const int *star, unsigned *width, unsigned *prec) {
+    int next = 0;
+    auto starValue = [&] {
+        int v = star[next++];
+        return static_cast<unsigned>(v < 0 ? 0 : v);
+    };
     const char *p = conv + 1;
     *width = *prec = 0;
     while (*p && strchr("-+ #0'", *p)) p++;
-    if (*p == '*') { *width = starValue(); p++; }
-    else *width = static_cast<unsigned>(strtoul(p, nullptr, 10));
+    if (*p == '*') {
+        *width = starValue();
+        p++;
+    } else
+        *width = static_cast<unsigned>(strtoul(p, nullptr, 10));
     while (*p >= '0' && *p <= '9') p++;
     if (*p == '.') {
         p++;
-        if (*p == '*') *prec = starValue();
-        else *prec = static_cast<unsigned>(strtoul(p, nullptr, 10));
+        if (*p == '*')
+            *prec = starValue();
+        else
+            *prec = static_cast<unsigned>(strtoul(p, nullptr, 10));
     }
 }
 
 /* Wide ordered-insert body: numbers and narrow texts are formatted narrow
  * and widened; wide texts are laid out by ParseFmt. */
-void orderedWide(nlsObject_t *obj, nlsWcharBuffer *out, const nlsOrderedBody_t &ob, va_list *args)
-{
+void orderedWide(nlsObject_t *obj, nlsWcharBuffer *out, const nlsOrderedBody_t &ob, va_list *args) {
     wchar_t *slotText[NLS_MAX_INSERTS] = {};
-    char    *area = obj->insertArea;
+    char *area = obj->insertArea;
     const size_t areaSize = sizeof obj->insertArea;
     for (int k = 0; k < ob.count; k++) {
-        int                    slot = ob.order[k];
+        int slot = ob.order[k];
         const nlsInsertDesc_t &d = ob.desc[slot];
-        int                    star[2] = {0, 0};
+        int star[2] = {0, 0};
         takeStars(d.stars, star, args);
         area[0] = '\0';
         if (d.type == 0 && strstr(d.conv, "ls") != nullptr) {
@@ -167,18 +176,24 @@ void orderedWide(nlsObject_t *obj, nlsWcharBuffer *out, const nlsOrderedBody_t &
             unsigned width, prec;
             convLayout(d.conv, star, &width, &prec);
             if (width > areaSize) width = areaSize;
-            size_t   vlen = wcslen(value);
-            size_t   cells = (width > vlen ? width : vlen) + 1;
+            size_t vlen = wcslen(value);
+            size_t cells = (width > vlen ? width : vlen) + 1;
             slotText[slot] = static_cast<wchar_t *>(calloc(cells + 1, sizeof(wchar_t)));
             if (slotText[slot]) ParseFmt(d.conv, slotText[slot], width, prec, value);
             continue;
         }
         switch (d.type) {
-        case 0: formatValue(area, areaSize, d.conv, d.stars, star, va_arg(*args, const char *)); break;
-        case 1: formatValue(area, areaSize, d.conv, d.stars, star, va_arg(*args, int)); break;
-        case 2: formatValue(area, areaSize, d.conv, d.stars, star, va_arg(*args, long long)); break;
-        case 3: formatValue(area, areaSize, d.conv, d.stars, star, va_arg(*args, double)); break;
-        default: break;
+            case 0:
+                formatValue(area, areaSize, d.conv, d.stars, star, va_arg(*args, const char *));
+                break;
+            case 1: formatValue(area, areaSize, d.conv, d.stars, star, va_arg(*args, int)); break;
+            case 2:
+                formatValue(area, areaSize, d.conv, d.stars, star, va_arg(*args, long long));
+                break;
+            case 3:
+                formatValue(area, areaSize, d.conv, d.stars, star, va_arg(*args, double));
+                break;
+            default: break;
         }
         nlsWcharBuffer one(1);
         one.addToBuffer(area, 0);
@@ -194,8 +209,7 @@ void orderedWide(nlsObject_t *obj, nlsWcharBuffer *out, const nlsOrderedBody_t &
 
 /* Body of either kind into a buffer; len bounds an ordered body. */
 template <typename Buffer>
-int formatBody(nlsObject_t *obj, Buffer *out, const char *body, size_t len, va_list *args)
-{
+int formatBody(nlsObject_t *obj, Buffer *out, const char *body, size_t len, va_list *args) {
     if (body == nullptr || len == 0) return static_cast<int>(out->getMsgLen());
     if (body[0] == 0x01) {
         if (!nlsCheckPrintfBody(body + 1, len - 1)) return static_cast<int>(out->getMsgLen());
@@ -217,17 +231,15 @@ int formatBody(nlsObject_t *obj, Buffer *out, const char *body, size_t len, va_l
     return static_cast<int>(out->getMsgLen());
 }
 
-size_t bodyLength(const char *body)
-{
+size_t bodyLength(const char *body) {
     if (body == nullptr) return 0;
     return body[0] == '\0' ? orderedBodyLength(body) : strlen(body);
 }
 
 /* Builds the message of a cached record; the lock is held by the caller. */
 template <typename Buffer>
-uint64_t buildMessage(nlsObject_t *obj, Buffer *buf, const nlsMsg *msg, va_list *args)
-{
-    size_t      len;
+uint64_t buildMessage(nlsObject_t *obj, Buffer *buf, const nlsMsg *msg, va_list *args) {
+    size_t len;
     const char *body = nlsRecordBody(msg, &len);
     if (nlsKeepsIdentifier(msg->severity)) buf->addToBuffer(msg->text, NLS_ID_LEN);
     formatBody(obj, buf, body, len, args);
@@ -238,8 +250,7 @@ uint64_t buildMessage(nlsObject_t *obj, Buffer *buf, const nlsMsg *msg, va_list 
 
 /* ---- insert engines ---- */
 
-int nlsObject_t::nlOrderInsert(nlsCharBuffer *out, const char *body, va_list args)
-{
+int nlsObject_t::nlOrderInsert(nlsCharBuffer *out, const char *body, va_list args) {
     va_list ap;
     va_copy(ap, args);
     int len = formatBody(this, out, body, bodyLength(body), &ap);
@@ -248,8 +259,7 @@ int nlsObject_t::nlOrderInsert(nlsCharBuffer *out, const char *body, va_list arg
     return len;
 }
 
-int nlsObject_t::nlOrderInsert(nlsWcharBuffer *out, const char *body, va_list args)
-{
+int nlsObject_t::nlOrderInsert(nlsWcharBuffer *out, const char *body, va_list args) {
     va_list ap;
     va_copy(ap, args);
     int len = formatBody(this, out, body, bodyLength(body), &ap);
@@ -258,43 +268,44 @@ int nlsObject_t::nlOrderInsert(nlsWcharBuffer *out, const char *body, va_list ar
     return len;
 }
 
-int nlsObject_t::nlOrderInsert(char *out, const char *body, va_list args)
-{
+int nlsObject_t::nlOrderInsert(char *out, const char *body, va_list args) {
     nlsCharBuffer buf;
-    va_list       ap;
+    va_list ap;
     va_copy(ap, args);
     int len = formatBody(this, &buf, body, bodyLength(body), &ap);
     va_end(ap);
     if (out == nullptr) return 0;
-    if (buf.text()) memcpy(out, buf.text(), static_cast<size_t>(len) + 1);
-    else *out = '\0';
+    if (buf.text())
+        memcpy(out, buf.text(), static_cast<size_t>(len) + 1);
+    else
+        *out = '\0';
     return buf.text() ? len : 0;
 }
 
-int nlsObject_t::nlOrderInsert(wchar_t *out, const char *body, va_list args)
-{
+int nlsObject_t::nlOrderInsert(wchar_t *out, const char *body, va_list args) {
     nlsWcharBuffer buf;
-    va_list        ap;
+    va_list ap;
     va_copy(ap, args);
     int len = formatBody(this, &buf, body, bodyLength(body), &ap);
     va_end(ap);
     if (out == nullptr) return 0;
-    if (buf.text()) wmemcpy(out, buf.text(), static_cast<size_t>(len) + 1);
-    else *out = L'\0';
+    if (buf.text())
+        wmemcpy(out, buf.text(), static_cast<size_t>(len) + 1);
+    else
+        *out = L'\0';
     return buf.text() ? len : 0;
 }
 
 /* ---- heap texts ---- */
 
-char *nlsObject_t::nlVmessage(int msgNum, char *&out, va_list args, unsigned char *sevOut)
-{
+char *nlsObject_t::nlVmessage(int msgNum, char *&out, va_list args, unsigned char *sevOut) {
     out = nullptr;
     if (sevOut) *sevOut = 0;
     if (nls_mutex == nullptr || pkAcquireMutexNested(nls_mutex) != 0) return nullptr;
     nlsMsg *msg = GetMsg(static_cast<uint32_t>(msgNum));
     if (msg != nullptr) {
         nlsCharBuffer buf;
-        va_list       ap;
+        va_list ap;
         va_copy(ap, args);
         uint64_t len = buildMessage(this, &buf, msg, &ap);
         va_end(ap);
@@ -308,15 +319,14 @@ char *nlsObject_t::nlVmessage(int msgNum, char *&out, va_list args, unsigned cha
     return out;
 }
 
-wchar_t *nlsObject_t::nlVmessage(int msgNum, wchar_t *&out, va_list args, unsigned char *sevOut)
-{
+wchar_t *nlsObject_t::nlVmessage(int msgNum, wchar_t *&out, va_list args, unsigned char *sevOut) {
     out = nullptr;
     if (sevOut) *sevOut = 0;
     if (nls_mutex == nullptr || pkAcquireMutexNested(nls_mutex) != 0) return nullptr;
     nlsMsg *msg = GetMsg(static_cast<uint32_t>(msgNum));
     if (msg != nullptr) {
         nlsWcharBuffer buf;
-        va_list        ap;
+        va_list ap;
         va_copy(ap, args);
         uint64_t len = buildMessage(this, &buf, msg, &ap);
         va_end(ap);
@@ -330,14 +340,12 @@ wchar_t *nlsObject_t::nlVmessage(int msgNum, wchar_t *&out, va_list args, unsign
     return out;
 }
 
-int nlvsprintf(char *&out, int msgNum, va_list args)
-{
+int nlvsprintf(char *&out, int msgNum, va_list args) {
     nlsGlobalObject.nlVmessage(msgNum, out, args, nullptr);
     return out ? static_cast<int>(strlen(out)) : 0;
 }
 
-int nlsprintf(char *&out, int msgNum, ...)
-{
+int nlsprintf(char *&out, int msgNum, ...) {
     va_list args;
     va_start(args, msgNum);
     int len = nlvsprintf(out, msgNum, args);
@@ -345,8 +353,7 @@ int nlsprintf(char *&out, int msgNum, ...)
     return len;
 }
 
-char *nlMessage(char *&out, int msgNum, ...)
-{
+char *nlMessage(char *&out, int msgNum, ...) {
     va_list args;
     va_start(args, msgNum);
     nlsGlobalObject.nlVmessage(msgNum, out, args, nullptr);
@@ -354,14 +361,12 @@ char *nlMessage(char *&out, int msgNum, ...)
     return out;
 }
 
-int nlEngvsprintf(char *&out, int msgNum, va_list args)
-{
+int nlEngvsprintf(char *&out, int msgNum, va_list args) {
     nlsGlobalObject.useEnglish = 1;
     return nlvsprintf(out, msgNum, args);
 }
 
-int nlEngsprintf(char *&out, int msgNum, ...)
-{
+int nlEngsprintf(char *&out, int msgNum, ...) {
     va_list args;
     va_start(args, msgNum);
     int len = nlEngvsprintf(out, msgNum, args);
@@ -369,14 +374,12 @@ int nlEngsprintf(char *&out, int msgNum, ...)
     return len;
 }
 
-int nlvsprintf(wchar_t *&out, int msgNum, va_list args)
-{
+int nlvsprintf(wchar_t *&out, int msgNum, va_list args) {
     nlsGlobalObject.nlVmessage(msgNum, out, args, nullptr);
     return out ? static_cast<int>(wcslen(out)) : 0;
 }
 
-int nlsprintf(wchar_t *&out, int msgNum, ...)
-{
+int nlsprintf(wchar_t *&out, int msgNum, ...) {
     va_list args;
     va_start(args, msgNum);
     int len = nlvsprintf(out, msgNum, args);
@@ -384,8 +387,7 @@ int nlsprintf(wchar_t *&out, int msgNum, ...)
     return len;
 }
 
-wchar_t *nlMessage(wchar_t *&out, int msgNum, ...)
-{
+wchar_t *nlMessage(wchar_t *&out, int msgNum, ...) {
     va_list args;
     va_start(args, msgNum);
     nlsGlobalObject.nlVmessage(msgNum, out, args, nullptr);
@@ -393,14 +395,12 @@ wchar_t *nlMessage(wchar_t *&out, int msgNum, ...)
     return out;
 }
 
-int nlEngvsprintf(wchar_t *&out, int msgNum, va_list args)
-{
+int nlEngvsprintf(wchar_t *&out, int msgNum, va_list args) {
     nlsGlobalObject.useEnglish = 1;
     return nlvsprintf(out, msgNum, args);
 }
 
-int nlEngsprintf(wchar_t *&out, int msgNum, ...)
-{
+int nlEngsprintf(wchar_t *&out, int msgNum, ...) {
     va_list args;
     va_start(args, msgNum);
     int len = nlEngvsprintf(out, msgNum, args);
@@ -410,8 +410,7 @@ int nlEngsprintf(wchar_t *&out, int msgNum, ...)
 
 /* ---- answers, output, insert patterns ---- */
 
-int nlresponse(int msgNum, char *out)
-{
+int nlresponse(int msgNum, char *out) {
     if (out) *out = '\0';
     if (nls_mutex == nullptr || pkAcquireMutexNested(nls_mutex) != 0) return -1;
     nlsMsg *msg = nlsGlobalObject.GetMsg(static_cast<uint32_t>(msgNum));
@@ -420,8 +419,7 @@ int nlresponse(int msgNum, char *out)
     return msg ? 0 : -1;
 }
 
-void msgOut(int severity, char *text)
-{
+void msgOut(int severity, char *text) {
     if (severity < 0 || severity >= NLS_NUM_SEVERITIES || text == nullptr) return;
     char *copy = static_cast<char *>(malloc(NLS_MSG_AREA_SIZE));
     if (copy == nullptr) return;
@@ -431,10 +429,9 @@ void msgOut(int severity, char *text)
     free(copy);
 }
 
-void scrubChars(wchar_t *text)
-{
+void scrubChars(wchar_t *text) {
     if (text == nullptr) return;
-    char   mb[MB_LEN_MAX];
+    char mb[MB_LEN_MAX];
     mbstate_t state;
     for (; *text; text++) {
         memset(&state, 0, sizeof state);
@@ -442,12 +439,14 @@ void scrubChars(wchar_t *text)
     }
 }
 
-void ParseFmt(const char *conv, wchar_t *out, unsigned width, unsigned precision, const wchar_t *value)
-{
+void ParseFmt(const char *conv, wchar_t *out, unsigned width, unsigned precision,
+              const wchar_t *value) {
     size_t vlen = wcslen(value);
     size_t convLen = strlen(conv);
-    if (convLen > 0 && conv[convLen - 1] == 'c') vlen = vlen ? 1 : 0;
-    else if (precision != 0 && precision < vlen) vlen = precision;
+    if (convLen > 0 && conv[convLen - 1] == 'c')
+        vlen = vlen ? 1 : 0;
+    else if (precision != 0 && precision < vlen)
+        vlen = precision;
     size_t total = width > vlen ? width : vlen;
     for (size_t i = 0; i < total; i++) out[i] = L' ';
     bool left = convLen > 1 && conv[1] == '-';
@@ -456,16 +455,23 @@ void ParseFmt(const char *conv, wchar_t *out, unsigned width, unsigned precision
     out[total] = L'\0';
 }
 
-int nlAPIOrderInsert(char *out, const char *body)
-{
+int nlAPIOrderInsert(char *out, const char *body) {
     if (out == nullptr) return 0;
     *out = '\0';
     if (body == nullptr) return 0;
     char *p = out;
     if (body[0] == 0x01) {
         for (const char *s = body + 1; *s; s++) {
-            if (*s != '%') { *p++ = *s; continue; }
-            if (s[1] == '%') { *p++ = '%'; *p++ = '%'; s++; continue; }
+            if (*s != '%') {
+                *p++ = *s;
+                continue;
+            }
+            if (s[1] == '%') {
+                *p++ = '%';
+                *p++ = '%';
+                s++;
+                continue;
+            }
             while (s[1] && !strchr("cdeEfgGiopsuxX", s[1])) s++;
             if (s[1]) s++;
             *p++ = '*';
@@ -485,19 +491,18 @@ int nlAPIOrderInsert(char *out, const char *body)
     return static_cast<int>(p - out);
 }
 
-int nlapimsg(int msgNum, char *out, unsigned char english)
-{
+int nlapimsg(int msgNum, char *out, unsigned char english) {
     if (out == nullptr) return 0;
     *out = '\0';
     if (nls_mutex == nullptr) return 0;
     if (english == 1) nlsGlobalObject.useEnglish = 1;
     if (pkAcquireMutexNested(nls_mutex) != 0) return 0;
     nlsMsg *msg = nlsGlobalObject.GetMsg(static_cast<uint32_t>(msgNum));
-    int     len = 0;
+    int len = 0;
     if (msg != nullptr) {
-        size_t      bodyLen;
+        size_t bodyLen;
         const char *body = nlsRecordBody(msg, &bodyLen);
-        size_t      idLen = static_cast<size_t>(body - msg->text);
+        size_t idLen = static_cast<size_t>(body - msg->text);
         memcpy(out, msg->text, idLen);
         len = static_cast<int>(idLen) + nlAPIOrderInsert(out + idLen, body);
     }

@@ -11,9 +11,9 @@
 #include "common/commonlib/trace.h"
 #include "common/nls/nlsObject.h"
 
-#define NLS_MAX_REPOS_NAME 1280   /* repository name must be shorter */
-#define NLS_MAX_DIR        1025   /* directory must be shorter */
-#define NLS_MAX_PATH       1279   /* longest catalogue path */
+#define NLS_MAX_REPOS_NAME 1280 /* repository name must be shorter */
+#define NLS_MAX_DIR        1025 /* directory must be shorter */
+#define NLS_MAX_PATH       1279 /* longest catalogue path */
 
 /* Where a fixed text goes besides the severity-6 or -5 output routine. */
 enum { NLS_TO_TRACE = 1, NLS_TO_LOG = 2 };
@@ -33,16 +33,16 @@ const char *nlsSourceName(const char *path);
 /* Reads one record without reporting a missing message; *missing tells
  * that the catalogue has no text for the number. */
 nlsMsg *nlsReadRecord(nlsObject_t *obj, uint32_t msgNum, int english, bool *missing);
-void    nlsReportMissing(uint32_t msgNum, const char *file, unsigned line);
+void nlsReportMissing(uint32_t msgNum, const char *file, unsigned line);
 
 /* The base library's error and schedule logs as the message system sees
  * them: a logging switch (SetMsgLoggingMode) and an open stream. No
  * deliverable opens them, so every copy returns at once in this system. */
 struct nlsLogCopy_t {
-    int    logging;
-    FILE  *stream;
-    nfDate lastMsg;     /* time of the last line written */
-    int    lastErrno;
+    int logging;
+    FILE *stream;
+    nfDate lastMsg; /* time of the last line written */
+    int lastErrno;
 };
 extern nlsLogCopy_t nlsErrorLogCopy;
 extern nlsLogCopy_t nlsSchedLogCopy;

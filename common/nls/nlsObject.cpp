@@ -7,17 +7,16 @@
 #include "common/cu/cuFormats.h"
 #include "common/nls/nlsInternal.h"
 #include "common/nls/nlsMessage.h"
-#include "common/ut/pkStdio.h"
 #include "common/unx/psLocale.h"
+#include "common/ut/pkStdio.h"
 
 nlsObject_t nlsGlobalObject;
-int         ScheduleMode = 0;
-int         actualNLSCode = 0;
+int ScheduleMode = 0;
+int actualNLSCode = 0;
 
 namespace {
 
-void selectFormats(unsigned dateCode, unsigned timeCode, unsigned numberCode)
-{
+void selectFormats(unsigned dateCode, unsigned timeCode, unsigned numberCode) {
     date_fmt = static_cast<int>(dateCode);
     time_fmt = static_cast<int>(timeCode);
     number_fmt = static_cast<int>(numberCode);
@@ -28,17 +27,15 @@ void selectFormats(unsigned dateCode, unsigned timeCode, unsigned numberCode)
 
 }  // namespace
 
-void outDeflt(char *text)
-{
+void outDeflt(char *text) {
     if (text) pkFputs(text, stdout);
 }
 
-nlsObject_t *newNlsGlobalObject(nlsOutRoutine_t routines[NLS_NUM_SEVERITIES], int localeFlag)
-{
+nlsObject_t *newNlsGlobalObject(nlsOutRoutine_t routines[NLS_NUM_SEVERITIES], int localeFlag) {
     nlsObject_t *obj = &nlsGlobalObject;
     memset(static_cast<void *>(obj), 0, sizeof *obj);
     actualNLSCode = psEnvInit(localeFlag);
-    psNlsInit();   /* a converter that fails is reported when the catalogues open */
+    psNlsInit(); /* a converter that fails is reported when the catalogues open */
     obj->schedLineStart = 1;
     obj->localCat = obj->englishCat = reinterpret_cast<nl_catd>(-1);
     obj->englishRepos = nullptr;
@@ -48,10 +45,11 @@ nlsObject_t *newNlsGlobalObject(nlsOutRoutine_t routines[NLS_NUM_SEVERITIES], in
     return obj;
 }
 
-nlsObject_t *newDefaultNlsGlobalObject() { return newNlsGlobalObject(nullptr, 1); }
+nlsObject_t *newDefaultNlsGlobalObject() {
+    return newNlsGlobalObject(nullptr, 1);
+}
 
-void destroyNlsGlobalObject()
-{
+void destroyNlsGlobalObject() {
     free(nlsGlobalObject.reposPath);
     nlsGlobalObject.reposPath = nullptr;
     psNlsTerm();
@@ -59,17 +57,17 @@ void destroyNlsGlobalObject()
 
 void destroyNlsGlobalCache() {}
 
-nlsObject_t *getNlsGlobalObjectHandle() { return &nlsGlobalObject; }
+nlsObject_t *getNlsGlobalObjectHandle() {
+    return &nlsGlobalObject;
+}
 
-void setNlsGlobalObjectMsgPrefix(const char *prefix)
-{
+void setNlsGlobalObjectMsgPrefix(const char *prefix) {
     if (prefix) snprintf(nlsGlobalObject.msgPrefix, sizeof nlsGlobalObject.msgPrefix, "%s", prefix);
 }
 
 int NlinitSetup(const char *reposName, const char *catName, int cacheLimit, const char *dir,
                 cliType_t cliType, unsigned dateFmt, unsigned timeFmt, unsigned numberFmt,
-                nlsReturnInfo_t *info)
-{
+                nlsReturnInfo_t *info) {
     if (info) {
         info->dateFmt = dateFmt;
         info->timeFmt = timeFmt;
@@ -83,13 +81,12 @@ int NlinitSetup(const char *reposName, const char *catName, int cacheLimit, cons
 
 int nlinit(const char *reposName, int cacheLimit, const char *dir, cliType_t cliType,
            unsigned dateFmt, unsigned timeFmt, unsigned numberFmt, nlsReturnInfo_t *info,
-           const char *catName)
-{
+           const char *catName) {
     if (reposName == nullptr || *reposName == '\0') return 610;
     if (info) snprintf(info->language, sizeof info->language, "%s", reposName);
     nlsGlobalObject.cliType = cliType;
-    int rc = NlinitSetup(reposName, catName, cacheLimit, dir, cliType, dateFmt, timeFmt,
-                         numberFmt, info);
+    int rc = NlinitSetup(reposName, catName, cacheLimit, dir, cliType, dateFmt, timeFmt, numberFmt,
+                         info);
     selectFormats(dateFmt, timeFmt, numberFmt);
     /* Only a set-up that worked counts: a failed one leaves the system
      * uninitialised, so that the next nlinit tries again. */
@@ -100,8 +97,7 @@ int nlinit(const char *reposName, int cacheLimit, const char *dir, cliType_t cli
 
 int nlinit(const wchar_t *reposName, int cacheLimit, const wchar_t *dir, cliType_t cliType,
            unsigned dateFmt, unsigned timeFmt, unsigned numberFmt, nlsReturnInfo_t *info,
-           const wchar_t *catName)
-{
+           const wchar_t *catName) {
     char repos[NLS_MAX_REPOS_NAME + 1] = "";
     char dirN[NLS_MAX_DIR + 1] = "";
     char cat[NLS_MAX_DIR + 1] = "";
@@ -112,8 +108,7 @@ int nlinit(const wchar_t *reposName, int cacheLimit, const wchar_t *dir, cliType
                   catName ? cat : nullptr);
 }
 
-void nlterm()
-{
+void nlterm() {
     nlsGlobalObject.termMsgSys();
     nlsGlobalObject.initialised = 0;
 }

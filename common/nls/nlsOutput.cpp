@@ -20,13 +20,16 @@ nlsLogCopy_t nlsSchedLogCopy;
 
 namespace {
 
-bool isConsole(FILE *stream) { return stream == stdout || stream == stderr; }
-bool logSeverity(unsigned char sev) { return sev >= nlsSevW && sev <= nlsSevL; }
+bool isConsole(FILE *stream) {
+    return stream == stdout || stream == stderr;
+}
+bool logSeverity(unsigned char sev) {
+    return sev >= nlsSevW && sev <= nlsSevL;
+}
 
 /* Date and time texts: of the error log's last line when it is open, else of now. */
 template <typename Ch>
-void stampTexts(Ch *date, Ch *time)
-{
+void stampTexts(Ch *date, Ch *time) {
     nfDate now;
     if (nlsErrorLogCopy.stream)
         now = nlsErrorLogCopy.lastMsg;
@@ -35,31 +38,31 @@ void stampTexts(Ch *date, Ch *time)
     dateFmt(&now, date, time);
 }
 
-void consoleStamp(FILE *stream)
-{
+void consoleStamp(FILE *stream) {
     char date[DATE_TEXT_SIZE], time[DATE_TEXT_SIZE];
     stampTexts(date, time);
     fprintf(stream, "%s %s ", date, time);
 }
 
-size_t textLength(const char *text) { return strlen(text); }
-size_t textLength(const wchar_t *text) { return wcslen(text); }
+size_t textLength(const char *text) {
+    return strlen(text);
+}
+size_t textLength(const wchar_t *text) {
+    return wcslen(text);
+}
 
-void joinStamp(char *out, size_t size, const char *date, const char *time, const char *text)
-{
+void joinStamp(char *out, size_t size, const char *date, const char *time, const char *text) {
     snprintf(out, size, "%s %s %s", date, time, text);
 }
 
 void joinStamp(wchar_t *out, size_t size, const wchar_t *date, const wchar_t *time,
-               const wchar_t *text)
-{
+               const wchar_t *text) {
     swprintf(out, size, L"%ls %ls %ls", date, time, text);
 }
 
 /* The formatting with an error-log copy, narrow or wide. */
 template <typename Ch>
-int logFormat(Ch *&out, int msgNum, va_list args)
-{
+int logFormat(Ch *&out, int msgNum, va_list args) {
     nlsObject_t *obj = &nlsGlobalObject;
     if (gRC) gRC->set(msgNum);
     unsigned char sev = 0;
@@ -71,7 +74,7 @@ int logFormat(Ch *&out, int msgNum, va_list args)
             Ch date[DATE_TEXT_SIZE], time[DATE_TEXT_SIZE];
             stampTexts(date, time);
             size_t size = textLength(date) + textLength(time) + textLength(out) + 3;
-            Ch    *stamped = static_cast<Ch *>(malloc(size * sizeof(Ch)));
+            Ch *stamped = static_cast<Ch *>(malloc(size * sizeof(Ch)));
             if (stamped) {
                 joinStamp(stamped, size, date, time, out);
                 free(out);
@@ -84,10 +87,9 @@ int logFormat(Ch *&out, int msgNum, va_list args)
 
 }  // namespace
 
-int nlvfprintf(FILE *stream, int msgNum, va_list args)
-{
-    nlsObject_t  *obj = &nlsGlobalObject;
-    char         *text = nullptr;
+int nlvfprintf(FILE *stream, int msgNum, va_list args) {
+    nlsObject_t *obj = &nlsGlobalObject;
+    char *text = nullptr;
     unsigned char sev = 0;
     obj->nlVmessage(msgNum, text, args, &sev);
     if (text == nullptr) return 0;
@@ -102,8 +104,7 @@ int nlvfprintf(FILE *stream, int msgNum, va_list args)
     return 0;
 }
 
-int nlprintf(int msgNum, ...)
-{
+int nlprintf(int msgNum, ...) {
     va_list args;
     va_start(args, msgNum);
     nlvfprintf(stdout, msgNum, args);
@@ -111,13 +112,12 @@ int nlprintf(int msgNum, ...)
     return 0;
 }
 
-int nlfprintf(FILE *stream, int msgNum, ...)
-{
+int nlfprintf(FILE *stream, int msgNum, ...) {
     nlsObject_t *obj = &nlsGlobalObject;
     if (gRC) gRC->set(msgNum);
     va_list args;
     va_start(args, msgNum);
-    char         *text = nullptr;
+    char *text = nullptr;
     unsigned char sev = 0;
     obj->nlVmessage(msgNum, text, args, &sev);
     va_end(args);
@@ -132,13 +132,11 @@ int nlfprintf(FILE *stream, int msgNum, ...)
     return 0;
 }
 
-int nlLogvsprintf(char *&out, int msgNum, va_list args)
-{
+int nlLogvsprintf(char *&out, int msgNum, va_list args) {
     return logFormat(out, msgNum, args);
 }
 
-int nlLogsprintf(char *&out, int msgNum, ...)
-{
+int nlLogsprintf(char *&out, int msgNum, ...) {
     va_list args;
     va_start(args, msgNum);
     int len = nlLogvsprintf(out, msgNum, args);
@@ -146,8 +144,7 @@ int nlLogsprintf(char *&out, int msgNum, ...)
     return len;
 }
 
-char *nlLogMessage(char *&out, int msgNum, ...)
-{
+char *nlLogMessage(char *&out, int msgNum, ...) {
     va_list args;
     va_start(args, msgNum);
     nlLogvsprintf(out, msgNum, args);
@@ -155,13 +152,11 @@ char *nlLogMessage(char *&out, int msgNum, ...)
     return out;
 }
 
-int nlLogvsprintf(wchar_t *&out, int msgNum, va_list args)
-{
+int nlLogvsprintf(wchar_t *&out, int msgNum, va_list args) {
     return logFormat(out, msgNum, args);
 }
 
-int nlLogsprintf(wchar_t *&out, int msgNum, ...)
-{
+int nlLogsprintf(wchar_t *&out, int msgNum, ...) {
     va_list args;
     va_start(args, msgNum);
     int len = nlLogvsprintf(out, msgNum, args);
@@ -169,8 +164,7 @@ int nlLogsprintf(wchar_t *&out, int msgNum, ...)
     return len;
 }
 
-wchar_t *nlLogMessage(wchar_t *&out, int msgNum, ...)
-{
+wchar_t *nlLogMessage(wchar_t *&out, int msgNum, ...) {
     va_list args;
     va_start(args, msgNum);
     nlLogvsprintf(out, msgNum, args);
@@ -178,8 +172,7 @@ wchar_t *nlLogMessage(wchar_t *&out, int msgNum, ...)
     return out;
 }
 
-int LogMsg(const char *text)
-{
+int LogMsg(const char *text) {
     if (text == nullptr) return 109;
     if (nlsErrorLogCopy.logging == 0) return 0;
     if (nls_mutex == nullptr) return 109;
@@ -191,9 +184,9 @@ int LogMsg(const char *text)
     char date[DATE_TEXT_SIZE], time[DATE_TEXT_SIZE];
     dateFmt(&now, date, time);
     size_t len = strlen(text);
-    bool   newline = len == 0 || text[len - 1] != '\n';
-    int    put = fprintf(nlsErrorLogCopy.stream, "%s %s %s%s", date, time, text, newline ? "\n" : "");
-    int    rc = put;
+    bool newline = len == 0 || text[len - 1] != '\n';
+    int put = fprintf(nlsErrorLogCopy.stream, "%s %s %s%s", date, time, text, newline ? "\n" : "");
+    int rc = put;
     if (put < 0 || fflush(nlsErrorLogCopy.stream) != 0) {
         nlsErrorLogCopy.lastErrno = errno;
         rc = 621;
@@ -202,8 +195,7 @@ int LogMsg(const char *text)
     return rc;
 }
 
-int LogMsg(const wchar_t *text)
-{
+int LogMsg(const wchar_t *text) {
     if (text == nullptr) return 109;
     size_t n = wcstombs(nullptr, text, 0);
     if (n == static_cast<size_t>(-1)) n = wcslen(text) * MB_CUR_MAX;
@@ -215,8 +207,7 @@ int LogMsg(const wchar_t *text)
     return rc;
 }
 
-int LogSchedMsg(const char *text)
-{
+int LogSchedMsg(const char *text) {
     nlsObject_t *obj = &nlsGlobalObject;
     if (text == nullptr || nlsSchedLogCopy.logging == 0 || nlsSchedLogCopy.stream == nullptr)
         return 0;
@@ -235,8 +226,7 @@ int LogSchedMsg(const char *text)
     return 0;
 }
 
-int LogSchedMsg(const wchar_t *text)
-{
+int LogSchedMsg(const wchar_t *text) {
     if (text == nullptr) return 0;
     size_t n = wcstombs(nullptr, text, 0);
     if (n == static_cast<size_t>(-1)) return 0;
@@ -248,28 +238,29 @@ int LogSchedMsg(const wchar_t *text)
     return rc;
 }
 
-int LogAuditMsg(const char *) { return 0; }
-int LogAuditMsg(const wchar_t *) { return 0; }
+int LogAuditMsg(const char *) {
+    return 0;
+}
+int LogAuditMsg(const wchar_t *) {
+    return 0;
+}
 
-void SetMsgLoggingMode(int on)
-{
+void SetMsgLoggingMode(int on) {
     nlsErrorLogCopy.logging = on;
     nlsSchedLogCopy.logging = on;
 }
 
-int psLogMsg(short eventType, const char *text, int enable)
-{
+int psLogMsg(short eventType, const char *text, int enable) {
     if (enable && eventType == 7 && text) syslog(LOG_ERR, "%s", text);
     return 0;
 }
 
-int psLogNlsMsg(int msgNum, short eventType, int enable, ...)
-{
+int psLogNlsMsg(int msgNum, short eventType, int enable, ...) {
     if (!enable) return -1;
     va_list args;
     va_start(args, enable);
     char *text = nullptr;
-    int   len = nlLogvsprintf(text, msgNum, args);
+    int len = nlLogvsprintf(text, msgNum, args);
     va_end(args);
     if (text == nullptr || len == 0) {
         free(text);
@@ -280,13 +271,11 @@ int psLogNlsMsg(int msgNum, short eventType, int enable, ...)
     return 0;
 }
 
-void getDefaultLangAbbrev(char *out)
-{
+void getDefaultLangAbbrev(char *out) {
     if (out) strcpy(out, "enu");
 }
 
-char *getDefaultLangRepos(char *out, int size, const char *)
-{
+char *getDefaultLangRepos(char *out, int size, const char *) {
     if (out == nullptr || size <= 0) return out;
     char lang[PS_LOCALE_NAME_SIZE];
     snprintf(lang, sizeof lang, "%s", Language);
@@ -296,4 +285,6 @@ char *getDefaultLangRepos(char *out, int size, const char *)
     return out;
 }
 
-int queryRegistryForLanguages(languagePack **) { return 0; }
+int queryRegistryForLanguages(languagePack **) {
+    return 0;
+}

@@ -12,43 +12,44 @@
 
 namespace {
 
-const char   kSeverityLetters[] = "ZTRKIWESL";
-const char   kPseudoNul = 0x10;
-const char   kAnswerMark = 0x12;
+const char kSeverityLetters[] = "ZTRKIWESL";
+const char kPseudoNul = 0x10;
+const char kAnswerMark = 0x12;
 const size_t kTrailerWindow = 15;
 
 /* Converts UTF-8 into out (at most outSize - 1 bytes, terminated); keeps
  * what was converted when the conversion stops early. Returns the length. */
-size_t convertUtf8(iconv_t conv, const char *in, size_t inLen, char *out, size_t outSize)
-{
+size_t convertUtf8(iconv_t conv, const char *in, size_t inLen, char *out, size_t outSize) {
     iconv(conv, nullptr, nullptr, nullptr, nullptr);
-    char  *inP = const_cast<char *>(in);
-    char  *outP = out;
+    char *inP = const_cast<char *>(in);
+    char *outP = out;
     size_t inLeft = inLen;
     size_t outLeft = outSize - 1;
     size_t rc = iconv(conv, &inP, &inLeft, &outP, &outLeft);
-    iconv(conv, nullptr, nullptr, &outP, &outLeft);   /* shift state of stateful sets */
+    iconv(conv, nullptr, nullptr, &outP, &outLeft); /* shift state of stateful sets */
     *outP = '\0';
     TRACEF(TR_NLS, "rc %d, Input length %d, written %d\n", static_cast<int>(rc),
            static_cast<int>(inLen), static_cast<int>(outP - out));
     return static_cast<size_t>(outP - out);
 }
 
-bool isOneOf(char c, const char *set) { return c != '\0' && strchr(set, c) != nullptr; }
+bool isOneOf(char c, const char *set) {
+    return c != '\0' && strchr(set, c) != nullptr;
+}
 
 }  // namespace
 
-int nlsSeverityOfLetter(char letter)
-{
+int nlsSeverityOfLetter(char letter) {
     if (letter == 'M') return -1;
     const char *p = letter ? strchr(kSeverityLetters, letter) : nullptr;
     return p ? static_cast<int>(p - kSeverityLetters) : -2;
 }
 
-bool nlsKeepsIdentifier(int severity) { return severity >= nlsSevK && severity <= nlsSevS; }
+bool nlsKeepsIdentifier(int severity) {
+    return severity >= nlsSevK && severity <= nlsSevS;
+}
 
-void ReplacePseudoNull(char *text)
-{
+void ReplacePseudoNull(char *text) {
     if (text == nullptr) return;
     size_t len = strlen(text);
     if (len == 0) return;
@@ -66,18 +67,25 @@ void ReplacePseudoNull(char *text)
         if (text[i] == kPseudoNul) text[i] = '\0';
 }
 
-bool nlsCheckConversion(const char *conv, int type, int stars)
-{
+bool nlsCheckConversion(const char *conv, int type, int stars) {
     if (stars < 0 || stars > 2) return false;
-    if (type < 0 || type > 3) return true;          /* takes no value, shows nothing */
+    if (type < 0 || type > 3) return true; /* takes no value, shows nothing */
     const char *p = conv;
     if (*p++ != '%') return false;
     while (isOneOf(*p, "-+ #0'")) p++;
     int gotStars = 0;
-    if (*p == '*') { gotStars++; p++; } else while (*p >= '0' && *p <= '9') p++;
+    if (*p == '*') {
+        gotStars++;
+        p++;
+    } else
+        while (*p >= '0' && *p <= '9') p++;
     if (*p == '.') {
         p++;
-        if (*p == '*') { gotStars++; p++; } else while (*p >= '0' && *p <= '9') p++;
+        if (*p == '*') {
+            gotStars++;
+            p++;
+        } else
+            while (*p >= '0' && *p <= '9') p++;
     }
     char len[3] = {0, 0, 0};
     if (isOneOf(*p, "hljzt")) {
@@ -87,23 +95,21 @@ bool nlsCheckConversion(const char *conv, int type, int stars)
     char c = *p++;
     if (*p != '\0' || gotStars != stars) return false;
     switch (type) {
-    case 0:
-        return c == 's' && (len[0] == 0 || (len[0] == 'l' && len[1] == 0));
-    case 1:
-        return isOneOf(c, "diouxXc") && (len[0] == 0 || len[0] == 'h');
-    case 2:
-        return isOneOf(c, "diouxX") && len[0] != 0 && len[0] != 'h';
-    default:
-        return isOneOf(c, "fFeEgGaA") && len[0] == 0;
+        case 0: return c == 's' && (len[0] == 0 || (len[0] == 'l' && len[1] == 0));
+        case 1: return isOneOf(c, "diouxXc") && (len[0] == 0 || len[0] == 'h');
+        case 2: return isOneOf(c, "diouxX") && len[0] != 0 && len[0] != 'h';
+        default: return isOneOf(c, "fFeEgGaA") && len[0] == 0;
     }
 }
 
-bool nlsCheckPrintfBody(const char *body, size_t len)
-{
+bool nlsCheckPrintfBody(const char *body, size_t len) {
     for (size_t i = 0; i + 1 < len; i++) {
         if (body[i] != '%') continue;
         size_t j = i + 1;
-        if (body[j] == '%') { i = j; continue; }
+        if (body[j] == '%') {
+            i = j;
+            continue;
+        }
         while (j < len && !isOneOf(body[j], "csdioxXufFeEgGaApn%")) j++;
         if (j < len && body[j] == 'n') return false;
         i = j;
@@ -111,8 +117,7 @@ bool nlsCheckPrintfBody(const char *body, size_t len)
     return true;
 }
 
-bool nlsParseOrderedBody(const char *body, size_t len, nlsOrderedBody_t *out)
-{
+bool nlsParseOrderedBody(const char *body, size_t len, nlsOrderedBody_t *out) {
     memset(out, 0, sizeof *out);
     if (len < 6 || body[0] != '\0') return false;
     int n = static_cast<signed char>(body[5]);
@@ -123,7 +128,7 @@ bool nlsParseOrderedBody(const char *body, size_t len, nlsOrderedBody_t *out)
     bool filled[NLS_MAX_INSERTS] = {};
     for (int k = 0; k < n; k++) {
         int slot = static_cast<unsigned char>(body[pos + k]);
-        if (slot >= n || filled[slot]) return false;   /* each slot filled once */
+        if (slot >= n || filled[slot]) return false; /* each slot filled once */
         filled[slot] = true;
         out->order[k] = slot;
     }
@@ -152,16 +157,14 @@ bool nlsParseOrderedBody(const char *body, size_t len, nlsOrderedBody_t *out)
     return true;
 }
 
-const char *nlsRecordBody(const nlsMsg *msg, size_t *len)
-{
+const char *nlsRecordBody(const nlsMsg *msg, size_t *len) {
     size_t skip = nlsKeepsIdentifier(msg->severity) ? NLS_ID_LEN : 0;
     if (skip > msg->textLen) skip = msg->textLen;
     *len = msg->textLen - skip;
     return msg->text + skip;
 }
 
-nlsDecodeRc_t nlsDecodeRecord(const char *raw, uint32_t msgNum, iconv_t conv, nlsMsg **out)
-{
+nlsDecodeRc_t nlsDecodeRecord(const char *raw, uint32_t msgNum, iconv_t conv, nlsMsg **out) {
     *out = nullptr;
     size_t rawLen = strlen(raw);
     /* Severity letter: the first non-digit at position 4 or later. */
@@ -204,7 +207,7 @@ nlsDecodeRc_t nlsDecodeRecord(const char *raw, uint32_t msgNum, iconv_t conv, nl
     /* Code-set conversion into scratch space first: the local text may need
      * more bytes than the UTF-8 one. The leading kind byte (or the first four
      * bytes) are not text and stay as they are. */
-    char  *text = stored;
+    char *text = stored;
     size_t textLen = storedLen;
     if (conv != nullptr && conv != reinterpret_cast<iconv_t>(-1)) {
         size_t keep = stored[0] == 0x01 ? 1 : 4;
@@ -242,9 +245,9 @@ nlsDecodeRc_t nlsDecodeRecord(const char *raw, uint32_t msgNum, iconv_t conv, nl
     free(text);
     ReplacePseudoNull(msg->text);
 
-    size_t      bodyLen;
+    size_t bodyLen;
     const char *body = nlsRecordBody(msg, &bodyLen);
-    bool        sound = true;
+    bool sound = true;
     nlsOrderedBody_t parsed;
     if (bodyLen > 0 && body[0] == 0x01)
         sound = nlsCheckPrintfBody(body + 1, bodyLen - 1);

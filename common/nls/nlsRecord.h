@@ -35,12 +35,12 @@
 #include "common/nls/nlsTypes.h"
 
 #define NLS_MAX_INSERTS 15
-#define NLS_ID_LEN      9      /* prefix, four digits, letter, blank */
+#define NLS_ID_LEN      9 /* prefix, four digits, letter, blank */
 
 enum nlsDecodeRc_t {
     nlsDecodeOk = 0,
-    nlsDecodeHidden,       /* letter M */
-    nlsDecodeCorrupted,    /* unknown letter, too short, broken layout */
+    nlsDecodeHidden,    /* letter M */
+    nlsDecodeCorrupted, /* unknown letter, too short, broken layout */
     nlsDecodeNoMemory
 };
 
@@ -55,17 +55,17 @@ nlsDecodeRc_t nlsDecodeRecord(const char *raw, uint32_t msgNum, iconv_t conv, nl
 
 /* One parsed insert descriptor of an ordered-insert body. */
 struct nlsInsertDesc_t {
-    int         stars;
-    int         type;
+    int stars;
+    int type;
     const char *conv;
 };
 
 /* Parsed view of an ordered-insert body that lies in len bytes at body. */
 struct nlsOrderedBody_t {
-    int              count;                      /* 0 when N <= 0 */
-    int              order[NLS_MAX_INSERTS];
-    nlsInsertDesc_t  desc[NLS_MAX_INSERTS];
-    const char      *segment[NLS_MAX_INSERTS + 1];
+    int count; /* 0 when N <= 0 */
+    int order[NLS_MAX_INSERTS];
+    nlsInsertDesc_t desc[NLS_MAX_INSERTS];
+    const char *segment[NLS_MAX_INSERTS + 1];
 };
 
 /* Parses and checks an ordered-insert body; false when it breaks the layout. */

@@ -10,16 +10,23 @@
 
 /* Client type handed to nlinit; only these values are treated specially. */
 enum cliType_t {
-    ctCLAPI      = 4,   /* no console output, process locale left alone */
-    ctUtlAppl    = 9,   /* libvel: locale only queried, caller's catalogue */
-    ctCLUtlAppl  = 10,  /* command-line utilities: locale from the environment */
+    ctCLAPI = 4,      /* no console output, process locale left alone */
+    ctUtlAppl = 9,    /* libvel: locale only queried, caller's catalogue */
+    ctCLUtlAppl = 10, /* command-line utilities: locale from the environment */
     ctGUIUtlAppl = 11
 };
 
 /* Severity codes, indexed like the output routines. Letters Z T R K I W E S L. */
 enum nlsSeverity_t {
-    nlsSevZ = 0, nlsSevT = 1, nlsSevR = 2, nlsSevK = 3, nlsSevI = 4,
-    nlsSevW = 5, nlsSevE = 6, nlsSevS = 7, nlsSevL = 8
+    nlsSevZ = 0,
+    nlsSevT = 1,
+    nlsSevR = 2,
+    nlsSevK = 3,
+    nlsSevI = 4,
+    nlsSevW = 5,
+    nlsSevE = 6,
+    nlsSevS = 7,
+    nlsSevL = 8
 };
 #define NLS_NUM_SEVERITIES 9
 
@@ -33,7 +40,7 @@ typedef void (*nlsOutRoutine_t)(char *text);
 
 /* Result record of nlinit. */
 struct nlsReturnInfo_t {
-    char     language[1280];  /* effective language; "EN_US" when English serves */
+    char language[1280]; /* effective language; "EN_US" when English serves */
     uint32_t dateFmt;
     uint32_t timeFmt;
     uint32_t numberFmt;
@@ -44,13 +51,13 @@ struct nlsReturnInfo_t {
  * the body alone for Z T R L; pseudo-NULs are already turned into NULs, so the
  * ordered-insert layout is read by offsets, not by strlen. */
 struct nlsMsg {
-    nlsMsg       *next;
-    nlsMsg       *prev;
-    uint16_t      msgNum;     /* low 16 bits of the number asked for */
-    uint8_t       severity;   /* 0-8 */
-    char          answers[16];
-    uint32_t      textLen;    /* bytes of text before its final NUL */
-    char          text[1];
+    nlsMsg *next;
+    nlsMsg *prev;
+    uint16_t msgNum;  /* low 16 bits of the number asked for */
+    uint8_t severity; /* 0-8 */
+    char answers[16];
+    uint32_t textLen; /* bytes of text before its final NUL */
+    char text[1];
 };
 
 #endif

@@ -10,29 +10,29 @@
 constexpr int PK_RC_WAIT_FAILED = 131;  // condition wait failed
 constexpr int PK_RC_TIMED_OUT = 964;    // timed wait ended without a post
 
-int psCreateCondition(pthread_cond_t* c);  // result of pthread_cond_init
+int psCreateCondition(pthread_cond_t *c);  // result of pthread_cond_init
 // 0, or PK_RC_WAIT_FAILED.
-int psWaitCondition(pthread_cond_t* c, pthread_mutex_t* m);
+int psWaitCondition(pthread_cond_t *c, pthread_mutex_t *m);
 // Waits until *posted is set or ms milliseconds have passed: 0 when posted,
 // PK_RC_TIMED_OUT on time-out, any other wait failure its error number.
-int psTimedWaitCondition(pthread_cond_t* c, pthread_mutex_t* m, int ms, const int* posted,
+int psTimedWaitCondition(pthread_cond_t *c, pthread_mutex_t *m, int ms, const int *posted,
                          int unused = 0);
-int psSignalCondition(pthread_cond_t* c);
-int psDestroyCondition(pthread_cond_t* c);
+int psSignalCondition(pthread_cond_t *c);
+int psDestroyCondition(pthread_cond_t *c);
 
 struct conditionBundle {
-  int posted;            // 1 once posted
-  MutexDesc* mutex;
-  pthread_cond_t cond;
+    int posted;  // 1 once posted
+    MutexDesc *mutex;
+    pthread_cond_t cond;
 };
 
 // posted 0, condition and mutex created: 0; condition failure 1; mutex -1.
-int pkInitCb(conditionBundle* cb, int unused = 0);
-int pkDeleteCb(conditionBundle* cb);  // null: 0; both destroy results or-ed
-int pkPostCb(conditionBundle* cb);    // acquire, posted 1, signal, release
+int pkInitCb(conditionBundle *cb, int unused = 0);
+int pkDeleteCb(conditionBundle *cb);  // null: 0; both destroy results or-ed
+int pkPostCb(conditionBundle *cb);    // acquire, posted 1, signal, release
 // The caller must own the bundle's mutex (else -1); waits until posted.
-int pkWaitCb(conditionBundle* cb);
+int pkWaitCb(conditionBundle *cb);
 // One timed wait: 0 posted, PK_RC_TIMED_OUT, -1 when the mutex is not held.
-int pkTimedWaitCb(conditionBundle* cb, int ms);
+int pkTimedWaitCb(conditionBundle *cb, int ms);
 
 #endif

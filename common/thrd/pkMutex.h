@@ -24,48 +24,48 @@ constexpr int PK_RC_DEADLOCK = 936;   // lock reported EDEADLK
 
 // With null attributes the mutex becomes recursive; given attributes are used
 // as they are. Result of pthread_mutex_init. The name is not used.
-int zpmMutexInit(pthread_mutex_t* m, const pthread_mutexattr_t* attr, const char* name);
-inline int psMutexInit(pthread_mutex_t* m, const pthread_mutexattr_t* attr = nullptr,
-                       const char* name = nullptr) {
-  return zpmMutexInit(m, attr, name);
+int zpmMutexInit(pthread_mutex_t *m, const pthread_mutexattr_t *attr, const char *name);
+inline int psMutexInit(pthread_mutex_t *m, const pthread_mutexattr_t *attr = nullptr,
+                       const char *name = nullptr) {
+    return zpmMutexInit(m, attr, name);
 }
 // 0; PK_RC_DEADLOCK on EDEADLK; PK_RC_NO_MEMORY on any other failure.
-int psMutexLock(pthread_mutex_t* m, uint16_t unused = 0);
-int psMutexUnlock(pthread_mutex_t* m);  // result of pthread_mutex_unlock
-int psMutexTryLock(pthread_mutex_t* m);  // 0 acquired, PK_RC_BUSY, -1 other failure
-int psMutexDestroy(pthread_mutex_t* m);  // result of pthread_mutex_destroy
+int psMutexLock(pthread_mutex_t *m, uint16_t unused = 0);
+int psMutexUnlock(pthread_mutex_t *m);   // result of pthread_mutex_unlock
+int psMutexTryLock(pthread_mutex_t *m);  // 0 acquired, PK_RC_BUSY, -1 other failure
+int psMutexDestroy(pthread_mutex_t *m);  // result of pthread_mutex_destroy
 
 // Owner-tracking recursive mutex (heap record from pkCreateMutex).
 struct MutexDesc {
-  pthread_mutex_t mutex;          // recursive
-  std::atomic<pthread_t> owner;   // holder; meaningful only while `owned`
-  std::atomic<bool> owned;        // false = not held (through the pk calls)
-  uint32_t nesting;               // nested acquisitions by the owner
+    pthread_mutex_t mutex;         // recursive
+    std::atomic<pthread_t> owner;  // holder; meaningful only while `owned`
+    std::atomic<bool> owned;       // false = not held (through the pk calls)
+    uint32_t nesting;              // nested acquisitions by the owner
 };
 
 // New record (not owned, nesting 0); null when memory or the mutex fails.
-MutexDesc* pkCreateMutex();
+MutexDesc *pkCreateMutex();
 // Plain acquire: -1 for null, else the lock result; success records the
 // caller as owner.
-int pkAcquireMutex(MutexDesc* md);
+int pkAcquireMutex(MutexDesc *md);
 // Owner: nesting + 1, 0. Otherwise lock; success: owner = caller, nesting 1.
-int pkAcquireMutexNested(MutexDesc* md);
+int pkAcquireMutexNested(MutexDesc *md);
 // Try-lock; 0: owner = caller; PK_RC_BUSY when held elsewhere; -1 failure.
-int pkTryMutex(MutexDesc* md);
-int pkTryMutexNested(MutexDesc* md);
+int pkTryMutex(MutexDesc *md);
+int pkTryMutexNested(MutexDesc *md);
 // Not the owner: nothing, 0. Owner: owner cleared, unlock (its result).
-int pkReleaseMutex(MutexDesc* md);
+int pkReleaseMutex(MutexDesc *md);
 // Not the owner: nothing, 0. Owner: nesting - 1; the last one clears the
 // owner and unlocks.
-int pkReleaseMutexNested(MutexDesc* md);
+int pkReleaseMutexNested(MutexDesc *md);
 // 1 when the caller owns the lock, else 0.
-int pkDoIhaveMutex(MutexDesc* md);
+int pkDoIhaveMutex(MutexDesc *md);
 // Null: 0. Destroys the mutex and frees the record. A lock still held (by
 // another thread, or by the caller) is given 2000 ms to be released and
 // destroyed once more; when it is still held the record is NOT freed, so the
 // holder keeps a valid lock (the record is then left to the process).
 // Returns the first destroy result (EBUSY when it had to wait).
-int pkDestroyMutex(MutexDesc* md);
+int pkDestroyMutex(MutexDesc *md);
 void pkDestroyAllMutex();
 void psDestroyAllMutex();
 

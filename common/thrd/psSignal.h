@@ -10,13 +10,13 @@
 
 // The two signal sets of psSetupSignals: [0] trapped, [1] awaited.
 struct psSignalSets_t {
-  sigset_t* trapSet;
-  sigset_t* shutdownSet;
+    sigset_t *trapSet;
+    sigset_t *shutdownSet;
 };
 
 extern const int trapCatchTable[];  // SIGILL SIGFPE SIGBUS SIGSEGV SIGSYS SIGUSR1
 extern const int trapCatchCount;
-extern const int sigCatchTable[];   // SIGQUIT SIGTRAP SIGABRT SIGTERM SIGPWR SIGXCPU SIGXFSZ
+extern const int sigCatchTable[];  // SIGQUIT SIGTRAP SIGABRT SIGTERM SIGPWR SIGXCPU SIGXFSZ
 extern const int sigCatchCount;
 
 int getGlobalInSignal();
@@ -24,11 +24,11 @@ int getGlobalInSignal();
 void psSignalInit();
 // Installs the design; 0, or -1. The sets are handed back (heap; released
 // with psFreeSignalSets) whenever they were allocated.
-int psSetupSignals(psSignalSets_t* out);
-void psFreeSignalSets(psSignalSets_t* sets);
+int psSetupSignals(psSignalSets_t *out);
+void psFreeSignalSets(psSignalSets_t *sets);
 // Waits for a shutdown signal; 0 after one arrived (the signal exit is then
 // set), -1 when the wait fails.
-int psWaitShutdown(psSignalSets_t* sets);
+int psWaitShutdown(psSignalSets_t *sets);
 void psTrapHandler(int sig);
 [[noreturn]] void psAbort();
 int psSignalProcess(int code);  // 1: SIGTERM to the main process
@@ -38,6 +38,6 @@ void psSignalUnload(int unused);
 int pkInstallSignalHandler(int sig, void (*handler)(int), int unused = 0);
 
 // Exit code of a thread ended by SIGUSR1.
-extern void* const ThreadExitCode;
+extern void *const ThreadExitCode;
 
 #endif

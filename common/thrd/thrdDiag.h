@@ -8,7 +8,7 @@
 
 // Diagnostic under a class flag, with the source file and line of the call.
 #define THRD_DIAG(classFlag, ...) \
-  trLogDiagMsg(trBaseName(__FILE__), __LINE__, (classFlag), __VA_ARGS__)
+    trLogDiagMsg(trBaseName(__FILE__), __LINE__, (classFlag), __VA_ARGS__)
 
 // Trace line when the class is on.
 #define THRD_TRACE(flag, ...) TRACEF(flag, __VA_ARGS__)

@@ -8,10 +8,13 @@
 
 namespace {
 
-struct ErrnoCode { int err; int code; };
+struct ErrnoCode {
+    int err;
+    int code;
+};
 
 const ErrnoCode kErrnoCodes[] = {
-#define ERRNO_CODE(sym, code) { sym, code },
+#define ERRNO_CODE(sym, code) {sym, code},
 #include "common/unx/psErrnoTable.def"
 #undef ERRNO_CODE
 };
@@ -19,31 +22,28 @@ const ErrnoCode kErrnoCodes[] = {
 /* Numbers at or above this are no system error numbers at all. */
 const int kErrnoLimit = 152;
 
-const int kRcSeekOnPipe   = 815;
-const int kRcLostPeer     = 816;
-const int kRcNotFound     = 104;
+const int kRcSeekOnPipe = 815;
+const int kRcLostPeer = 816;
+const int kRcNotFound = 104;
 const int kRcNoPermission = 106;
-const int kRcTooLarge     = 434;
-const int kRcUnknownAlt   = 114;
+const int kRcTooLarge = 434;
+const int kRcUnknownAlt = 114;
 
-bool isReadWrite(const char *op)
-{
+bool isReadWrite(const char *op) {
     return op && (strcmp(op, "write") == 0 || strcmp(op, "read") == 0);
 }
 
-int traced(const char *op, int err, int rc)
-{
+int traced(const char *op, int err, int rc) {
     if (TR_FILEOPS || TR_ERROR)
         trPrintf(trBaseName(__FILE__), __LINE__,
-                 "TransErrno: Received error from %s, errno = %d, rc = %d\n",
-                 op ? op : "", err, rc);
+                 "TransErrno: Received error from %s, errno = %d, rc = %d\n", op ? op : "", err,
+                 rc);
     return rc;
 }
 
-} // namespace
+}  // namespace
 
-int psTransErrno(int err, const char *operation)
-{
+int psTransErrno(int err, const char *operation) {
     const char *op = operation ? operation : "";
     if (isReadWrite(op)) {
         if (err == ESPIPE) return traced(op, err, kRcSeekOnPipe);
@@ -69,8 +69,7 @@ int psTransErrno(int err, const char *operation)
     return traced(op, err, rc);
 }
 
-int TransErrno(int err, const char *operation)
-{
+int TransErrno(int err, const char *operation) {
     int rc = psTransErrno(err, operation);
     if (rc != PS_RC_UNKNOWN_ERROR && rc != kRcUnknownAlt) return rc;
 
@@ -82,16 +81,16 @@ int TransErrno(int err, const char *operation)
                          err, rc, kRcNoPermission);
             else
                 trPrintf(trBaseName(__FILE__), __LINE__,
-                         "TransErrno(): Remapped RC %d to RC %d (unknown error code = %d)\n",
-                         rc, kRcNoPermission, err);
+                         "TransErrno(): Remapped RC %d to RC %d (unknown error code = %d)\n", rc,
+                         kRcNoPermission, err);
         }
         return kRcNoPermission;
     }
     if (err == EOVERFLOW) {
         if (TR_GENERAL)
             trPrintf(trBaseName(__FILE__), __LINE__,
-                     "TransErrno(): Remapped specific error code = %d from RC %d to RC %d\n",
-                     err, rc, kRcTooLarge);
+                     "TransErrno(): Remapped specific error code = %d from RC %d to RC %d\n", err,
+                     rc, kRcTooLarge);
         return kRcTooLarge;
     }
     return rc;

@@ -16,23 +16,23 @@
 #include "common/commonlib/trace.h"
 #include "common/unx/psErrno.h"
 
-#define PS_TRACE(flag, ...) \
-    do { if (flag) trPrintf(trBaseName(__FILE__), __LINE__, __VA_ARGS__); } while (0)
+#define PS_TRACE(flag, ...)                                              \
+    do {                                                                 \
+        if (flag) trPrintf(trBaseName(__FILE__), __LINE__, __VA_ARGS__); \
+    } while (0)
 
 namespace {
 
 const size_t kCwdSize = 1024;
 const size_t kLinkTargetMax = PS_LINK_TARGET_SIZE - 1;
 
-bool narrowName(const wchar_t *name, char *out, size_t size)
-{
+bool narrowName(const wchar_t *name, char *out, size_t size) {
     if (name == nullptr) return false;
     size_t n = wcstombs(out, name, size);
     return n != (size_t)-1 && n < size;
 }
 
-struct flock lockRange(short lockType, off_t start, short whence, off_t length)
-{
+struct flock lockRange(short lockType, off_t start, short whence, off_t length) {
     struct flock fl;
     memset(&fl, 0, sizeof fl);
     fl.l_type = lockType;
@@ -42,11 +42,10 @@ struct flock lockRange(short lockType, off_t start, short whence, off_t length)
     return fl;
 }
 
-} // namespace
+}  // namespace
 
-int psFileOpen(const char *name, int accessFlags, unsigned, int creationFlags, unsigned,
-               int mode, int *)
-{
+int psFileOpen(const char *name, int accessFlags, unsigned, int creationFlags, unsigned, int mode,
+               int *) {
     int oflag = accessFlags | creationFlags;
     int fd = name ? open(name, oflag, (mode_t)mode) : -1;
     if (fd < 0) {
@@ -62,14 +61,12 @@ int psFileOpen(const char *name, int accessFlags, unsigned, int creationFlags, u
     return fd;
 }
 
-void psFileClose(int fd)
-{
+void psFileClose(int fd) {
     PS_TRACE(TR_FILEOPS, "psFileClose(): closing file handle %d\n", fd);
     close(fd);
 }
 
-long psFileRead(int fd, void *buf, size_t length, int *rc)
-{
+long psFileRead(int fd, void *buf, size_t length, int *rc) {
     ssize_t n = read(fd, buf, length);
     if (n < 0) {
         int err = errno;
@@ -83,8 +80,7 @@ long psFileRead(int fd, void *buf, size_t length, int *rc)
     return (long)n;
 }
 
-long psFileWrite(int fd, const void *buf, size_t length, int *rc)
-{
+long psFileWrite(int fd, const void *buf, size_t length, int *rc) {
     if (length == 0) {
         if (rc) *rc = 0;
         return 0;
@@ -102,12 +98,12 @@ long psFileWrite(int fd, const void *buf, size_t length, int *rc)
     return (long)n;
 }
 
-int psFileGetFileSize(const char *name, uint64_t *size, int)
-{
+int psFileGetFileSize(const char *name, uint64_t *size, int) {
     struct stat st;
     if (name == nullptr || stat(name, &st) != 0) {
         int err = name ? errno : EINVAL;
-        PS_TRACE(TR_FILEOPS, "psFileGetFileSize(): Could not get information for file %s, errno(%d) %s\n",
+        PS_TRACE(TR_FILEOPS,
+                 "psFileGetFileSize(): Could not get information for file %s, errno(%d) %s\n",
                  name ? name : "", err, strerror(err));
         return -1;
     }
@@ -115,8 +111,7 @@ int psFileGetFileSize(const char *name, uint64_t *size, int)
     return 0;
 }
 
-int psFileRemove(const char *name, uint64_t *)
-{
+int psFileRemove(const char *name, uint64_t *) {
     if (name == nullptr) return TransErrno(EINVAL, "unlink");
     if (unlink(name) != 0) {
         int err = errno;
@@ -126,15 +121,13 @@ int psFileRemove(const char *name, uint64_t *)
     return 0;
 }
 
-int psFileRemoveDir(const char *name)
-{
+int psFileRemoveDir(const char *name) {
     if (name == nullptr || *name == '\0') return 0;
     if (rmdir(name) != 0) return TransErrno(errno, "rmdir");
     return 0;
 }
 
-int psFileRemoveDirEx(const char *name)
-{
+int psFileRemoveDirEx(const char *name) {
     if (name == nullptr || *name == '\0') return 0;
     DIR *dir = opendir(name);
     if (dir == nullptr) return 0;
@@ -162,8 +155,7 @@ int psFileRemoveDirEx(const char *name)
     return rc;
 }
 
-int psFileCreateDir(const char *name, void *)
-{
+int psFileCreateDir(const char *name, void *) {
     PS_TRACE(TR_ENTER, "psFileCreateDir(%s): Entry.\n", name ? name : "");
     if (name == nullptr || *name == '\0') return TransErrno(ENOENT, "psFileCreateDir:mkdir");
     int rc = mkdir(name, 0777);
@@ -181,8 +173,7 @@ int psFileCreateDir(const char *name, void *)
     return TransErrno(err, "psFileCreateDir:mkdir");
 }
 
-int psMakePath(const char *path)
-{
+int psMakePath(const char *path) {
     if (path == nullptr) return 0;
     std::string p(path);
     for (size_t i = 1; i < p.size(); ++i) {
@@ -197,30 +188,30 @@ int psMakePath(const char *path)
     return 1;
 }
 
-int psFileExists(const char *name)
-{
+int psFileExists(const char *name) {
     if (name == nullptr || *name == '\0') return 0;
     return access(name, F_OK) == 0 ? 1 : 0;
 }
 
-int psFileExists(const wchar_t *name)
-{
+int psFileExists(const wchar_t *name) {
     char n[PS_LINK_TARGET_SIZE];
     if (!narrowName(name, n, sizeof n)) return 0;
     return psFileExists(n);
 }
 
-int psBuildCurrentPath(char *output, const char *name, size_t outputSize)
-{
+int psBuildCurrentPath(char *output, const char *name, size_t outputSize) {
     if (output == nullptr || name == nullptr) return -1;
     if (strchr(name, '/')) return 0;
 
     std::string dir;
     const char *pwd = getenv("PWD");
     char cwd[kCwdSize];
-    if (pwd && *pwd) dir = pwd;
-    else if (getcwd(cwd, sizeof cwd)) dir = cwd;
-    else dir = ".";
+    if (pwd && *pwd)
+        dir = pwd;
+    else if (getcwd(cwd, sizeof cwd))
+        dir = cwd;
+    else
+        dir = ".";
 
     while (isspace((unsigned char)*name)) ++name;
     std::string full = dir + "/" + name;
@@ -229,8 +220,7 @@ int psBuildCurrentPath(char *output, const char *name, size_t outputSize)
     return 0;
 }
 
-int psIsFileSymLink(const char *name, char *target)
-{
+int psIsFileSymLink(const char *name, char *target) {
     if (name == nullptr) return PS_RC_NOT_FOUND;
     char buf[PS_LINK_TARGET_SIZE];
     ssize_t n = readlink(name, buf, kLinkTargetMax);
@@ -247,8 +237,7 @@ int psIsFileSymLink(const char *name, char *target)
     return 0;
 }
 
-int psDeleteSymLink(const char *name)
-{
+int psDeleteSymLink(const char *name) {
     if (name == nullptr) return TransErrno(ENOENT, "unlink");
     if (unlink(name) != 0) {
         int err = errno;
@@ -260,8 +249,7 @@ int psDeleteSymLink(const char *name)
     return 0;
 }
 
-int psFileTempName(char *buf)
-{
+int psFileTempName(char *buf) {
     if (buf == nullptr) return -1;
     /* A unique name the way tmpnam gives one, without tmpnam itself. */
     char tmpl[] = P_tmpdir "/fileXXXXXX";
@@ -274,56 +262,83 @@ int psFileTempName(char *buf)
     return 0;
 }
 
-int psFileTempNameEx(char *buf) { return psFileTempName(buf); }
-int psGetAccessibleTempName(char *buf) { return psFileTempName(buf); }
+int psFileTempNameEx(char *buf) {
+    return psFileTempName(buf);
+}
+int psGetAccessibleTempName(char *buf) {
+    return psFileTempName(buf);
+}
 
-int psFileLock(int fd, int command, short lockType, off_t start, short whence, off_t length)
-{
+int psFileLock(int fd, int command, short lockType, off_t start, short whence, off_t length) {
     struct flock fl = lockRange(lockType, start, whence, length);
     return fcntl(fd, command, &fl);
 }
 
-int psFileLockTest(int fd, short lockType, off_t start, short whence, off_t length)
-{
+int psFileLockTest(int fd, short lockType, off_t start, short whence, off_t length) {
     struct flock fl = lockRange(lockType, start, whence, length);
     if (fcntl(fd, F_GETLK, &fl) != 0) return -1;
     return fl.l_type == F_UNLCK ? 0 : (int)fl.l_pid;
 }
 
-int sourceCmp(const char *a, const char *b)
-{
+int sourceCmp(const char *a, const char *b) {
     if (a == nullptr || b == nullptr) return a == b ? 0 : 2;
     return strcmp(a, b) == 0 ? 0 : 2;
 }
 
 /* ---- not supported on this platform ---- */
 
-int psFileCaseDirectory(const char *) { return PS_RC_NOT_SUPPORTED; }
-int psFileRemoveEx(const char *) { return PS_RC_NOT_SUPPORTED; }
-int psFileRenameEx(const char *, const char *) { return PS_RC_NOT_SUPPORTED; }
+int psFileCaseDirectory(const char *) {
+    return PS_RC_NOT_SUPPORTED;
+}
+int psFileRemoveEx(const char *) {
+    return PS_RC_NOT_SUPPORTED;
+}
+int psFileRenameEx(const char *, const char *) {
+    return PS_RC_NOT_SUPPORTED;
+}
 
-int psFileGetDirSize(const char *, uint64_t *size, uint64_t *count)
-{
+int psFileGetDirSize(const char *, uint64_t *size, uint64_t *count) {
     if (size) *size = 0;
     if (count) *count = 0;
     PS_TRACE(TR_FILEOPS, "psFileGetDirSize(): function not implemented on platform\n");
     return PS_RC_NOT_IMPLEMENTED;
 }
 
-int psFileEnumEntriesWithCallback(const char *, int (*)(const char *, void *), void *)
-{
+int psFileEnumEntriesWithCallback(const char *, int (*)(const char *, void *), void *) {
     return PS_RC_NOT_IMPLEMENTED;
 }
 
-int psCreateFileMap(int, uint64_t) { return -1; }
-void *psFileMap(int, uint64_t, size_t) { return nullptr; }
-void *psFileMapEx(int, uint64_t, size_t, int) { return nullptr; }
-void *psFileMapView(int, uint64_t, size_t) { return nullptr; }
+int psCreateFileMap(int, uint64_t) {
+    return -1;
+}
+void *psFileMap(int, uint64_t, size_t) {
+    return nullptr;
+}
+void *psFileMapEx(int, uint64_t, size_t, int) {
+    return nullptr;
+}
+void *psFileMapView(int, uint64_t, size_t) {
+    return nullptr;
+}
 void psFileUnmap(void *, size_t) {}
-int psFileGetTime(const char *, time_t *) { return 0; }
-int psFileSetTime(const char *, time_t) { return 0; }
-int psFileRename(const char *, const char *) { return 0; }
-int psFileSeek(int, long, int) { return 0; }
-int psFileSeek64(int, int64_t, int) { return 0; }
-int psGetAllocationGranularity() { return 0; }
-int psIsHardLink(const char *) { return 0; }
+int psFileGetTime(const char *, time_t *) {
+    return 0;
+}
+int psFileSetTime(const char *, time_t) {
+    return 0;
+}
+int psFileRename(const char *, const char *) {
+    return 0;
+}
+int psFileSeek(int, long, int) {
+    return 0;
+}
+int psFileSeek64(int, int64_t, int) {
+    return 0;
+}
+int psGetAllocationGranularity() {
+    return 0;
+}
+int psIsHardLink(const char *) {
+    return 0;
+}

@@ -10,30 +10,30 @@
 #include <wchar.h>
 
 enum {
-    PS_RC_NOT_FOUND       = 104,    /* psIsFileSymLink: missing, no link, no access */
-    PS_RC_NOT_SUPPORTED   = 906,
+    PS_RC_NOT_FOUND = 104, /* psIsFileSymLink: missing, no link, no access */
+    PS_RC_NOT_SUPPORTED = 906,
     PS_RC_NOT_IMPLEMENTED = 4321,
-    PS_LINK_TARGET_SIZE   = 1025,   /* psIsFileSymLink target buffer */
-    PS_PATH_SIZE          = 1280    /* default output of psBuildCurrentPath */
+    PS_LINK_TARGET_SIZE = 1025, /* psIsFileSymLink target buffer */
+    PS_PATH_SIZE = 1280         /* default output of psBuildCurrentPath */
 };
 
 /* open(name, accessFlags | creationFlags, mode): the descriptor or -1.
  * The unsigned arguments and the last pointer are not used. */
-int  psFileOpen(const char *name, int accessFlags, unsigned, int creationFlags,
-                unsigned, int mode, int *);
+int psFileOpen(const char *name, int accessFlags, unsigned, int creationFlags, unsigned, int mode,
+               int *);
 void psFileClose(int fd);
 /* Byte count; on failure 0 and *rc from TransErrno("read"/"write"). */
 long psFileRead(int fd, void *buf, size_t length, int *rc);
 long psFileWrite(int fd, const void *buf, size_t length, int *rc);
 
-int psFileGetFileSize(const char *name, uint64_t *size, int);   /* 0 or -1 */
+int psFileGetFileSize(const char *name, uint64_t *size, int); /* 0 or -1 */
 int psFileRemove(const char *name, uint64_t * = nullptr);     /* 0 or TransErrno */
-int psFileRemoveDir(const char *name);       /* rmdir; 0 for null or empty */
-int psFileRemoveDirEx(const char *name);     /* removes a whole tree */
-int psFileCreateDir(const char *name, void * = nullptr);  /* existing is success */
+int psFileRemoveDir(const char *name);                        /* rmdir; 0 for null or empty */
+int psFileRemoveDirEx(const char *name);                      /* removes a whole tree */
+int psFileCreateDir(const char *name, void * = nullptr);      /* existing is success */
 /* Creates every directory before the last "/"; 1 on success, 0 on failure. */
 int psMakePath(const char *path);
-int psFileExists(const char *name);          /* 1 when access() finds it */
+int psFileExists(const char *name); /* 1 when access() finds it */
 int psFileExists(const wchar_t *name);
 
 /* A bare name (no "/") becomes $PWD (else the working directory, else ".")
@@ -56,25 +56,26 @@ int psGetAccessibleTempName(char *buf);
 int psFileLock(int fd, int command, short lockType, off_t start, short whence, off_t length);
 int psFileLockTest(int fd, short lockType, off_t start, short whence, off_t length);
 
-int sourceCmp(const char *a, const char *b);   /* 0 when equal, else 2 */
+int sourceCmp(const char *a, const char *b); /* 0 when equal, else 2 */
 
 /* Not supported on this platform: fixed results. */
-int   psFileCaseDirectory(const char *name);                            /* 906 */
-int   psFileRemoveEx(const char *name);                                 /* 906 */
-int   psFileRenameEx(const char *oldName, const char *newName);         /* 906 */
-int   psFileGetDirSize(const char *name, uint64_t *size, uint64_t *count); /* 4321 */
-int   psFileEnumEntriesWithCallback(const char *dir, int (*cb)(const char *, void *), void *arg); /* 4321 */
-int   psCreateFileMap(int fd, uint64_t size);                           /* -1 */
+int psFileCaseDirectory(const char *name);                               /* 906 */
+int psFileRemoveEx(const char *name);                                    /* 906 */
+int psFileRenameEx(const char *oldName, const char *newName);            /* 906 */
+int psFileGetDirSize(const char *name, uint64_t *size, uint64_t *count); /* 4321 */
+int psFileEnumEntriesWithCallback(const char *dir, int (*cb)(const char *, void *),
+                                  void *arg);                           /* 4321 */
+int psCreateFileMap(int fd, uint64_t size);                             /* -1 */
 void *psFileMap(int map, uint64_t offset, size_t length);               /* null */
 void *psFileMapEx(int map, uint64_t offset, size_t length, int access); /* null */
 void *psFileMapView(int map, uint64_t offset, size_t length);           /* null */
-void  psFileUnmap(void *view, size_t length);
-int   psFileGetTime(const char *name, time_t *t);                       /* 0 */
-int   psFileSetTime(const char *name, time_t t);                        /* 0 */
-int   psFileRename(const char *oldName, const char *newName);           /* 0 */
-int   psFileSeek(int fd, long offset, int whence);                      /* 0 */
-int   psFileSeek64(int fd, int64_t offset, int whence);                 /* 0 */
-int   psGetAllocationGranularity();                                     /* 0 */
-int   psIsHardLink(const char *name);                                   /* 0 */
+void psFileUnmap(void *view, size_t length);
+int psFileGetTime(const char *name, time_t *t);             /* 0 */
+int psFileSetTime(const char *name, time_t t);              /* 0 */
+int psFileRename(const char *oldName, const char *newName); /* 0 */
+int psFileSeek(int fd, long offset, int whence);            /* 0 */
+int psFileSeek64(int fd, int64_t offset, int whence);       /* 0 */
+int psGetAllocationGranularity();                           /* 0 */
+int psIsHardLink(const char *name);                         /* 0 */
 
 #endif

@@ -36,12 +36,18 @@ extern char decimal_sep;
 extern char subsecond_sep;
 
 // Converter record. Slot value (iconv_t)-1: cannot be used; null: not needed.
-enum psNlsSlot { PS_NLS_TO_UCS2 = 0, PS_NLS_FROM_UCS2 = 1, PS_NLS_UNUSED2 = 2,
-                 PS_NLS_UNUSED3 = 3, PS_NLS_FROM_UTF8 = 4, PS_NLS_SLOTS = 5 };
-struct psNlsInfo_t {
-  iconv_t cd[PS_NLS_SLOTS];
+enum psNlsSlot {
+    PS_NLS_TO_UCS2 = 0,
+    PS_NLS_FROM_UCS2 = 1,
+    PS_NLS_UNUSED2 = 2,
+    PS_NLS_UNUSED3 = 3,
+    PS_NLS_FROM_UTF8 = 4,
+    PS_NLS_SLOTS = 5
 };
-extern psNlsInfo_t* psNlsInfo;  // null until psNlsInit
+struct psNlsInfo_t {
+    iconv_t cd[PS_NLS_SLOTS];
+};
+extern psNlsInfo_t *psNlsInfo;  // null until psNlsInit
 
 // Locale flag 1: take the locale from the environment; otherwise only query
 // the current one. Sets the globals above; returns DS_NLS_SUPPORTED for a
@@ -53,30 +59,30 @@ int psNlsTerm();  // closes them and frees the record; 0
 
 // True when two code-set names name the same set ("ISO-8859-1" and
 // "iso8859_1"; "ANSI_X3.4-1968" and "US-ASCII"). Either null: false.
-bool psCodeSetEqual(const char* a, const char* b);
+bool psCodeSetEqual(const char *a, const char *b);
 
 // UTF-8 to the local code set through slot 4 (copied as is when slot 4 is
 // null). The output is NUL-terminated after the converted bytes (outSize
 // includes the terminator); *written = bytes converted. 0 when all input was
 // converted, -1 otherwise (also without a usable converter).
-int psUTF8ToLocal(const char* in, size_t inLen, char* out, size_t outSize, size_t* written);
+int psUTF8ToLocal(const char *in, size_t inLen, char *out, size_t outSize, size_t *written);
 
 // Local text to wide text (mbstowcs); *bytes = 4 x characters (0 on
 // failure); 0 or -1. outSize in characters, terminator included.
-int psLocalToUcs(const char* in, size_t inLen, wchar_t* out, size_t outSize, size_t* bytes);
+int psLocalToUcs(const char *in, size_t inLen, wchar_t *out, size_t outSize, size_t *bytes);
 // Wide input: copies count characters and terminates; *bytes = byte length.
-int psLocalToUcs(const wchar_t* in, size_t count, wchar_t* out, size_t outSize, size_t* bytes);
+int psLocalToUcs(const wchar_t *in, size_t count, wchar_t *out, size_t outSize, size_t *bytes);
 // Wide text to local text (wcstombs); 0.
-int psUcsToLocal(const wchar_t* in, size_t len, char* out, size_t outSize);
-int psUcsToLocal(const wchar_t* in, size_t count, wchar_t* out, size_t outSize);
-int psUcsToLocal(const wchar_t* in, char* out, size_t outSize);
-int psUcsToLocal(const wchar_t* in, wchar_t* out, size_t outSize);  // copies outSize - 1
+int psUcsToLocal(const wchar_t *in, size_t len, char *out, size_t outSize);
+int psUcsToLocal(const wchar_t *in, size_t count, wchar_t *out, size_t outSize);
+int psUcsToLocal(const wchar_t *in, char *out, size_t outSize);
+int psUcsToLocal(const wchar_t *in, wchar_t *out, size_t outSize);  // copies outSize - 1
 
 // Code-page hooks of other platforms.
-void psInputCPToAnsi(char* text, int codePage);  // does nothing
-char* psConvertOemString(char* text);            // text unchanged
+void psInputCPToAnsi(char *text, int codePage);  // does nothing
+char *psConvertOemString(char *text);            // text unchanged
 int psSetCodePage(int codePage);                 // 0
-int psDoesWcsMapToMbs(const wchar_t* text);      // 1
+int psDoesWcsMapToMbs(const wchar_t *text);      // 1
 int psUcsToLocalIconv();                         // 0
 int psLocalToUcsIconv();                         // 0
 int psNlsInitOldConverters();                    // 0

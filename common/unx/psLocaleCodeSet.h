@@ -15,17 +15,17 @@ extern const unsigned char ebcdictoascii[256];
 extern const unsigned char asciitoebcdic[256];
 
 // In place, only for PS_CS_EBCDIC; bytes 0x18 and 0x19 are left alone.
-void Cvt2ClientCS(int codeSetId, unsigned char* area, size_t len);  // EBCDIC -> ASCII
-void Cvt2ServerCS(int codeSetId, unsigned char* area, size_t len);  // ASCII -> EBCDIC
+void Cvt2ClientCS(int codeSetId, unsigned char *area, size_t len);  // EBCDIC -> ASCII
+void Cvt2ServerCS(int codeSetId, unsigned char *area, size_t len);  // ASCII -> EBCDIC
 
 // Swaps the first two bytes of every character in place. Not null.
-void Cvt2LocalUcs(wchar_t* text);
+void Cvt2LocalUcs(wchar_t *text);
 // Wide text to big-endian UCS-2 (low 16 bits, terminator included) in ucs,
 // then copied over the start of text. Not null.
-void Cvt2NfUcs(wchar_t* text, uint16_t* ucs);
-void Cvt2NfUcs(wchar_t* text);  // heap scratch; nothing without memory
+void Cvt2NfUcs(wchar_t *text, uint16_t *ucs);
+void Cvt2NfUcs(wchar_t *text);  // heap scratch; nothing without memory
 // Big-endian UCS-2 at the start of buf, converted in place to wide text; buf
 // holds 4 bytes per character. Not null.
-void Cvt2PsUcs(void* buf);
+void Cvt2PsUcs(void *buf);
 
 #endif

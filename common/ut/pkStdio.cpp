@@ -16,8 +16,7 @@ namespace {
 
 /* A wide name in the local code set; false when it cannot be converted or
  * does not fit. */
-bool narrowName(const wchar_t *name, char *out, size_t size)
-{
+bool narrowName(const wchar_t *name, char *out, size_t size) {
     if (name == nullptr) return false;
     size_t n = wcstombs(out, name, size);
     if (n == (size_t)-1 || n >= size) return false;
@@ -25,8 +24,7 @@ bool narrowName(const wchar_t *name, char *out, size_t size)
 }
 
 /* Writes all bytes; false on any failure. */
-bool writeAll(int fd, const char *data, size_t len)
-{
+bool writeAll(int fd, const char *data, size_t len) {
     while (len > 0) {
         ssize_t n = write(fd, data, len);
         if (n < 0) {
@@ -42,8 +40,7 @@ bool writeAll(int fd, const char *data, size_t len)
 
 /* The file a copy must replace: the target itself, or the file its
  * symbolic link names, so that the link stays in place. */
-std::string realTarget(const char *target)
-{
+std::string realTarget(const char *target) {
     struct stat st;
     if (lstat(target, &st) == 0 && S_ISLNK(st.st_mode)) {
         char *resolved = realpath(target, nullptr);
@@ -58,8 +55,7 @@ std::string realTarget(const char *target)
 
 /* Creates a new file next to path, with the permissions an ordinary
  * creation would give (or those of the file being replaced). */
-int createSibling(const std::string &path, std::string &tmpName)
-{
+int createSibling(const std::string &path, std::string &tmpName) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         tmpName = path + ".tmp" + std::to_string(getpid()) + "." + std::to_string(attempt);
         int fd = open(tmpName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -73,73 +69,62 @@ int createSibling(const std::string &path, std::string &tmpName)
     return -1;
 }
 
-} // namespace
+}  // namespace
 
-FILE *pkFopen(const char *name, const char *mode)
-{
+FILE *pkFopen(const char *name, const char *mode) {
     if (name == nullptr || mode == nullptr) return nullptr;
     return fopen(name, mode);
 }
 
-FILE *pkFopen(const wchar_t *name, const wchar_t *mode)
-{
+FILE *pkFopen(const wchar_t *name, const wchar_t *mode) {
     char n[PK_MAX_NAME], m[16];
     if (!narrowName(name, n, sizeof n) || !narrowName(mode, m, sizeof m)) return nullptr;
     return fopen(n, m);
 }
 
-char *pkFgets(char *buf, int size, FILE *stream)
-{
+char *pkFgets(char *buf, int size, FILE *stream) {
     if (buf == nullptr || stream == nullptr) return nullptr;
     return fgets(buf, size, stream);
 }
 
-wchar_t *pkFgets(wchar_t *buf, int size, FILE *stream)
-{
+wchar_t *pkFgets(wchar_t *buf, int size, FILE *stream) {
     if (buf == nullptr || stream == nullptr) return nullptr;
     return fgetws(buf, size, stream);
 }
 
-int pkFputs(const char *text, FILE *stream)
-{
+int pkFputs(const char *text, FILE *stream) {
     if (text == nullptr || stream == nullptr) return EOF;
     return fputs(text, stream);
 }
 
-int pkFputs(const wchar_t *text, FILE *stream)
-{
+int pkFputs(const wchar_t *text, FILE *stream) {
     if (text == nullptr || stream == nullptr) return EOF;
     return fputws(text, stream);
 }
 
-int pkRemove(const char *name)
-{
+int pkRemove(const char *name) {
     if (name == nullptr) return 0xFF;
     return remove(name) & 0xFF;
 }
 
-int pkRemove(const wchar_t *name)
-{
+int pkRemove(const wchar_t *name) {
     char n[PK_MAX_NAME];
     if (!narrowName(name, n, sizeof n)) return 0xFF;
     return pkRemove(n);
 }
 
-int pkRename(const char *oldName, const char *newName)
-{
+int pkRename(const char *oldName, const char *newName) {
     if (oldName == nullptr || newName == nullptr) return 0xFF;
     return rename(oldName, newName) & 0xFF;
 }
 
-int pkRename(const wchar_t *oldName, const wchar_t *newName)
-{
+int pkRename(const wchar_t *oldName, const wchar_t *newName) {
     char o[PK_MAX_RENAME_NAME], n[PK_MAX_RENAME_NAME];
     if (!narrowName(oldName, o, sizeof o) || !narrowName(newName, n, sizeof n)) return 0xFF;
     return pkRename(o, n);
 }
 
-int pkPrintf(unsigned, const char *format, ...)
-{
+int pkPrintf(unsigned, const char *format, ...) {
     va_list ap;
     va_start(ap, format);
     int n = vprintf(format, ap);
@@ -148,8 +133,7 @@ int pkPrintf(unsigned, const char *format, ...)
     return n;
 }
 
-int pkVsprintf(unsigned, char *buf, size_t bufSize, const char *format, va_list args)
-{
+int pkVsprintf(unsigned, char *buf, size_t bufSize, const char *format, va_list args) {
     if (buf == nullptr || format == nullptr) return -1;
     if (bufSize == 0) return 0;
     int n = vsnprintf(buf, bufSize, format, args);
@@ -160,8 +144,7 @@ int pkVsprintf(unsigned, char *buf, size_t bufSize, const char *format, va_list 
     return (size_t)n < bufSize ? n : (int)(bufSize - 1);
 }
 
-int pkSprintf(unsigned flags, char *buf, size_t bufSize, const char *format, ...)
-{
+int pkSprintf(unsigned flags, char *buf, size_t bufSize, const char *format, ...) {
     va_list ap;
     va_start(ap, format);
     int n = pkVsprintf(flags, buf, bufSize, format, ap);
@@ -169,8 +152,7 @@ int pkSprintf(unsigned flags, char *buf, size_t bufSize, const char *format, ...
     return n;
 }
 
-int pkFprintf(unsigned, FILE *stream, const char *format, ...)
-{
+int pkFprintf(unsigned, FILE *stream, const char *format, ...) {
     if (stream == nullptr) return -1;
     va_list ap;
     va_start(ap, format);
@@ -179,8 +161,7 @@ int pkFprintf(unsigned, FILE *stream, const char *format, ...)
     return n;
 }
 
-int pkCopyFile(const char *source, const char *target)
-{
+int pkCopyFile(const char *source, const char *target) {
     if (source == nullptr || target == nullptr) return 0;
     FILE *in = fopen(source, "r");
     if (in == nullptr) return 0;
@@ -206,15 +187,13 @@ int pkCopyFile(const char *source, const char *target)
     return ok ? 1 : 0;
 }
 
-int pkCopyFile(const wchar_t *source, const wchar_t *target)
-{
+int pkCopyFile(const wchar_t *source, const wchar_t *target) {
     char s[PK_MAX_NAME], t[PK_MAX_NAME];
     if (!narrowName(source, s, sizeof s) || !narrowName(target, t, sizeof t)) return 0;
     return pkCopyFile(s, t);
 }
 
-int pkBinCopyFile(const char *source, const char *target, unsigned long blockSize)
-{
+int pkBinCopyFile(const char *source, const char *target, unsigned long blockSize) {
     if (source == nullptr || target == nullptr) return PK_COPY_OPEN_FAIL;
     FILE *in = fopen(source, "rb");
     if (in == nullptr) return PK_COPY_OPEN_FAIL;
@@ -246,21 +225,18 @@ int pkBinCopyFile(const char *source, const char *target, unsigned long blockSiz
     return rc;
 }
 
-int pkBinCopyFile(const wchar_t *source, const wchar_t *target, unsigned long blockSize)
-{
+int pkBinCopyFile(const wchar_t *source, const wchar_t *target, unsigned long blockSize) {
     char s[PK_MAX_NAME], t[PK_MAX_NAME];
     if (!narrowName(source, s, sizeof s) || !narrowName(target, t, sizeof t))
         return PK_COPY_OPEN_FAIL;
     return pkBinCopyFile(s, t, blockSize);
 }
 
-int pkLocateFile(const char *, const char *, char *, unsigned, int)
-{
+int pkLocateFile(const char *, const char *, char *, unsigned, int) {
     return 0;
 }
 
-wchar_t *scanstr(unsigned mask, const wchar_t *format)
-{
+wchar_t *scanstr(unsigned mask, const wchar_t *format) {
     if (format == nullptr) return nullptr;
     const size_t kMaxWidened = 21;
     size_t len = wcslen(format);
@@ -276,7 +252,7 @@ wchar_t *scanstr(unsigned mask, const wchar_t *format)
             out[o++] = *p++;
             continue;
         }
-        out[o++] = *p++;                        /* the '%' */
+        out[o++] = *p++; /* the '%' */
         while (*p && wcschr(kEnds, *p) == nullptr) out[o++] = *p++;
         if (*p == L'\0') break;
         bool bit = conversion < 32 && (mask >> conversion) & 1u;

@@ -9,26 +9,21 @@
 #include <wchar.h>
 
 enum {
-    PK_MAX_NAME        = 1025,    /* converted file name, bytes */
-    PK_MAX_RENAME_NAME = 256,     /* each converted name of a rename */
-    PK_MAX_COPY_BLOCK  = 65536,   /* pkBinCopyFile block limit */
-    PK_COPY_PIECE      = 512      /* pkCopyFile line pieces */
+    PK_MAX_NAME = 1025,        /* converted file name, bytes */
+    PK_MAX_RENAME_NAME = 256,  /* each converted name of a rename */
+    PK_MAX_COPY_BLOCK = 65536, /* pkBinCopyFile block limit */
+    PK_COPY_PIECE = 512        /* pkCopyFile line pieces */
 };
 
 /* Results of pkBinCopyFile. */
-enum {
-    PK_COPY_OK         = 0,
-    PK_COPY_READ_FAIL  = 152,
-    PK_COPY_WRITE_FAIL = 165,
-    PK_COPY_OPEN_FAIL  = 942
-};
+enum { PK_COPY_OK = 0, PK_COPY_READ_FAIL = 152, PK_COPY_WRITE_FAIL = 165, PK_COPY_OPEN_FAIL = 942 };
 
-FILE    *pkFopen(const char *name, const char *mode);
-FILE    *pkFopen(const wchar_t *name, const wchar_t *mode);
-char    *pkFgets(char *buf, int size, FILE *stream);
+FILE *pkFopen(const char *name, const char *mode);
+FILE *pkFopen(const wchar_t *name, const wchar_t *mode);
+char *pkFgets(char *buf, int size, FILE *stream);
 wchar_t *pkFgets(wchar_t *buf, int size, FILE *stream);
-int      pkFputs(const char *text, FILE *stream);
-int      pkFputs(const wchar_t *text, FILE *stream);
+int pkFputs(const char *text, FILE *stream);
+int pkFputs(const wchar_t *text, FILE *stream);
 
 /* 0 on success, else the low byte of the system library's result. */
 int pkRemove(const char *name);
@@ -47,7 +42,8 @@ int pkSprintf(unsigned, char *buf, size_t bufSize, const char *format, ...)
 int pkVsprintf(unsigned, char *buf, size_t bufSize, const char *format, va_list args)
     __attribute__((format(printf, 4, 0)));
 /* -1 for a null stream, else vfprintf. */
-int pkFprintf(unsigned, FILE *stream, const char *format, ...) __attribute__((format(printf, 3, 4)));
+int pkFprintf(unsigned, FILE *stream, const char *format, ...)
+    __attribute__((format(printf, 3, 4)));
 
 /* Text copy of source to target: 1 when the whole copy reached the target,
  * 0 on any failure. The copy is written next to the target and renamed over

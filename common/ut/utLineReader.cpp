@@ -5,8 +5,7 @@
 #include <limits.h>
 #include <string.h>
 
-char *utGetNextLine(char *buf, unsigned long size, FILE *stream, int *lineCounter, int, int)
-{
+char *utGetNextLine(char *buf, unsigned long size, FILE *stream, int *lineCounter, int, int) {
     /* fgets with room for less than one character would never reach the end. */
     if (buf == nullptr || stream == nullptr || size < 2) return nullptr;
     int n = size > (unsigned long)INT_MAX ? INT_MAX : (int)size;
@@ -21,8 +20,7 @@ char *utGetNextLine(char *buf, unsigned long size, FILE *stream, int *lineCounte
     }
 }
 
-FILE *utFileOpen(const char *name, const char *mode, int *rc, int *)
-{
+FILE *utFileOpen(const char *name, const char *mode, int *rc, int *) {
     if (name == nullptr || mode == nullptr) return nullptr;
     FILE *fp = fopen(name, mode);
     if (fp && rc) *rc = 0;

@@ -9,8 +9,8 @@
  * return). Every physical read counts in *lineCounter (may be null). A line
  * longer than size - 1 arrives in pieces. Null at end of file. The last two
  * arguments are not used. */
-char *utGetNextLine(char *buf, unsigned long size, FILE *stream, int *lineCounter,
-                    int = 0, int = 0);
+char *utGetNextLine(char *buf, unsigned long size, FILE *stream, int *lineCounter, int = 0,
+                    int = 0);
 
 /* fopen; on success *rc = 0, on failure *rc is left unchanged. The last
  * argument is not used and may be null. */

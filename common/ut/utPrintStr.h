@@ -7,11 +7,11 @@
 /* Rendering of a byte dump. In character renderings a byte that is not
  * printable shows as ".". Any other value renders as CF_CHAR. */
 enum CharForm {
-    CF_EBCDIC  = 0,   /* EBCDIC bytes shown as characters */
-    CF_CHAR    = 1,   /* characters */
-    CF_HEX     = 2,   /* "%.2X" per byte */
-    CF_HEX4    = 3,   /* hex, a blank every 4 bytes, a line feed every 32 */
-    CF_MIXED   = 4    /* characters, hex when the text is not single-byte */
+    CF_EBCDIC = 0, /* EBCDIC bytes shown as characters */
+    CF_CHAR = 1,   /* characters */
+    CF_HEX = 2,    /* "%.2X" per byte */
+    CF_HEX4 = 3,   /* hex, a blank every 4 bytes, a line feed every 32 */
+    CF_MIXED = 4   /* characters, hex when the text is not single-byte */
 };
 
 /* Writes the rendering of length bytes to the stream. */

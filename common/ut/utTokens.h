@@ -6,15 +6,15 @@
 #include <wchar.h>
 
 enum {
-    UT_MAX_TOKEN       = 1279,   /* characters of a token */
-    UT_TOKEN_BUF_SIZE  = 1280,   /* output of GetQuotedToken, bytes */
-    UT_RC_BAD_QUOTES   = 177,    /* malformed quoting */
-    UT_RC_TOKEN_LONG   = 937,    /* token longer than UT_MAX_TOKEN */
-    UT_TOGGLE_NONE     = -9999   /* utilParseToggle: no toggle word */
+    UT_MAX_TOKEN = 1279,      /* characters of a token */
+    UT_TOKEN_BUF_SIZE = 1280, /* output of GetQuotedToken, bytes */
+    UT_RC_BAD_QUOTES = 177,   /* malformed quoting */
+    UT_RC_TOKEN_LONG = 937,   /* token longer than UT_MAX_TOKEN */
+    UT_TOGGLE_NONE = -9999    /* utilParseToggle: no toggle word */
 };
 
-extern const char yesToggles[];   /* " YES YE Y ... " */
-extern const char noToggles[];    /* " NO N NOPE ... " */
+extern const char yesToggles[]; /* " YES YE Y ... " */
+extern const char noToggles[];  /* " NO N NOPE ... " */
 
 /* Next blank-delimited token, at most size - 1 characters; the cursor stops
  * at the character that ended the token. */

@@ -23,21 +23,19 @@ const unsigned char kPseudoNul = 0x10;
 const unsigned char kAnswerMark = 0x12;
 
 struct RegistryRow {
-    int         number;
+    int number;
     std::string ident;
     std::string inserts;  // "s,d" or "-"
     std::string answers;  // "YN" or "-"
     std::string place;
 };
 
-std::string envPath(const char *var, const char *rest)
-{
+std::string envPath(const char *var, const char *rest) {
     const char *base = getenv(var);
     return std::string(base ? base : "") + rest;
 }
 
-std::vector<RegistryRow> loadRegistry()
-{
+std::vector<RegistryRow> loadRegistry() {
     std::vector<RegistryRow> rows;
     const char *source = getenv("QELO_SOURCE_DIR");
     std::ifstream in(source ? envPath("QELO_SOURCE_DIR", "/messages/registry.tsv")
@@ -65,8 +63,7 @@ struct Record {
     std::string error;  // why it could not be split, empty when it could
 };
 
-Record splitRecord(const std::string &raw)
-{
+Record splitRecord(const std::string &raw) {
     Record r;
     size_t p = 3;
     while (p < raw.size() && isdigit(static_cast<unsigned char>(raw[p]))) ++p;
@@ -87,8 +84,7 @@ Record splitRecord(const std::string &raw)
 
 /* The insert type that one printf conversion takes, in the registry's
  * notation ("*s" for a conversion with one star value before a text). */
-std::string conversionType(const std::string &text, size_t &i)
-{
+std::string conversionType(const std::string &text, size_t &i) {
     size_t start = i++;  // at '%'
     while (i < text.size() && strchr("-+ #0'", text[i])) ++i;
     int stars = 0;
@@ -128,8 +124,7 @@ std::string conversionType(const std::string &text, size_t &i)
 }
 
 /* The conversions of a printf text, "%%" excluded. */
-std::vector<std::string> printfTypes(const std::string &text)
-{
+std::vector<std::string> printfTypes(const std::string &text) {
     std::vector<std::string> types;
     for (size_t i = 0; i < text.size();) {
         if (text[i] != '%') {
@@ -144,8 +139,7 @@ std::vector<std::string> printfTypes(const std::string &text)
 }
 
 /* Insert types in the caller's order, from either body kind. */
-std::vector<std::string> bodyTypes(std::string body, std::string &error)
-{
+std::vector<std::string> bodyTypes(std::string body, std::string &error) {
     if (!body.empty() && body[0] == '\x01') return printfTypes(body.substr(1));
     if (body.size() < 6 || static_cast<unsigned char>(body[0]) != kPseudoNul) {
         error = "body of an unknown kind";
@@ -175,8 +169,7 @@ std::vector<std::string> bodyTypes(std::string body, std::string &error)
     return types;
 }
 
-std::string joined(const std::vector<std::string> &v)
-{
+std::string joined(const std::vector<std::string> &v) {
     std::string s;
     for (const std::string &t : v) s += (s.empty() ? "" : ",") + t;
     return s.empty() ? "-" : s;
@@ -184,20 +177,17 @@ std::string joined(const std::vector<std::string> &v)
 
 class CatalogueRegistry : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         rows = loadRegistry();
         ASSERT_FALSE(rows.empty()) << "no registry rows read from messages/registry.tsv";
         std::string path = envPath("QELO_BUILD_DIR", "/catalogue/EN_US/qelo.cat");
         cat = catopen(path.c_str(), NL_CAT_LOCALE);
         ASSERT_NE(cat, reinterpret_cast<nl_catd>(-1)) << "cannot open the built catalogue " << path;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (cat != reinterpret_cast<nl_catd>(-1)) catclose(cat);
     }
-    bool read(int number, std::string &raw)
-    {
+    bool read(int number, std::string &raw) {
         const char *text = catgets(cat, 1, number, kMissing);
         if (text == nullptr || strcmp(text, kMissing) == 0) return false;
         raw = text;
@@ -208,8 +198,7 @@ protected:
     nl_catd cat = reinterpret_cast<nl_catd>(-1);
 };
 
-TEST_F(CatalogueRegistry, RegistryRowsNameTheirNumberInOrder)
-{
+TEST_F(CatalogueRegistry, RegistryRowsNameTheirNumberInOrder) {
     int previous = 0;
     for (const RegistryRow &row : rows) {
         EXPECT_GT(row.number, previous) << "message " << row.number << ": registry out of order";
@@ -217,7 +206,8 @@ TEST_F(CatalogueRegistry, RegistryRowsNameTheirNumberInOrder)
         char digits[8];
         snprintf(digits, sizeof digits, "%04d", row.number % 10000);
         EXPECT_TRUE(row.ident.size() == 8 && row.ident.compare(3, 4, digits) == 0)
-            << "message " << row.number << ": identifier " << row.ident << " does not carry the number";
+            << "message " << row.number << ": identifier " << row.ident
+            << " does not carry the number";
         EXPECT_TRUE(row.ident.compare(0, 3, "KWU") == 0 || row.ident.compare(0, 3, "KWS") == 0)
             << "message " << row.number << ": prefix of " << row.ident;
         EXPECT_NE(strchr("ZTRKIWESL", row.ident.back()), nullptr)
@@ -225,12 +215,12 @@ TEST_F(CatalogueRegistry, RegistryRowsNameTheirNumberInOrder)
     }
 }
 
-TEST_F(CatalogueRegistry, EveryRegisteredMessageIsCataloguedAsRegistered)
-{
+TEST_F(CatalogueRegistry, EveryRegisteredMessageIsCataloguedAsRegistered) {
     for (const RegistryRow &row : rows) {
         std::string raw;
         if (!read(row.number, raw)) {
-            ADD_FAILURE() << "message " << row.number << " (" << row.place << ") is not in the catalogue";
+            ADD_FAILURE() << "message " << row.number << " (" << row.place
+                          << ") is not in the catalogue";
             continue;
         }
         Record rec = splitRecord(raw);
@@ -242,41 +232,39 @@ TEST_F(CatalogueRegistry, EveryRegisteredMessageIsCataloguedAsRegistered)
         std::string error;
         std::string types = joined(bodyTypes(rec.body, error));
         EXPECT_EQ(error, "") << "message " << row.number;
-        EXPECT_EQ(types, row.inserts) << "message " << row.number << ": inserts (" << row.place << ")";
+        EXPECT_EQ(types, row.inserts)
+            << "message " << row.number << ": inserts (" << row.place << ")";
         EXPECT_EQ(rec.answers.empty() ? "-" : rec.answers, row.answers)
             << "message " << row.number << ": answer letters";
     }
 }
 
-TEST_F(CatalogueRegistry, EveryCataloguedMessageIsRegistered)
-{
+TEST_F(CatalogueRegistry, EveryCataloguedMessageIsRegistered) {
     std::map<int, bool> known;
     for (const RegistryRow &row : rows) known[row.number] = true;
     for (int number = 1; number <= 65535; ++number) {
         std::string raw;
         if (read(number, raw) && !known.count(number))
-            ADD_FAILURE() << "message " << number << " is in the catalogue but not in the registry: " << raw;
+            ADD_FAILURE() << "message " << number
+                          << " is in the catalogue but not in the registry: " << raw;
     }
 }
 
 /* Texts whose shape a caller relies on, formatted by the message system. */
 class CatalogueTexts : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         newNlsGlobalObject(nullptr, 1);
         nlsReturnInfo_t info;
         std::string dir = envPath("QELO_BUILD_DIR", "/catalogue");
         ASSERT_EQ(0, nlinit("qelo.cat", 10, dir.c_str(), ctCLUtlAppl, 1, 1, 1, &info, "qelo.cat"));
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         nlterm();
         destroyNlsGlobalObject();
     }
     template <typename... A>
-    static std::string text(int number, A... inserts)
-    {
+    static std::string text(int number, A... inserts) {
         char *out = nullptr;
         nlsprintf(out, number, inserts...);
         std::string s = out ? out : "<no text>";
@@ -285,10 +273,9 @@ protected:
     }
 };
 
-TEST_F(CatalogueTexts, FixedWordsAndLines)
-{
+TEST_F(CatalogueTexts, FixedWordsAndLines) {
     struct Case {
-        int         number;
+        int number;
         std::string expected;
     } cases[] = {
         {2522, "KWU2522E There is not enough system memory to complete command."},
@@ -304,8 +291,7 @@ TEST_F(CatalogueTexts, FixedWordsAndLines)
     EXPECT_EQ(text(1, "part"), "part");
 }
 
-TEST_F(CatalogueTexts, NumberShapes)
-{
+TEST_F(CatalogueTexts, NumberShapes) {
     // Message 6 gives the four digits of a server-log identifier.
     EXPECT_EQ(text(6, 599), "0599");
     EXPECT_EQ(text(6, 2522), "2522");
@@ -319,8 +305,7 @@ TEST_F(CatalogueTexts, NumberShapes)
     EXPECT_EQ(text(486, 5, "  "), "\r     \r");
 }
 
-TEST_F(CatalogueTexts, PromptsAndAnswers)
-{
+TEST_F(CatalogueTexts, PromptsAndAnswers) {
     char answers[32];
     ASSERT_EQ(0, nlresponse(371, answers));
     EXPECT_STREQ(answers, "YN");
@@ -334,16 +319,14 @@ TEST_F(CatalogueTexts, PromptsAndAnswers)
     EXPECT_EQ(text(2543, "01/01/1990").find("[01/01/1990]") != std::string::npos, true);
 }
 
-TEST_F(CatalogueTexts, PrunedLogLinesBeginWithTheirDate)
-{
+TEST_F(CatalogueTexts, PrunedLogLinesBeginWithTheirDate) {
     // Pruning reads the first ten characters of a log line as its date.
     EXPECT_EQ(text(125, "12/21/2026", "10:00:00", 30).rfind("12/21/2026 10:00:00 ", 0), 0u);
     EXPECT_EQ(text(126, "12/21/2026", "10:00:00").rfind("12/21/2026 10:00:00 ", 0), 0u);
     EXPECT_EQ(text(127, "12/21/2026", "10:00:00", 3, 9).rfind("12/21/2026 10:00:00 ", 0), 0u);
 }
 
-TEST_F(CatalogueTexts, PickListRowsLineUp)
-{
+TEST_F(CatalogueTexts, PickListRowsLineUp) {
     // An entry row and a filler row have the same ten-character prefix,
     // and the column header puts its titles over the entry text.
     std::string row = text(2594, 'x', 12, "ENTRY");
@@ -355,8 +338,7 @@ TEST_F(CatalogueTexts, PickListRowsLineUp)
     EXPECT_EQ(header.find("Date"), 10 + entry.find("12/21/2026"));
 }
 
-TEST_F(CatalogueTexts, ActivityLogTextsCarryTheirIdentifier)
-{
+TEST_F(CatalogueTexts, ActivityLogTextsCarryTheirIdentifier) {
     // The server's activity log takes the severity from the identifier.
     EXPECT_EQ(text(2535, "/fs", "/", "/p", "10").rfind("KWU2535I ", 0), 0u);
     EXPECT_EQ(text(2604, "/fs", "/", "/p").rfind("KWU2604W ", 0), 0u);

@@ -14,88 +14,89 @@ using namespace vrx;
 namespace {
 
 struct StartArgs {
-  const char *node = nullptr, *owner = nullptr, *password = nullptr, *newPassword = nullptr;
-  const char *appType = nullptr, *config = nullptr, *options = nullptr;
+    const char *node = nullptr, *owner = nullptr, *password = nullptr, *newPassword = nullptr;
+    const char *appType = nullptr, *config = nullptr, *options = nullptr;
 };
 
 bool textArg(const char *p, size_t max, std::string &out) {
-  out = p ? p : "";
-  return out.size() <= max;
+    out = p ? p : "";
+    return out.size() <= max;
 }
 
 // Opens the store when set-up could not; -50 when the server is unreachable.
 int reachServer(ProcessState &st) {
-  if (st.db.isOpen()) return ZPM_RC_OK;
-  std::string err;
-  if (!st.db.open(st.opts.storeDir, false, err)) return ZPM_RC_SERVER_DOWN;
-  sweepDeadFiles(st.db);
-  return ZPM_RC_OK;
+    if (st.db.isOpen()) return ZPM_RC_OK;
+    std::string err;
+    if (!st.db.open(st.opts.storeDir, false, err)) return ZPM_RC_SERVER_DOWN;
+    sweepDeadFiles(st.db);
+    return ZPM_RC_OK;
 }
 
 int startSession(const StartArgs &a, dsUint32_t *handleP, Call &c) {
-  ProcessState &st = processState();
-  if (handleP == nullptr) return ZPM_RC_NULL_BUFFER;
-  *handleP = 0;
-  if (!st.setUp) return ZPM_RC_NOT_SET_UP;
-  std::string node, owner, password, newPassword, appType;
-  if (!textArg(a.node, ZPM_MAX_NODE_LENGTH, node) || !textArg(a.owner, ZPM_MAX_OWNER_LENGTH, owner) ||
-      !textArg(a.password, ZPM_MAX_PASSWORD_LENGTH, password) ||
-      !textArg(a.newPassword, ZPM_MAX_PASSWORD_LENGTH, newPassword))
-    return ZPM_RC_NAME_TOO_LONG;
-  textArg(a.appType, 1024, appType);
-  ClientOptions opts = st.opts;
-  if (a.config && *a.config && opts.path != a.config) {
-    std::string err;
-    if (!readClientOptions(a.config, opts, err)) return ZPM_RC_OPTIONS_FILE_ERROR;
-  }
-  applySessionOptions(a.options, opts);
-  if (node.empty()) node = opts.nodeName;
-  node = upperName(node);
-  c.args += " node=" + node + " owner=" + owner + " password=" + setOrUnset(a.password);
-  if (node.empty()) return ZPM_RC_INVALID_PARM;
-  if (int rc = reachServer(st)) return rc;
-
-  NodeRow row;
-  if (!loadNode(st.db, node, row)) return ZPM_RC_AUTH_FAILURE;
-  if (row.locked) return ZPM_RC_NODE_LOCKED;
-  bool generate = opts.passwordAccess == ZPM_PASSWD_GENERATE;
-  bool fromStore = false;
-  if (generate && password.empty()) {
-    if (!readClientPassword(opts.passwordDir, node, password)) return ZPM_RC_AUTH_FAILURE;
-    fromStore = true;
-  }
-  if (!checkPassword(password, row.password)) return ZPM_RC_AUTH_FAILURE;
-  if (generate && !fromStore && !writeClientPassword(opts.passwordDir, node, password))
-    return ZPM_RC_STORE_ERROR;
-
-  bool expiredOnly = false;
-  if (row.expired) {
-    if (generate) {
-      // The library owns the password in this mode: it replaces an expired one.
-      std::string fresh = generatePassword();
-      if (fresh.empty() || !setNodePassword(st.db, node, fresh, false) ||
-          !writeClientPassword(opts.passwordDir, node, fresh))
-        return ZPM_RC_STORE_ERROR;
-    } else if (!newPassword.empty()) {
-      if (!setNodePassword(st.db, node, newPassword, false)) return ZPM_RC_STORE_ERROR;
-    } else {
-      expiredOnly = true;
+    ProcessState &st = processState();
+    if (handleP == nullptr) return ZPM_RC_NULL_BUFFER;
+    *handleP = 0;
+    if (!st.setUp) return ZPM_RC_NOT_SET_UP;
+    std::string node, owner, password, newPassword, appType;
+    if (!textArg(a.node, ZPM_MAX_NODE_LENGTH, node) ||
+        !textArg(a.owner, ZPM_MAX_OWNER_LENGTH, owner) ||
+        !textArg(a.password, ZPM_MAX_PASSWORD_LENGTH, password) ||
+        !textArg(a.newPassword, ZPM_MAX_PASSWORD_LENGTH, newPassword))
+        return ZPM_RC_NAME_TOO_LONG;
+    textArg(a.appType, 1024, appType);
+    ClientOptions opts = st.opts;
+    if (a.config && *a.config && opts.path != a.config) {
+        std::string err;
+        if (!readClientOptions(a.config, opts, err)) return ZPM_RC_OPTIONS_FILE_ERROR;
     }
-  }
+    applySessionOptions(a.options, opts);
+    if (node.empty()) node = opts.nodeName;
+    node = upperName(node);
+    c.args += " node=" + node + " owner=" + owner + " password=" + setOrUnset(a.password);
+    if (node.empty()) return ZPM_RC_INVALID_PARM;
+    if (int rc = reachServer(st)) return rc;
 
-  uint32_t h = st.nextHandle++;
-  if (h == 0) h = st.nextHandle++;
-  Session &s = st.sessions[h];
-  s.handle = h;
-  s.node = node;
-  s.owner = owner;
-  s.appType = appType;
-  s.opts = opts;
-  s.maxObjs = row.maxObjs;
-  s.expiredOnly = expiredOnly;
-  *handleP = h;
-  c.handle = h;
-  return expiredOnly ? ZPM_RC_PASSWORD_EXPIRED : ZPM_RC_OK;
+    NodeRow row;
+    if (!loadNode(st.db, node, row)) return ZPM_RC_AUTH_FAILURE;
+    if (row.locked) return ZPM_RC_NODE_LOCKED;
+    bool generate = opts.passwordAccess == ZPM_PASSWD_GENERATE;
+    bool fromStore = false;
+    if (generate && password.empty()) {
+        if (!readClientPassword(opts.passwordDir, node, password)) return ZPM_RC_AUTH_FAILURE;
+        fromStore = true;
+    }
+    if (!checkPassword(password, row.password)) return ZPM_RC_AUTH_FAILURE;
+    if (generate && !fromStore && !writeClientPassword(opts.passwordDir, node, password))
+        return ZPM_RC_STORE_ERROR;
+
+    bool expiredOnly = false;
+    if (row.expired) {
+        if (generate) {
+            // The library owns the password in this mode: it replaces an expired one.
+            std::string fresh = generatePassword();
+            if (fresh.empty() || !setNodePassword(st.db, node, fresh, false) ||
+                !writeClientPassword(opts.passwordDir, node, fresh))
+                return ZPM_RC_STORE_ERROR;
+        } else if (!newPassword.empty()) {
+            if (!setNodePassword(st.db, node, newPassword, false)) return ZPM_RC_STORE_ERROR;
+        } else {
+            expiredOnly = true;
+        }
+    }
+
+    uint32_t h = st.nextHandle++;
+    if (h == 0) h = st.nextHandle++;
+    Session &s = st.sessions[h];
+    s.handle = h;
+    s.node = node;
+    s.owner = owner;
+    s.appType = appType;
+    s.opts = opts;
+    s.maxObjs = row.maxObjs;
+    s.expiredOnly = expiredOnly;
+    *handleP = h;
+    c.handle = h;
+    return expiredOnly ? ZPM_RC_PASSWORD_EXPIRED : ZPM_RC_OK;
 }
 
 }  // namespace
@@ -103,139 +104,147 @@ int startSession(const StartArgs &a, dsUint32_t *handleP, Call &c) {
 extern "C" {
 
 dsInt16_t zpmInitEx(dsUint32_t *zpmHandleP, zpmInitExIn_t *initInP, zpmInitExOut_t *initOutP) {
-  return static_cast<dsInt16_t>(apiCall("zpmInitEx", 0, kOwnFault, [&](Call &c) -> int {
-    if (zpmHandleP) *zpmHandleP = 0;
-    if (initInP == nullptr || initOutP == nullptr || zpmHandleP == nullptr) return ZPM_RC_NULL_BUFFER;
-    c.args = "inVersion=" + std::to_string(initInP->stVersion) +
-             " outVersion=" + std::to_string(initOutP->stVersion) +
-             " flags=" + std::to_string(initInP->sessInitFlags);
-    // A fired rule opens no session: -50 makes the caller try again.
-    if (c.faultFired) return c.fault.rc;
-    if (initInP->stVersion < 1 || initInP->stVersion > zpmInitExInVersion) return ZPM_RC_UNKNOWN_VERSION;
-    StartArgs a;
-    a.node = initInP->clientNodeNameP;
-    a.owner = initInP->clientOwnerNameP;
-    a.password = initInP->clientPasswordP;
-    a.newPassword = initInP->stVersion >= 3 ? initInP->newPasswordP : nullptr;
-    a.appType = initInP->applicationTypeP;
-    a.config = initInP->configfile;
-    a.options = initInP->options;
-    int rc = startSession(a, zpmHandleP, c);
-    dsUint16_t outVersion = initOutP->stVersion;
-    std::memset(initOutP, 0, sizeof *initOutP);
-    initOutP->stVersion = outVersion;
-    initOutP->infoRC = static_cast<dsInt16_t>(rc);
-    const ProcessState &st = processState();
-    copyField(initOutP->adsmServerName, sizeof initOutP->adsmServerName, st.opts.serverName);
-    initOutP->serverVer = static_cast<dsUint16_t>(st.opts.serverLevel.version);
-    initOutP->serverRel = static_cast<dsUint16_t>(st.opts.serverLevel.release);
-    initOutP->serverLev = static_cast<dsUint16_t>(st.opts.serverLevel.level);
-    initOutP->serverSubLev = static_cast<dsUint16_t>(st.opts.serverLevel.subLevel);
-    return rc;
-  }));
+    return static_cast<dsInt16_t>(apiCall("zpmInitEx", 0, kOwnFault, [&](Call &c) -> int {
+        if (zpmHandleP) *zpmHandleP = 0;
+        if (initInP == nullptr || initOutP == nullptr || zpmHandleP == nullptr)
+            return ZPM_RC_NULL_BUFFER;
+        c.args = "inVersion=" + std::to_string(initInP->stVersion) +
+                 " outVersion=" + std::to_string(initOutP->stVersion) +
+                 " flags=" + std::to_string(initInP->sessInitFlags);
+        // A fired rule opens no session: -50 makes the caller try again.
+        if (c.faultFired) return c.fault.rc;
+        if (initInP->stVersion < 1 || initInP->stVersion > zpmInitExInVersion)
+            return ZPM_RC_UNKNOWN_VERSION;
+        StartArgs a;
+        a.node = initInP->clientNodeNameP;
+        a.owner = initInP->clientOwnerNameP;
+        a.password = initInP->clientPasswordP;
+        a.newPassword = initInP->stVersion >= 3 ? initInP->newPasswordP : nullptr;
+        a.appType = initInP->applicationTypeP;
+        a.config = initInP->configfile;
+        a.options = initInP->options;
+        int rc = startSession(a, zpmHandleP, c);
+        dsUint16_t outVersion = initOutP->stVersion;
+        std::memset(initOutP, 0, sizeof *initOutP);
+        initOutP->stVersion = outVersion;
+        initOutP->infoRC = static_cast<dsInt16_t>(rc);
+        const ProcessState &st = processState();
+        copyField(initOutP->adsmServerName, sizeof initOutP->adsmServerName, st.opts.serverName);
+        initOutP->serverVer = static_cast<dsUint16_t>(st.opts.serverLevel.version);
+        initOutP->serverRel = static_cast<dsUint16_t>(st.opts.serverLevel.release);
+        initOutP->serverLev = static_cast<dsUint16_t>(st.opts.serverLevel.level);
+        initOutP->serverSubLev = static_cast<dsUint16_t>(st.opts.serverLevel.subLevel);
+        return rc;
+    }));
 }
 
 dsInt16_t zpmInit(dsUint32_t *zpmHandleP, zpmApiVersion *apiVersionP, char *clientNodeNameP,
                   char *clientOwnerNameP, char *clientPasswordP, char *applicationType,
                   char *configfile, char *options) {
-  return static_cast<dsInt16_t>(apiCall("zpmInit", 0, kOwnFault, [&](Call &c) -> int {
-    if (zpmHandleP) *zpmHandleP = 0;
-    if (c.faultFired) return c.fault.rc;
-    if (apiVersionP == nullptr) return ZPM_RC_NULL_BUFFER;
-    c.args = "level=" + std::to_string(apiVersionP->version) + "." + std::to_string(apiVersionP->release) +
-             "." + std::to_string(apiVersionP->level);
-    StartArgs a;
-    a.node = clientNodeNameP;
-    a.owner = clientOwnerNameP;
-    a.password = clientPasswordP;
-    a.appType = applicationType;
-    a.config = configfile;
-    a.options = options;
-    return startSession(a, zpmHandleP, c);
-  }));
+    return static_cast<dsInt16_t>(apiCall("zpmInit", 0, kOwnFault, [&](Call &c) -> int {
+        if (zpmHandleP) *zpmHandleP = 0;
+        if (c.faultFired) return c.fault.rc;
+        if (apiVersionP == nullptr) return ZPM_RC_NULL_BUFFER;
+        c.args = "level=" + std::to_string(apiVersionP->version) + "." +
+                 std::to_string(apiVersionP->release) + "." + std::to_string(apiVersionP->level);
+        StartArgs a;
+        a.node = clientNodeNameP;
+        a.owner = clientOwnerNameP;
+        a.password = clientPasswordP;
+        a.appType = applicationType;
+        a.config = configfile;
+        a.options = options;
+        return startSession(a, zpmHandleP, c);
+    }));
 }
 
 dsInt16_t zpmTerminate(dsUint32_t zpmHandle) {
-  return static_cast<dsInt16_t>(apiCall("zpmTerminate", zpmHandle, kPlain, [&](Call &) -> int {
-    Session *s = findSession(zpmHandle);
-    if (s == nullptr) return ZPM_RC_INVALID_HANDLE;
-    endSession(*s);
-    processState().sessions.erase(zpmHandle);
-    return ZPM_RC_OK;
-  }));
+    return static_cast<dsInt16_t>(apiCall("zpmTerminate", zpmHandle, kPlain, [&](Call &) -> int {
+        Session *s = findSession(zpmHandle);
+        if (s == nullptr) return ZPM_RC_INVALID_HANDLE;
+        endSession(*s);
+        processState().sessions.erase(zpmHandle);
+        return ZPM_RC_OK;
+    }));
 }
 
 dsInt16_t zpmChangePW(dsUint32_t zpmHandle, char *oldPW, char *newPW) {
-  return static_cast<dsInt16_t>(apiCall("zpmChangePW", zpmHandle, kPlain, [&](Call &c) -> int {
-    c.args = std::string("old=") + setOrUnset(oldPW) + " new=" + setOrUnset(newPW);
-    Session *s = findSession(zpmHandle);
-    if (s == nullptr) return ZPM_RC_INVALID_HANDLE;
-    std::string oldText, newText;
-    if (!textArg(oldPW, ZPM_MAX_PASSWORD_LENGTH, oldText) || !textArg(newPW, ZPM_MAX_PASSWORD_LENGTH, newText))
-      return ZPM_RC_NAME_TOO_LONG;
-    if (newText.empty()) return ZPM_RC_NEWPW_INVALID;
-    ProcessState &st = processState();
-    NodeRow row;
-    if (!loadNode(st.db, s->node, row)) return ZPM_RC_AUTH_FAILURE;
-    if (!checkPassword(oldText, row.password)) return ZPM_RC_AUTH_FAILURE;
-    if (!setNodePassword(st.db, s->node, newText, false)) return ZPM_RC_STORE_ERROR;
-    if (s->opts.passwordAccess == ZPM_PASSWD_GENERATE &&
-        !writeClientPassword(s->opts.passwordDir, s->node, newText))
-      return ZPM_RC_STORE_ERROR;
-    s->expiredOnly = false;
-    return ZPM_RC_OK;
-  }));
+    return static_cast<dsInt16_t>(apiCall("zpmChangePW", zpmHandle, kPlain, [&](Call &c) -> int {
+        c.args = std::string("old=") + setOrUnset(oldPW) + " new=" + setOrUnset(newPW);
+        Session *s = findSession(zpmHandle);
+        if (s == nullptr) return ZPM_RC_INVALID_HANDLE;
+        std::string oldText, newText;
+        if (!textArg(oldPW, ZPM_MAX_PASSWORD_LENGTH, oldText) ||
+            !textArg(newPW, ZPM_MAX_PASSWORD_LENGTH, newText))
+            return ZPM_RC_NAME_TOO_LONG;
+        if (newText.empty()) return ZPM_RC_NEWPW_INVALID;
+        ProcessState &st = processState();
+        NodeRow row;
+        if (!loadNode(st.db, s->node, row)) return ZPM_RC_AUTH_FAILURE;
+        if (!checkPassword(oldText, row.password)) return ZPM_RC_AUTH_FAILURE;
+        if (!setNodePassword(st.db, s->node, newText, false)) return ZPM_RC_STORE_ERROR;
+        if (s->opts.passwordAccess == ZPM_PASSWD_GENERATE &&
+            !writeClientPassword(s->opts.passwordDir, s->node, newText))
+            return ZPM_RC_STORE_ERROR;
+        s->expiredOnly = false;
+        return ZPM_RC_OK;
+    }));
 }
 
 dsInt16_t zpmQuerySessInfo(dsUint32_t zpmHandle, ApiSessInfo *sessInfoP) {
-  return static_cast<dsInt16_t>(apiCall("zpmQuerySessInfo", zpmHandle, kPlain, [&](Call &c) -> int {
-    Session *s = nullptr;
-    if (int rc = usableSession(zpmHandle, s)) return rc;
-    if (sessInfoP == nullptr) return ZPM_RC_NULL_BUFFER;
-    c.args = "stVersion=" + std::to_string(sessInfoP->stVersion);
-    ProcessState &st = processState();
-    dsUint16_t version = sessInfoP->stVersion;
-    std::memset(sessInfoP, 0, sizeof *sessInfoP);
-    sessInfoP->stVersion = version;
-    copyField(sessInfoP->serverHost, sizeof sessInfoP->serverHost, s->opts.serverAddress);
-    sessInfoP->serverPort = static_cast<dsUint16_t>(s->opts.serverPort);
-    sessInfoP->serverDate = toDsmDate(static_cast<int64_t>(::time(nullptr)));
-    copyField(sessInfoP->serverType, sizeof sessInfoP->serverType, "Linux/x86_64");
-    sessInfoP->serverVer = static_cast<dsUint16_t>(s->opts.serverLevel.version);
-    sessInfoP->serverRel = static_cast<dsUint16_t>(s->opts.serverLevel.release);
-    sessInfoP->serverLev = static_cast<dsUint16_t>(s->opts.serverLevel.level);
-    sessInfoP->serverSubLev = static_cast<dsUint16_t>(s->opts.serverLevel.subLevel);
-    copyField(sessInfoP->nodeType, sizeof sessInfoP->nodeType, s->appType);
-    sessInfoP->fsdelim = '/';
-    sessInfoP->hldelim = '/';
-    sessInfoP->compression = static_cast<dsUint8_t>(s->opts.compression);
-    sessInfoP->archDel = 1;
-    sessInfoP->backDel = 1;
-    sessInfoP->maxBytesPerTxn = 25600u * 1024u;
-    sessInfoP->maxObjPerTxn = static_cast<dsUint16_t>(s->maxObjs);
-    copyField(sessInfoP->id, sizeof sessInfoP->id, s->node);
-    copyField(sessInfoP->owner, sizeof sessInfoP->owner, s->owner);
-    copyField(sessInfoP->confFile, sizeof sessInfoP->confFile, s->opts.path);
-    copyField(sessInfoP->domainName, sizeof sessInfoP->domainName, st.db.setting("domain", "STANDARD"));
-    copyField(sessInfoP->policySetName, sizeof sessInfoP->policySetName, st.db.setting("policy_set", "STANDARD"));
-    sessInfoP->polActDate = toDsmDate(std::atoll(st.db.setting("created", "0").c_str()));
-    copyField(sessInfoP->dfltMCName, sizeof sessInfoP->dfltMCName, defaultMcName(st.db));
-    sessInfoP->gpBackRetn = 30;
-    sessInfoP->gpArchRetn = 365;
-    copyField(sessInfoP->adsmServerName, sizeof sessInfoP->adsmServerName, s->opts.serverName);
-    return ZPM_RC_OK;
-  }));
+    return static_cast<dsInt16_t>(
+        apiCall("zpmQuerySessInfo", zpmHandle, kPlain, [&](Call &c) -> int {
+            Session *s = nullptr;
+            if (int rc = usableSession(zpmHandle, s)) return rc;
+            if (sessInfoP == nullptr) return ZPM_RC_NULL_BUFFER;
+            c.args = "stVersion=" + std::to_string(sessInfoP->stVersion);
+            ProcessState &st = processState();
+            dsUint16_t version = sessInfoP->stVersion;
+            std::memset(sessInfoP, 0, sizeof *sessInfoP);
+            sessInfoP->stVersion = version;
+            copyField(sessInfoP->serverHost, sizeof sessInfoP->serverHost, s->opts.serverAddress);
+            sessInfoP->serverPort = static_cast<dsUint16_t>(s->opts.serverPort);
+            sessInfoP->serverDate = toDsmDate(static_cast<int64_t>(::time(nullptr)));
+            copyField(sessInfoP->serverType, sizeof sessInfoP->serverType, "Linux/x86_64");
+            sessInfoP->serverVer = static_cast<dsUint16_t>(s->opts.serverLevel.version);
+            sessInfoP->serverRel = static_cast<dsUint16_t>(s->opts.serverLevel.release);
+            sessInfoP->serverLev = static_cast<dsUint16_t>(s->opts.serverLevel.level);
+            sessInfoP->serverSubLev = static_cast<dsUint16_t>(s->opts.serverLevel.subLevel);
+            copyField(sessInfoP->nodeType, sizeof sessInfoP->nodeType, s->appType);
+            sessInfoP->fsdelim = '/';
+            sessInfoP->hldelim = '/';
+            sessInfoP->compression = static_cast<dsUint8_t>(s->opts.compression);
+            sessInfoP->archDel = 1;
+            sessInfoP->backDel = 1;
+            sessInfoP->maxBytesPerTxn = 25600u * 1024u;
+            sessInfoP->maxObjPerTxn = static_cast<dsUint16_t>(s->maxObjs);
+            copyField(sessInfoP->id, sizeof sessInfoP->id, s->node);
+            copyField(sessInfoP->owner, sizeof sessInfoP->owner, s->owner);
+            copyField(sessInfoP->confFile, sizeof sessInfoP->confFile, s->opts.path);
+            copyField(sessInfoP->domainName, sizeof sessInfoP->domainName,
+                      st.db.setting("domain", "STANDARD"));
+            copyField(sessInfoP->policySetName, sizeof sessInfoP->policySetName,
+                      st.db.setting("policy_set", "STANDARD"));
+            sessInfoP->polActDate = toDsmDate(std::atoll(st.db.setting("created", "0").c_str()));
+            copyField(sessInfoP->dfltMCName, sizeof sessInfoP->dfltMCName, defaultMcName(st.db));
+            sessInfoP->gpBackRetn = 30;
+            sessInfoP->gpArchRetn = 365;
+            copyField(sessInfoP->adsmServerName, sizeof sessInfoP->adsmServerName,
+                      s->opts.serverName);
+            return ZPM_RC_OK;
+        }));
 }
 
 dsInt16_t zpmQuerySessOptions(dsUint32_t zpmHandle, optStruct *optstructP) {
-  return static_cast<dsInt16_t>(apiCall("zpmQuerySessOptions", zpmHandle, kPlain, [&](Call &) -> int {
-    Session *s = nullptr;
-    if (int rc = usableSession(zpmHandle, s)) return rc;
-    if (optstructP == nullptr) return ZPM_RC_NULL_BUFFER;
-    fillOptionsRecord(s->opts, s->node, optstructP);
-    optstructP->maxObjPerTxn = static_cast<dsUint16_t>(s->maxObjs);
-    return ZPM_RC_OK;
-  }));
+    return static_cast<dsInt16_t>(
+        apiCall("zpmQuerySessOptions", zpmHandle, kPlain, [&](Call &) -> int {
+            Session *s = nullptr;
+            if (int rc = usableSession(zpmHandle, s)) return rc;
+            if (optstructP == nullptr) return ZPM_RC_NULL_BUFFER;
+            fillOptionsRecord(s->opts, s->node, optstructP);
+            optstructP->maxObjPerTxn = static_cast<dsUint16_t>(s->maxObjs);
+            return ZPM_RC_OK;
+        }));
 }
 
 }  // extern "C"

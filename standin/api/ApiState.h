@@ -29,72 +29,72 @@ namespace vrx {
 enum class SessState { Idle, InTxn, Sending, Querying, Getting, GettingObj };
 
 struct ObjectKey {
-  std::string fs, hl, ll;
-  int objType = ZPM_OBJ_FILE;
+    std::string fs, hl, ll;
+    int objType = ZPM_OBJ_FILE;
 };
 
 struct PendingObject {
-  TempObjectFile file;
-  ObjectRow row;  // everything but the id and the insert date
+    TempObjectFile file;
+    ObjectRow row;  // everything but the id and the insert date
 };
 
 struct PendingDelete {
-  int type = dtBackupID;
-  int64_t id = 0;
-  ObjectKey key;
-  int64_t copyGroup = 0;
+    int type = dtBackupID;
+    int64_t id = 0;
+    ObjectKey key;
+    int64_t copyGroup = 0;
 };
 
 struct GroupAction {
-  int action = 0;
-  int64_t leaderId = 0;  // 0 on a close: the open leader of the name
-  ObjectKey key;
-  int memberType = 0;
-  std::vector<int64_t> members;
+    int action = 0;
+    int64_t leaderId = 0;  // 0 on a close: the open leader of the name
+    ObjectKey key;
+    int memberType = 0;
+    std::vector<int64_t> members;
 };
 
 struct Session {
-  uint32_t handle = 0;
-  std::string node, owner, appType;
-  bool expiredOnly = false;  // only zpmChangePW works until the password is changed
-  ClientOptions opts;        // the client options with the session's overrides
-  int maxObjs = 0;
-  SessState state = SessState::Idle;
-  std::string boundMc;  // class of the last zpmBindMC
+    uint32_t handle = 0;
+    std::string node, owner, appType;
+    bool expiredOnly = false;  // only zpmChangePW works until the password is changed
+    ClientOptions opts;        // the client options with the session's overrides
+    int maxObjs = 0;
+    SessState state = SessState::Idle;
+    std::string boundMc;  // class of the last zpmBindMC
 
-  // transaction
-  std::vector<PendingObject> objects;
-  std::vector<PendingDelete> deletes;
-  std::vector<GroupAction> groupActions;
-  int doomReason = 0;  // non-zero: the commit answers 2302 with it
-  bool nextIsLeader = false;
-  int64_t nextMemberOf = 0;
-  bool haveCurrent = false;
-  PendingObject current;
+    // transaction
+    std::vector<PendingObject> objects;
+    std::vector<PendingDelete> deletes;
+    std::vector<GroupAction> groupActions;
+    int doomReason = 0;  // non-zero: the commit answers 2302 with it
+    bool nextIsLeader = false;
+    int64_t nextMemberOf = 0;
+    bool haveCurrent = false;
+    PendingObject current;
 
-  // query
-  std::vector<std::vector<char>> results;
-  size_t nextResult = 0;
-  bool firstFetch = true;
+    // query
+    std::vector<std::vector<char>> results;
+    size_t nextResult = 0;
+    bool firstFetch = true;
 
-  // get
-  std::vector<int64_t> getList;
-  size_t getIndex = 0;
-  int getFd = -1;
-  int64_t getRemaining = 0;
-  int64_t getDelivered = 0;
+    // get
+    std::vector<int64_t> getList;
+    size_t getIndex = 0;
+    int getFd = -1;
+    int64_t getRemaining = 0;
+    int64_t getDelivered = 0;
 };
 
 struct ProcessState {
-  std::recursive_mutex mu;
-  pid_t pid = 0;
-  bool setUp = false;
-  ClientOptions opts;
-  StoreDb db;
-  std::string apiDir, logDir, logName;
-  std::map<uint32_t, Session> sessions;
-  uint32_t nextHandle = 1;
-  bool cleanUpAfterCall = false;  // set by zpmCleanUp, done after its journal row
+    std::recursive_mutex mu;
+    pid_t pid = 0;
+    bool setUp = false;
+    ClientOptions opts;
+    StoreDb db;
+    std::string apiDir, logDir, logName;
+    std::map<uint32_t, Session> sessions;
+    uint32_t nextHandle = 1;
+    bool cleanUpAfterCall = false;  // set by zpmCleanUp, done after its journal row
 };
 
 ProcessState &processState();
@@ -102,24 +102,27 @@ ProcessState &processState();
 // The frame of every exported function: lock, fault rules, body, journal;
 // no exception leaves it (an unexpected one answers ZPM_RC_STORE_ERROR).
 struct Call {
-  const char *func = "";
-  uint32_t handle = 0;
-  std::string args;       // key arguments for the journal
-  bool faultFired = false;
-  FaultRule fault;
+    const char *func = "";
+    uint32_t handle = 0;
+    std::string args;  // key arguments for the journal
+    bool faultFired = false;
+    FaultRule fault;
 };
 
 enum CallFlags : unsigned {
-  kPlain = 0,
-  kDataCall = 1,   // the rule may wait for the current object's bytes
-  kOwnFault = 2,   // the body applies a fired rule itself
+    kPlain = 0,
+    kDataCall = 1,  // the rule may wait for the current object's bytes
+    kOwnFault = 2,  // the body applies a fired rule itself
 };
 
-int apiCall(const char *func, uint32_t handle, unsigned flags, const std::function<int(Call &)> &body);
+int apiCall(const char *func, uint32_t handle, unsigned flags,
+            const std::function<int(Call &)> &body);
 
 // The answer of an end call (kOwnFault): a fired rule changes only the code,
 // what the call ends is ended all the same, as a server frees it either way.
-inline int endCallAnswer(const Call &c, int rc) { return c.faultFired ? c.fault.rc : rc; }
+inline int endCallAnswer(const Call &c, int rc) {
+    return c.faultFired ? c.fault.rc : rc;
+}
 
 Session *findSession(uint32_t handle);
 // 0 when the session may work, else ZPM_RC_INVALID_HANDLE or ZPM_RC_PASSWORD_EXPIRED.

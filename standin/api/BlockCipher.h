@@ -19,8 +19,8 @@ constexpr unsigned kKeyWords = ZPM_DES_KEY_WORDS;  // the caller's key buffer
 void deriveNodeKey(const std::string &nodeName, unsigned int key[kKeyWords]);
 // False when the key buffer is not one that deriveNodeKey filled, or when
 // libcrypto fails; the output is then zeroed.
-bool cryptBlock(const unsigned int key[kKeyWords], const unsigned char in[8],
-                unsigned char out[8], bool encrypt);
+bool cryptBlock(const unsigned int key[kKeyWords], const unsigned char in[8], unsigned char out[8],
+                bool encrypt);
 
 }  // namespace vrx
 

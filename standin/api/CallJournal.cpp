@@ -7,17 +7,20 @@
 
 namespace vrx {
 
-bool journalEnabled(StoreDb &db) { return db.isOpen() && db.setting("journal") == "1"; }
+bool journalEnabled(StoreDb &db) {
+    return db.isOpen() && db.setting("journal") == "1";
+}
 
 void journalWrite(StoreDb &db, uint32_t handle, const char *func, const std::string &args, int rc) {
-  Stmt s(db.handle(), "INSERT INTO journal (ts, pid, handle, func, args, rc) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
-  s.bind(1, static_cast<int64_t>(::time(nullptr)))
-      .bind(2, static_cast<int64_t>(::getpid()))
-      .bind(3, static_cast<int64_t>(handle))
-      .bindText(4, func)
-      .bind(5, args)
-      .bind(6, rc);
-  s.run();
+    Stmt s(db.handle(),
+           "INSERT INTO journal (ts, pid, handle, func, args, rc) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+    s.bind(1, static_cast<int64_t>(::time(nullptr)))
+        .bind(2, static_cast<int64_t>(::getpid()))
+        .bind(3, static_cast<int64_t>(handle))
+        .bindText(4, func)
+        .bind(5, args)
+        .bind(6, rc);
+    s.run();
 }
 
 }  // namespace vrx

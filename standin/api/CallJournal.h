@@ -15,7 +15,7 @@ namespace vrx {
 bool journalEnabled(StoreDb &db);
 void journalWrite(StoreDb &db, uint32_t handle, const char *func, const std::string &args, int rc);
 inline const char *setOrUnset(const char *secret) {
-  return (secret != nullptr && secret[0] != '\0') ? "set" : "unset";
+    return (secret != nullptr && secret[0] != '\0') ? "set" : "unset";
 }
 
 }  // namespace vrx

@@ -19,15 +19,15 @@
 namespace vrx {
 
 struct FaultRule {
-  int64_t id = 0;
-  std::string func;        // one of the 44 API function names
-  int rc = 0;              // the return code to answer
-  int64_t nth = 1;         // first eligible call that fails (1 = the next one)
-  int64_t count = 1;       // how many calls fail from there on
-  int reason = 0;          // reason code of zpmEndTxn(Ex), and of the doom after 157
-  int64_t afterBytes = -1; // data calls: eligible once the object passed this many bytes
-  int64_t seen = 0;
-  int64_t fired = 0;
+    int64_t id = 0;
+    std::string func;         // one of the 44 API function names
+    int rc = 0;               // the return code to answer
+    int64_t nth = 1;          // first eligible call that fails (1 = the next one)
+    int64_t count = 1;        // how many calls fail from there on
+    int reason = 0;           // reason code of zpmEndTxn(Ex), and of the doom after 157
+    int64_t afterBytes = -1;  // data calls: eligible once the object passed this many bytes
+    int64_t seen = 0;
+    int64_t fired = 0;
 };
 
 bool isApiFunctionName(const std::string &name);

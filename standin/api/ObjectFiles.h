@@ -16,9 +16,9 @@
 namespace vrx {
 
 struct TempObjectFile {
-  std::string tempPath;   // absolute
-  std::string finalName;  // relative to <store>/objects
-  int fd = -1;
+    std::string tempPath;   // absolute
+    std::string finalName;  // relative to <store>/objects
+    int fd = -1;
 };
 
 bool createTempObject(const std::string &storeDir, TempObjectFile &out);

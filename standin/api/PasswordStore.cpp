@@ -22,94 +22,97 @@ const char kHeader[] = "VRXPW1";
 
 bool pbkdf2(const std::string &pw, const std::vector<unsigned char> &salt,
             std::vector<unsigned char> &out) {
-  out.assign(32, 0);
-  return PKCS5_PBKDF2_HMAC(pw.data(), static_cast<int>(pw.size()), salt.data(),
-                           static_cast<int>(salt.size()), kIterations, EVP_sha256(),
-                           static_cast<int>(out.size()), out.data()) == 1;
+    out.assign(32, 0);
+    return PKCS5_PBKDF2_HMAC(pw.data(), static_cast<int>(pw.size()), salt.data(),
+                             static_cast<int>(salt.size()), kIterations, EVP_sha256(),
+                             static_cast<int>(out.size()), out.data()) == 1;
 }
 }  // namespace
 
 bool hashPassword(const std::string &password, PasswordHash &out) {
-  out.salt.assign(16, 0);
-  if (RAND_bytes(out.salt.data(), static_cast<int>(out.salt.size())) != 1) return false;
-  return pbkdf2(password, out.salt, out.hash);
+    out.salt.assign(16, 0);
+    if (RAND_bytes(out.salt.data(), static_cast<int>(out.salt.size())) != 1) return false;
+    return pbkdf2(password, out.salt, out.hash);
 }
 
 bool checkPassword(const std::string &password, const PasswordHash &stored) {
-  std::vector<unsigned char> h;
-  if (stored.salt.empty() || !pbkdf2(password, stored.salt, h) || h.size() != stored.hash.size())
-    return false;
-  return CRYPTO_memcmp(h.data(), stored.hash.data(), h.size()) == 0;
+    std::vector<unsigned char> h;
+    if (stored.salt.empty() || !pbkdf2(password, stored.salt, h) || h.size() != stored.hash.size())
+        return false;
+    return CRYPTO_memcmp(h.data(), stored.hash.data(), h.size()) == 0;
 }
 
 std::string generatePassword() {
-  static const char kChars[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnpqrstuvwxyz23456789";
-  unsigned char r[16];
-  if (RAND_bytes(r, sizeof r) != 1) return "";
-  std::string pw;
-  for (unsigned char c : r) pw += kChars[c % (sizeof kChars - 1)];
-  return pw;
+    static const char kChars[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnpqrstuvwxyz23456789";
+    unsigned char r[16];
+    if (RAND_bytes(r, sizeof r) != 1) return "";
+    std::string pw;
+    for (unsigned char c : r) pw += kChars[c % (sizeof kChars - 1)];
+    return pw;
 }
 
 std::string clientPasswordPath(const std::string &dir, const std::string &node) {
-  std::string d = dir.empty() ? "." : dir;
-  if (d.back() != '/') d += '/';
-  return d + "vaultrix." + node + ".pwd";
+    std::string d = dir.empty() ? "." : dir;
+    if (d.back() != '/') d += '/';
+    return d + "vaultrix." + node + ".pwd";
 }
 
 bool readClientPassword(const std::string &dir, const std::string &node, std::string &password) {
-  password.clear();
-  std::ifstream in(clientPasswordPath(dir, node));
-  std::string head, hex;
-  size_t len = 0;
-  if (!(in >> head >> len >> hex) || head != kHeader || len > 64 || hex.size() % 16 != 0 ||
-      hex.size() / 2 < len)
-    return false;
-  unsigned int key[kKeyWords];
-  deriveNodeKey(node, key);
-  std::string clear;
-  for (size_t i = 0; i < hex.size(); i += 16) {
-    unsigned char in8[8], out8[8];
-    for (int j = 0; j < 8; ++j) {
-      unsigned v = 0;
-      if (std::sscanf(hex.c_str() + i + 2 * j, "%2x", &v) != 1) return false;
-      in8[j] = static_cast<unsigned char>(v);
+    password.clear();
+    std::ifstream in(clientPasswordPath(dir, node));
+    std::string head, hex;
+    size_t len = 0;
+    if (!(in >> head >> len >> hex) || head != kHeader || len > 64 || hex.size() % 16 != 0 ||
+        hex.size() / 2 < len)
+        return false;
+    unsigned int key[kKeyWords];
+    deriveNodeKey(node, key);
+    std::string clear;
+    for (size_t i = 0; i < hex.size(); i += 16) {
+        unsigned char in8[8], out8[8];
+        for (int j = 0; j < 8; ++j) {
+            unsigned v = 0;
+            if (std::sscanf(hex.c_str() + i + 2 * j, "%2x", &v) != 1) return false;
+            in8[j] = static_cast<unsigned char>(v);
+        }
+        if (!cryptBlock(key, in8, out8, false)) return false;
+        clear.append(reinterpret_cast<char *>(out8), 8);
     }
-    if (!cryptBlock(key, in8, out8, false)) return false;
-    clear.append(reinterpret_cast<char *>(out8), 8);
-  }
-  password = clear.substr(0, len);
-  return true;
+    password = clear.substr(0, len);
+    return true;
 }
 
-bool writeClientPassword(const std::string &dir, const std::string &node, const std::string &password) {
-  if (password.size() > 64) return false;
-  unsigned int key[kKeyWords];
-  deriveNodeKey(node, key);
-  std::string hex;
-  for (size_t i = 0; i < password.size() || (i == 0 && password.empty()); i += 8) {
-    unsigned char in8[8] = {}, out8[8];
-    std::memcpy(in8, password.data() + i, std::min<size_t>(8, password.size() - i));
-    if (!cryptBlock(key, in8, out8, true)) return false;
-    char buf[3];
-    for (unsigned char c : out8) {
-      std::snprintf(buf, sizeof buf, "%02x", c);
-      hex += buf;
+bool writeClientPassword(const std::string &dir, const std::string &node,
+                         const std::string &password) {
+    if (password.size() > 64) return false;
+    unsigned int key[kKeyWords];
+    deriveNodeKey(node, key);
+    std::string hex;
+    for (size_t i = 0; i < password.size() || (i == 0 && password.empty()); i += 8) {
+        unsigned char in8[8] = {}, out8[8];
+        std::memcpy(in8, password.data() + i, std::min<size_t>(8, password.size() - i));
+        if (!cryptBlock(key, in8, out8, true)) return false;
+        char buf[3];
+        for (unsigned char c : out8) {
+            std::snprintf(buf, sizeof buf, "%02x", c);
+            hex += buf;
+        }
+        if (password.empty()) break;
     }
-    if (password.empty()) break;
-  }
-  std::string path = clientPasswordPath(dir, node);
-  std::string tmp = path + ".tmp" + std::to_string(::getpid());
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  std::string body = std::string(kHeader) + " " + std::to_string(password.size()) + " " + hex + "\n";
-  bool ok = ::write(fd, body.data(), body.size()) == static_cast<ssize_t>(body.size()) && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
-    ::unlink(tmp.c_str());
-    return false;
-  }
-  return true;
+    std::string path = clientPasswordPath(dir, node);
+    std::string tmp = path + ".tmp" + std::to_string(::getpid());
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    std::string body =
+        std::string(kHeader) + " " + std::to_string(password.size()) + " " + hex + "\n";
+    bool ok = ::write(fd, body.data(), body.size()) == static_cast<ssize_t>(body.size()) &&
+              ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace vrx

@@ -14,8 +14,8 @@
 namespace vrx {
 
 struct PasswordHash {
-  std::vector<unsigned char> salt;
-  std::vector<unsigned char> hash;
+    std::vector<unsigned char> salt;
+    std::vector<unsigned char> hash;
 };
 
 bool hashPassword(const std::string &password, PasswordHash &out);
@@ -25,7 +25,8 @@ std::string generatePassword();
 
 std::string clientPasswordPath(const std::string &dir, const std::string &node);
 bool readClientPassword(const std::string &dir, const std::string &node, std::string &password);
-bool writeClientPassword(const std::string &dir, const std::string &node, const std::string &password);
+bool writeClientPassword(const std::string &dir, const std::string &node,
+                         const std::string &password);
 
 }  // namespace vrx
 

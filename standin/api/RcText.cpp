@@ -10,8 +10,8 @@ namespace vrx {
 namespace {
 
 struct RcRow {
-  int code;
-  const char *text;
+    int code;
+    const char *text;
 };
 
 #define VRX_RC_ROW_(name, code, text) {code, text},
@@ -19,41 +19,40 @@ const RcRow kRows[] = {ZPM_RC_LIST(VRX_RC_ROW_)};
 #undef VRX_RC_ROW_
 
 const char *lookup(int code) {
-  for (const RcRow &r : kRows)
-    if (r.code == code) return r.text;
-  return nullptr;
+    for (const RcRow &r : kRows)
+        if (r.code == code) return r.text;
+    return nullptr;
 }
 
 char severity(int code) {
-  switch (code) {
-    case ZPM_RC_OK:
-    case ZPM_RC_FINISHED:
-    case ZPM_RC_MORE_DATA:
-      return 'I';
-    case ZPM_RC_NO_MATCH:
-    case ZPM_RC_FS_NOT_KNOWN:
-    case ZPM_RC_FS_ALREADY_REGED:
-    case ZPM_RS_ABORT_NO_MATCH:
-      return 'W';
-    default:
-      return 'E';
-  }
+    switch (code) {
+        case ZPM_RC_OK:
+        case ZPM_RC_FINISHED:
+        case ZPM_RC_MORE_DATA: return 'I';
+        case ZPM_RC_NO_MATCH:
+        case ZPM_RC_FS_NOT_KNOWN:
+        case ZPM_RC_FS_ALREADY_REGED:
+        case ZPM_RS_ABORT_NO_MATCH: return 'W';
+        default: return 'E';
+    }
 }
 
 }  // namespace
 
-bool rcKnown(int code) { return lookup(code) != nullptr; }
+bool rcKnown(int code) {
+    return lookup(code) != nullptr;
+}
 
 std::string rcText(int code) {
-  const char *t = lookup(code);
-  char head[32];
-  if (code < 0)
-    std::snprintf(head, sizeof head, "VRX-%03d%c ", -code, severity(code));
-  else
-    std::snprintf(head, sizeof head, "VRX%04d%c ", code, severity(code));
-  std::string s = head;
-  if (t) return s + t;
-  return s + ZPM_RC_TEXT_UNKNOWN + " (" + std::to_string(code) + ")";
+    const char *t = lookup(code);
+    char head[32];
+    if (code < 0)
+        std::snprintf(head, sizeof head, "VRX-%03d%c ", -code, severity(code));
+    else
+        std::snprintf(head, sizeof head, "VRX%04d%c ", code, severity(code));
+    std::string s = head;
+    if (t) return s + t;
+    return s + ZPM_RC_TEXT_UNKNOWN + " (" + std::to_string(code) + ")";
 }
 
 }  // namespace vrx

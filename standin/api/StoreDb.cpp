@@ -66,158 +66,171 @@ CREATE TABLE IF NOT EXISTS journal (
 )SQL";
 
 bool makeDir(const std::string &path) {
-  if (::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST) return true;
-  return false;
+    if (::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST) return true;
+    return false;
 }
 
 }  // namespace
 
 Stmt::Stmt(sqlite3 *db, const char *sql) {
-  if (db == nullptr || sqlite3_prepare_v2(db, sql, -1, &st_, nullptr) != SQLITE_OK) {
-    sqlite3_finalize(st_);
-    st_ = nullptr;
-  }
+    if (db == nullptr || sqlite3_prepare_v2(db, sql, -1, &st_, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st_);
+        st_ = nullptr;
+    }
 }
 
-Stmt::~Stmt() { sqlite3_finalize(st_); }
+Stmt::~Stmt() {
+    sqlite3_finalize(st_);
+}
 
 Stmt &Stmt::bind(int i, int64_t v) {
-  if (st_) sqlite3_bind_int64(st_, i, v);
-  return *this;
+    if (st_) sqlite3_bind_int64(st_, i, v);
+    return *this;
 }
 
 Stmt &Stmt::bind(int i, const std::string &v) {
-  if (st_) sqlite3_bind_text(st_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
-  return *this;
+    if (st_) sqlite3_bind_text(st_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+    return *this;
 }
 
 Stmt &Stmt::bindText(int i, const char *v) {
-  if (st_) {
-    if (v == nullptr)
-      sqlite3_bind_null(st_, i);
-    else
-      sqlite3_bind_text(st_, i, v, -1, SQLITE_TRANSIENT);
-  }
-  return *this;
+    if (st_) {
+        if (v == nullptr)
+            sqlite3_bind_null(st_, i);
+        else
+            sqlite3_bind_text(st_, i, v, -1, SQLITE_TRANSIENT);
+    }
+    return *this;
 }
 
 Stmt &Stmt::bindBlob(int i, const void *p, size_t n) {
-  if (st_) sqlite3_bind_blob(st_, i, n ? p : "", static_cast<int>(n), SQLITE_TRANSIENT);
-  return *this;
+    if (st_) sqlite3_bind_blob(st_, i, n ? p : "", static_cast<int>(n), SQLITE_TRANSIENT);
+    return *this;
 }
 
 Stmt &Stmt::bindNull(int i) {
-  if (st_) sqlite3_bind_null(st_, i);
-  return *this;
+    if (st_) sqlite3_bind_null(st_, i);
+    return *this;
 }
 
-int Stmt::step() { return st_ ? sqlite3_step(st_) : SQLITE_MISUSE; }
+int Stmt::step() {
+    return st_ ? sqlite3_step(st_) : SQLITE_MISUSE;
+}
 
 bool Stmt::run() {
-  int rc;
-  while ((rc = step()) == SQLITE_ROW) {
-  }
-  return rc == SQLITE_DONE;
+    int rc;
+    while ((rc = step()) == SQLITE_ROW) {
+    }
+    return rc == SQLITE_DONE;
 }
 
-int64_t Stmt::i64(int col) const { return sqlite3_column_int64(st_, col); }
+int64_t Stmt::i64(int col) const {
+    return sqlite3_column_int64(st_, col);
+}
 
 std::string Stmt::text(int col) const {
-  const unsigned char *t = sqlite3_column_text(st_, col);
-  return t ? std::string(reinterpret_cast<const char *>(t),
-                         static_cast<size_t>(sqlite3_column_bytes(st_, col)))
-           : std::string();
+    const unsigned char *t = sqlite3_column_text(st_, col);
+    return t ? std::string(reinterpret_cast<const char *>(t),
+                           static_cast<size_t>(sqlite3_column_bytes(st_, col)))
+             : std::string();
 }
 
 std::vector<unsigned char> Stmt::blob(int col) const {
-  const auto *p = static_cast<const unsigned char *>(sqlite3_column_blob(st_, col));
-  int n = sqlite3_column_bytes(st_, col);
-  return p ? std::vector<unsigned char>(p, p + n) : std::vector<unsigned char>();
+    const auto *p = static_cast<const unsigned char *>(sqlite3_column_blob(st_, col));
+    int n = sqlite3_column_bytes(st_, col);
+    return p ? std::vector<unsigned char>(p, p + n) : std::vector<unsigned char>();
 }
 
-bool Stmt::isNull(int col) const { return sqlite3_column_type(st_, col) == SQLITE_NULL; }
+bool Stmt::isNull(int col) const {
+    return sqlite3_column_type(st_, col) == SQLITE_NULL;
+}
 
-StoreDb::~StoreDb() { close(); }
+StoreDb::~StoreDb() {
+    close();
+}
 
 bool StoreDb::open(const std::string &dir, bool create, std::string &err) {
-  close();
-  if (dir.empty()) {
-    err = "no store directory";
-    return false;
-  }
-  if (create && (!makeDir(dir) || !makeDir(dir + "/objects") || !makeDir(dir + "/tmp"))) {
-    err = "cannot create the store directory " + dir;
-    return false;
-  }
-  std::string path = dir + "/server.db";
-  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
-  if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
-    err = "cannot open " + path + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory");
     close();
-    return false;
-  }
-  sqlite3_busy_timeout(db_, 30000);
-  // The commit record must be on disk before an object counts as stored.
-  if (!exec("PRAGMA journal_mode=WAL") || !exec("PRAGMA synchronous=FULL") ||
-      !exec("PRAGMA foreign_keys=ON")) {
-    err = "cannot configure " + path + ": " + lastError();
-    close();
-    return false;
-  }
-  if (create) {
-    if (!beginWrite() || !exec(kSchema)) {
-      err = "cannot create the schema: " + lastError();
-      rollback();
-      close();
-      return false;
+    if (dir.empty()) {
+        err = "no store directory";
+        return false;
     }
-    Stmt s(db_, "INSERT OR IGNORE INTO settings VALUES ('created', ?1)");
-    s.bind(1, static_cast<int64_t>(::time(nullptr)));
-    if (!s.run() || !commit()) {
-      err = "cannot create the schema: " + lastError();
-      rollback();
-      close();
-      return false;
+    if (create && (!makeDir(dir) || !makeDir(dir + "/objects") || !makeDir(dir + "/tmp"))) {
+        err = "cannot create the store directory " + dir;
+        return false;
     }
-  }
-  dir_ = dir;
-  return true;
+    std::string path = dir + "/server.db";
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
+    if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+        err = "cannot open " + path + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory");
+        close();
+        return false;
+    }
+    sqlite3_busy_timeout(db_, 30000);
+    // The commit record must be on disk before an object counts as stored.
+    if (!exec("PRAGMA journal_mode=WAL") || !exec("PRAGMA synchronous=FULL") ||
+        !exec("PRAGMA foreign_keys=ON")) {
+        err = "cannot configure " + path + ": " + lastError();
+        close();
+        return false;
+    }
+    if (create) {
+        if (!beginWrite() || !exec(kSchema)) {
+            err = "cannot create the schema: " + lastError();
+            rollback();
+            close();
+            return false;
+        }
+        Stmt s(db_, "INSERT OR IGNORE INTO settings VALUES ('created', ?1)");
+        s.bind(1, static_cast<int64_t>(::time(nullptr)));
+        if (!s.run() || !commit()) {
+            err = "cannot create the schema: " + lastError();
+            rollback();
+            close();
+            return false;
+        }
+    }
+    dir_ = dir;
+    return true;
 }
 
 void StoreDb::close() {
-  if (db_) sqlite3_close_v2(db_);
-  db_ = nullptr;
-  dir_.clear();
+    if (db_) sqlite3_close_v2(db_);
+    db_ = nullptr;
+    dir_.clear();
 }
 
 bool StoreDb::exec(const char *sql) {
-  return db_ && sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    return db_ && sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-std::string StoreDb::lastError() const { return db_ ? sqlite3_errmsg(db_) : "store not open"; }
+std::string StoreDb::lastError() const {
+    return db_ ? sqlite3_errmsg(db_) : "store not open";
+}
 
 bool StoreDb::nextCounter(const char *name, int64_t &value) {
-  Stmt up(db_, "UPDATE counters SET value = value + 1 WHERE name = ?1");
-  up.bindText(1, name);
-  if (!up.run()) return false;
-  Stmt get(db_, "SELECT value FROM counters WHERE name = ?1");
-  get.bindText(1, name);
-  if (get.step() != SQLITE_ROW) return false;
-  value = get.i64(0);
-  return true;
+    Stmt up(db_, "UPDATE counters SET value = value + 1 WHERE name = ?1");
+    up.bindText(1, name);
+    if (!up.run()) return false;
+    Stmt get(db_, "SELECT value FROM counters WHERE name = ?1");
+    get.bindText(1, name);
+    if (get.step() != SQLITE_ROW) return false;
+    value = get.i64(0);
+    return true;
 }
 
 std::string StoreDb::setting(const std::string &key, const std::string &dflt) const {
-  Stmt s(db_, "SELECT value FROM settings WHERE key = ?1");
-  s.bind(1, key);
-  return s.step() == SQLITE_ROW ? s.text(0) : dflt;
+    Stmt s(db_, "SELECT value FROM settings WHERE key = ?1");
+    s.bind(1, key);
+    return s.step() == SQLITE_ROW ? s.text(0) : dflt;
 }
 
 bool StoreDb::setSetting(const std::string &key, const std::string &value) {
-  Stmt s(db_, "INSERT INTO settings VALUES (?1, ?2) "
-              "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
-  s.bind(1, key).bind(2, value);
-  return s.run();
+    Stmt s(db_,
+           "INSERT INTO settings VALUES (?1, ?2) "
+           "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+    s.bind(1, key).bind(2, value);
+    return s.run();
 }
 
 }  // namespace vrx

@@ -15,66 +15,69 @@
 namespace vrx {
 
 class Stmt {
- public:
-  Stmt(sqlite3 *db, const char *sql);
-  ~Stmt();
-  Stmt(const Stmt &) = delete;
-  Stmt &operator=(const Stmt &) = delete;
+public:
+    Stmt(sqlite3 *db, const char *sql);
+    ~Stmt();
+    Stmt(const Stmt &) = delete;
+    Stmt &operator=(const Stmt &) = delete;
 
-  bool ok() const { return st_ != nullptr; }
-  Stmt &bind(int i, int64_t v);
-  Stmt &bind(int i, const std::string &v);
-  Stmt &bindText(int i, const char *v);  // null binds NULL
-  Stmt &bindBlob(int i, const void *p, size_t n);
-  Stmt &bindNull(int i);
-  // SQLITE_ROW, SQLITE_DONE or an error code.
-  int step();
-  // Runs to the end; true when the statement completed.
-  bool run();
-  int64_t i64(int col) const;
-  std::string text(int col) const;
-  std::vector<unsigned char> blob(int col) const;
-  bool isNull(int col) const;
+    bool ok() const { return st_ != nullptr; }
+    Stmt &bind(int i, int64_t v);
+    Stmt &bind(int i, const std::string &v);
+    Stmt &bindText(int i, const char *v);  // null binds NULL
+    Stmt &bindBlob(int i, const void *p, size_t n);
+    Stmt &bindNull(int i);
+    // SQLITE_ROW, SQLITE_DONE or an error code.
+    int step();
+    // Runs to the end; true when the statement completed.
+    bool run();
+    int64_t i64(int col) const;
+    std::string text(int col) const;
+    std::vector<unsigned char> blob(int col) const;
+    bool isNull(int col) const;
 
- private:
-  sqlite3_stmt *st_ = nullptr;
+private:
+    sqlite3_stmt *st_ = nullptr;
 };
 
 class StoreDb {
- public:
-  StoreDb() = default;
-  ~StoreDb();
-  StoreDb(const StoreDb &) = delete;
-  StoreDb &operator=(const StoreDb &) = delete;
+public:
+    StoreDb() = default;
+    ~StoreDb();
+    StoreDb(const StoreDb &) = delete;
+    StoreDb &operator=(const StoreDb &) = delete;
 
-  // Opens <dir>/server.db. create: make the directory tree and the schema.
-  bool open(const std::string &dir, bool create, std::string &err);
-  void close();
-  // Drops the connection without touching it (a forked child must not use
-  // its parent's connection).
-  void abandon() { db_ = nullptr; dir_.clear(); }
-  bool isOpen() const { return db_ != nullptr; }
-  sqlite3 *handle() const { return db_; }
-  const std::string &dir() const { return dir_; }
+    // Opens <dir>/server.db. create: make the directory tree and the schema.
+    bool open(const std::string &dir, bool create, std::string &err);
+    void close();
+    // Drops the connection without touching it (a forked child must not use
+    // its parent's connection).
+    void abandon() {
+        db_ = nullptr;
+        dir_.clear();
+    }
+    bool isOpen() const { return db_ != nullptr; }
+    sqlite3 *handle() const { return db_; }
+    const std::string &dir() const { return dir_; }
 
-  bool exec(const char *sql);
-  // Write transaction taken at once, so that two processes never deadlock
-  // on a read-to-write upgrade.
-  bool beginWrite() { return exec("BEGIN IMMEDIATE"); }
-  bool commit() { return exec("COMMIT"); }
-  void rollback() { exec("ROLLBACK"); }
-  std::string lastError() const;
+    bool exec(const char *sql);
+    // Write transaction taken at once, so that two processes never deadlock
+    // on a read-to-write upgrade.
+    bool beginWrite() { return exec("BEGIN IMMEDIATE"); }
+    bool commit() { return exec("COMMIT"); }
+    void rollback() { exec("ROLLBACK"); }
+    std::string lastError() const;
 
-  // Next value of a named counter (object ids, filespace ids), inside the
-  // caller's write transaction.
-  bool nextCounter(const char *name, int64_t &value);
+    // Next value of a named counter (object ids, filespace ids), inside the
+    // caller's write transaction.
+    bool nextCounter(const char *name, int64_t &value);
 
-  std::string setting(const std::string &key, const std::string &dflt = "") const;
-  bool setSetting(const std::string &key, const std::string &value);
+    std::string setting(const std::string &key, const std::string &dflt = "") const;
+    bool setSetting(const std::string &key, const std::string &value);
 
- private:
-  sqlite3 *db_ = nullptr;
-  std::string dir_;
+private:
+    sqlite3 *db_ = nullptr;
+    std::string dir_;
 };
 
 }  // namespace vrx

@@ -4,6 +4,6 @@
 #include <iostream>
 
 int main(int argc, char **argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  return vrx::runAdmin(args, std::cout, std::cerr);
+    std::vector<std::string> args(argv + 1, argv + argc);
+    return vrx::runAdmin(args, std::cout, std::cerr);
 }

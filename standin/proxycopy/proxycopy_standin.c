@@ -9,21 +9,41 @@
 
 #define PC_NOT_SUPPORTED (-1)
 
-int sbtpcbackup(void) { return PC_NOT_SUPPORTED; }
-int sbtpccancel(void) { return PC_NOT_SUPPORTED; }
-int sbtpccommit(void) { return PC_NOT_SUPPORTED; }
-int sbtpcend(void) { return PC_NOT_SUPPORTED; }
-int sbtpcquerybackup(void) { return PC_NOT_SUPPORTED; }
-int sbtpcqueryrestore(void) { return PC_NOT_SUPPORTED; }
-int sbtpcrestore(void) { return PC_NOT_SUPPORTED; }
-int sbtpcstart(void) { return PC_NOT_SUPPORTED; }
+int sbtpcbackup(void) {
+    return PC_NOT_SUPPORTED;
+}
+int sbtpccancel(void) {
+    return PC_NOT_SUPPORTED;
+}
+int sbtpccommit(void) {
+    return PC_NOT_SUPPORTED;
+}
+int sbtpcend(void) {
+    return PC_NOT_SUPPORTED;
+}
+int sbtpcquerybackup(void) {
+    return PC_NOT_SUPPORTED;
+}
+int sbtpcqueryrestore(void) {
+    return PC_NOT_SUPPORTED;
+}
+int sbtpcrestore(void) {
+    return PC_NOT_SUPPORTED;
+}
+int sbtpcstart(void) {
+    return PC_NOT_SUPPORTED;
+}
 #ifndef QELOPC_WITHOUT_STATUS
-int sbtpcstatus(void) { return PC_NOT_SUPPORTED; }
+int sbtpcstatus(void) {
+    return PC_NOT_SUPPORTED;
+}
 #endif
-int sbtpcvalidate(void) { return PC_NOT_SUPPORTED; }
+int sbtpcvalidate(void) {
+    return PC_NOT_SUPPORTED;
+}
 
 /* Fills the caller's 513-byte text. */
-int sbtpcGetDescription(char* desc) {
+int sbtpcGetDescription(char *desc) {
     if (desc != 0) strncpy(desc, "Proxy Copy stand-in 1.0", 512);
     return 0;
 }

@@ -22,7 +22,8 @@ protected:
         ASSERT_EQ(0, site.initStatus());
         site.enter();
         // The bare-name load of the API library finds this copy.
-        ASSERT_NE(nullptr, dlopen((buildDir() + "/lib/libApiQX64.so").c_str(), RTLD_NOW | RTLD_GLOBAL))
+        ASSERT_NE(nullptr,
+                  dlopen((buildDir() + "/lib/libApiQX64.so").c_str(), RTLD_NOW | RTLD_GLOBAL))
             << dlerror();
         lib = dlopen((buildDir() + "/lib/libvel.so").c_str(), RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(nullptr, lib) << dlerror();
@@ -34,39 +35,39 @@ protected:
     void TearDown() override { free(area); }
 
     // sbtinit; the function table and context size from the output list.
-    int start(bserc* se, const char* traceFile = nullptr) {
-        sbtItem_t in[] = {{SBTINIT_IN_TRACEFILE, const_cast<char*>(traceFile)},
+    int start(bserc *se, const char *traceFile = nullptr) {
+        sbtItem_t in[] = {{SBTINIT_IN_TRACEFILE, const_cast<char *>(traceFile)},
                           {SBTINIT_IN_END, nullptr}};
-        sbtItem_t* out = nullptr;
+        sbtItem_t *out = nullptr;
         int rc = init(se, traceFile ? in : in + 1, &out);
         if (rc != 0) return rc;
-        for (sbtItem_t* it = out; it->type != SBTINIT_OUT_END; ++it) {
-            if (it->type == SBTINIT_OUT_FUNCTABLE) ft = static_cast<sbt_mms_fptr*>(it->value);
-            if (it->type == SBTINIT_OUT_CTXSIZE) ctxSize = *static_cast<uint64_t*>(it->value);
+        for (sbtItem_t *it = out; it->type != SBTINIT_OUT_END; ++it) {
+            if (it->type == SBTINIT_OUT_FUNCTABLE) ft = static_cast<sbt_mms_fptr *>(it->value);
+            if (it->type == SBTINIT_OUT_CTXSIZE) ctxSize = *static_cast<uint64_t *>(it->value);
         }
         return 0;
     }
     // sbtinit, a fresh context area and sbtinit2: a live channel, or null.
-    orcObj_t* openChannel() {
+    orcObj_t *openChannel() {
         bserc se;
         if (start(&se) != 0) {
             ADD_FAILURE() << "sbtinit: " << se.oer << "," << se.rc;
             return nullptr;
         }
-        orcObj_t* ctx = newArea();
+        orcObj_t *ctx = newArea();
         if (init2(ctx) != 0) {
             ADD_FAILURE() << "sbtinit2 failed";
             return nullptr;
         }
         return ctx;
     }
-    orcObj_t* newArea() {
+    orcObj_t *newArea() {
         free(area);
         area = malloc(ctxSize);
         memset(area, 0xA5, ctxSize);
-        return static_cast<orcObj_t*>(area);
+        return static_cast<orcObj_t *>(area);
     }
-    int init2(void* ctx, uint64_t level = 0, uint64_t vsn = 0x0200) {
+    int init2(void *ctx, uint64_t level = 0, uint64_t vsn = 0x0200) {
         sbtItem_t in[] = {{SBTINIT2_IN_TRACELEVEL, &level},
                           {SBTINIT2_IN_CLIENTVSN, &vsn},
                           {SBTINIT2_IN_END, nullptr}};
@@ -74,12 +75,12 @@ protected:
     }
 
     Site site;
-    void* lib = nullptr;
+    void *lib = nullptr;
     decltype(&::sbtinit) init = nullptr;
     decltype(&::qeloQueryVersion) queryVersion = nullptr;
-    sbt_mms_fptr* ft = nullptr;
+    sbt_mms_fptr *ft = nullptr;
     uint64_t ctxSize = 0;
-    void* area = nullptr;
+    void *area = nullptr;
 };
 
 TEST_F(Entry, Sbtinit2CopiesTheMasterContext) {
@@ -88,7 +89,7 @@ TEST_F(Entry, Sbtinit2CopiesTheMasterContext) {
     EXPECT_EQ(0, se.oer);
     EXPECT_EQ(0, se.rc);
     EXPECT_EQ(1048576u, ctxSize);
-    orcObj_t* ctx = newArea();
+    orcObj_t *ctx = newArea();
     ASSERT_EQ(0, init2(ctx));
     EXPECT_EQ(ORC_STATE_READY, ctx->state);
     EXPECT_EQ(0u, ctx->zpmHandle);
@@ -99,11 +100,11 @@ TEST_F(Entry, Sbtinit2CopiesTheMasterContext) {
     EXPECT_EQ('\0', ctx->sessOptions[0]);
     EXPECT_EQ(0u, ctx->numNames);
     uint64_t code = 99;
-    char* native = nullptr;
-    char* utf8 = reinterpret_cast<char*>(1);
+    char *native = nullptr;
+    char *utf8 = reinterpret_cast<char *>(1);
     ASSERT_EQ(0, ft->sbterror(ctx, 0, &code, &native, &utf8));
-    EXPECT_EQ(0u, code);          // nothing failed yet
-    EXPECT_EQ(ctx->errText, native); // read in place
+    EXPECT_EQ(0u, code);              // nothing failed yet
+    EXPECT_EQ(ctx->errText, native);  // read in place
     EXPECT_STREQ("", native);
     EXPECT_EQ(nullptr, utf8);
     EXPECT_EQ(0, ft->sbtend(ctx, 0));
@@ -113,7 +114,7 @@ TEST_F(Entry, PromptModeSetsTheEnvironmentUpWithoutGeneration) {
     site.writeClientOptions("prompt", "");
     bserc se = {-1, -1};
     ASSERT_EQ(0, start(&se));
-    orcObj_t* ctx = newArea();
+    orcObj_t *ctx = newArea();
     ASSERT_EQ(0, init2(ctx));
     EXPECT_EQ(0, ctx->bUsePwGenerate);
     EXPECT_EQ(ORC_STATE_READY, ctx->state);
@@ -124,12 +125,12 @@ TEST_F(Entry, GeneratedPasswordLeaves2610InTheMasterContext) {
     site.writeOptions({"QELO_OWNER owner1"});
     bserc se = {-1, -1};
     ASSERT_EQ(0, start(&se));
-    orcObj_t* ctx = newArea();
+    orcObj_t *ctx = newArea();
     ASSERT_EQ(0, init2(ctx));
     EXPECT_STREQ("", ctx->optValues[OPT_QELO_OWNER]);
     EXPECT_NE(nullptr, strstr(ctx->errText, "KWU2610")) << ctx->errText;
     uint64_t code = 1;
-    char* native = nullptr;
+    char *native = nullptr;
     ft->sbterror(ctx, 0, &code, &native, nullptr);
     EXPECT_EQ(0u, code);
     EXPECT_STREQ(ctx->errText, native);
@@ -137,7 +138,7 @@ TEST_F(Entry, GeneratedPasswordLeaves2610InTheMasterContext) {
 }
 
 TEST_F(Entry, CommandsAreConcatenatedUpTo512Characters) {
-    orcObj_t* ctx = openChannel();
+    orcObj_t *ctx = openChannel();
     ASSERT_NE(nullptr, ctx);
     char a[] = "-A=1";
     char b[] = " -B=2";
@@ -155,10 +156,10 @@ TEST_F(Entry, CommandsAreConcatenatedUpTo512Characters) {
 }
 
 TEST_F(Entry, NullContextIsRefusedWith2539) {
-    orcObj_t* ctx = openChannel();
+    orcObj_t *ctx = openChannel();
     ASSERT_NE(nullptr, ctx);
     uint64_t code;
-    char* text;
+    char *text;
     EXPECT_EQ(-1, ft->sbtcommand(nullptr, 0, nullptr));
     EXPECT_EQ(-1, ft->sbterror(nullptr, 0, &code, &text, &text));
     std::vector<std::string> lines = linesAfter(site.errorLog(), 0);
@@ -177,7 +178,7 @@ TEST_F(Entry, Sbtinit2WithNullContextEndsTheChannel) {
     ASSERT_EQ(1u, lines.size()) << joined(lines);
     EXPECT_NE(std::string::npos, lines[0].find("sbtinit2()")) << lines[0];
     // The channel is gone: a context can no longer be had.
-    orcObj_t* ctx = newArea();
+    orcObj_t *ctx = newArea();
     EXPECT_EQ(-1, init2(ctx));
     // ... and a new channel starts from scratch.
     ASSERT_EQ(0, start(&se));
@@ -186,9 +187,9 @@ TEST_F(Entry, Sbtinit2WithNullContextEndsTheChannel) {
 }
 
 TEST_F(Entry, SecondSbtinitWhileOpenIsRefusedAndKeepsTheChannel) {
-    orcObj_t* ctx = openChannel();
+    orcObj_t *ctx = openChannel();
     ASSERT_NE(nullptr, ctx);
-    sbt_mms_fptr* first = ft;
+    sbt_mms_fptr *first = ft;
     bserc se2 = {0, 0};
     EXPECT_EQ(-1, start(&se2));
     EXPECT_EQ(7011, se2.oer);
@@ -196,8 +197,8 @@ TEST_F(Entry, SecondSbtinitWhileOpenIsRefusedAndKeepsTheChannel) {
     ft = first;
     char cmd[] = "-STILL=1";
     EXPECT_EQ(0, ft->sbtcommand(ctx, 0, cmd));
-    orcObj_t* other = static_cast<orcObj_t*>(malloc(ctxSize));
-    EXPECT_EQ(0, init2(other)); // the master context is still there
+    orcObj_t *other = static_cast<orcObj_t *>(malloc(ctxSize));
+    EXPECT_EQ(0, init2(other));  // the master context is still there
     free(other);
     EXPECT_EQ(0, ft->sbtend(ctx, 0));
 }
@@ -206,7 +207,7 @@ TEST_F(Entry, NewChannelAfterSbtendStartsFromScratch) {
     for (int round = 0; round < 2; ++round) {
         bserc se = {-1, -1};
         ASSERT_EQ(0, start(&se)) << "round " << round << ": " << se.oer << "," << se.rc;
-        orcObj_t* ctx = newArea();
+        orcObj_t *ctx = newArea();
         ASSERT_EQ(0, init2(ctx));
         EXPECT_EQ(ORC_STATE_READY, ctx->state);
         EXPECT_EQ(0, ft->sbtend(ctx, 0));
@@ -215,12 +216,12 @@ TEST_F(Entry, NewChannelAfterSbtendStartsFromScratch) {
 
 TEST_F(Entry, SbterrorKeepsTheLastFailureAfterASuccess) {
     ASSERT_EQ(0, site.addNode());
-    orcObj_t* ctx = openChannel();
+    orcObj_t *ctx = openChannel();
     ASSERT_NE(nullptr, ctx);
     char missing[] = "missing-piece";
     ASSERT_EQ(-1, ft->sbtrestore(ctx, 0, missing, 65536));
     uint64_t code = 0;
-    char* text = nullptr;
+    char *text = nullptr;
     ASSERT_EQ(0, ft->sbterror(ctx, 0, &code, &text, nullptr));
     const uint64_t failedCode = code;
     const std::string failedText = text;
@@ -243,25 +244,25 @@ TEST_F(Entry, QueryVersion) {
     EXPECT_EQ(3, v.level);
     EXPECT_EQ(0, v.sublevel);
     EXPECT_STREQ("64bit QEL Oracle SUN", v.text);
-    queryVersion(nullptr); // no effect
+    queryVersion(nullptr);  // no effect
 }
 
 TEST(EntryExports, OnlyTheSbtFunctionsAndQueryVersion) {
     RunResult r = run({"/usr/bin/nm", "-D", "--defined-only", buildDir() + "/lib/libvel.so"}, {});
     ASSERT_EQ(0, r.status) << r.out;
     std::set<std::string> names;
-    for (const auto& line : splitLines(r.out)) {
+    for (const auto &line : splitLines(r.out)) {
         std::istringstream in(line);
         std::string addr, kind, name;
         in >> addr >> kind >> name;
         if (!name.empty()) names.insert(name);
     }
     const std::set<std::string> expected = {
-        "sbtinit",  "sbtinit2", "sbtcommand", "sbtbackup", "sbtwrite2", "sbtrestore",
-        "sbtread2", "sbtclose2", "sbtinfo2",  "sbtremove2", "sbterror", "sbtend",
-        "sbtopen",  "sbtwrite", "sbtread",    "sbtclose",  "sbtinfo",   "sbtremove",
-        "qeloQueryVersion"};
+        "sbtinit",    "sbtinit2", "sbtcommand", "sbtbackup",       "sbtwrite2",
+        "sbtrestore", "sbtread2", "sbtclose2",  "sbtinfo2",        "sbtremove2",
+        "sbterror",   "sbtend",   "sbtopen",    "sbtwrite",        "sbtread",
+        "sbtclose",   "sbtinfo",  "sbtremove",  "qeloQueryVersion"};
     EXPECT_EQ(expected, names);
 }
 
-} // namespace
+}  // namespace

@@ -20,8 +20,8 @@ protected:
         ASSERT_EQ(0, site.addNode());
         data = site.path("data.bin");
         std::mt19937 gen(7);
-        std::string bytes(200000 + 123, '\0'); // not a multiple of the block size
-        for (char& c : bytes) c = static_cast<char>(gen());
+        std::string bytes(200000 + 123, '\0');  // not a multiple of the block size
+        for (char &c : bytes) c = static_cast<char>(gen());
         writeFile(data, bytes);
     }
     Site site;
@@ -35,17 +35,17 @@ TEST_F(Drive, TestBacksUpRestoresComparesAndRemoves) {
     EXPECT_NE(std::string::npos, r.out.find(": 13 blocks\n")) << r.out;
     EXPECT_NE(std::string::npos, r.out.find("test " + data + ": restored data are identical\n"))
         << r.out;
-    RunResult objs = run({buildDir() + "/bin/vaultrix-admin", "--store", site.store(), "objects"}, {});
-    EXPECT_EQ(std::string::npos, objs.out.find("\tACTIVE\t")) << objs.out; // removed again
+    RunResult objs =
+        run({buildDir() + "/bin/vaultrix-admin", "--store", site.store(), "objects"}, {});
+    EXPECT_EQ(std::string::npos, objs.out.find("\tACTIVE\t")) << objs.out;  // removed again
 }
 
 TEST_F(Drive, ChannelsRunAsProcessesAtOnce) {
     RunResult r = site.sbtdrive({"--channels", "4", "backup", "piece", data});
     ASSERT_EQ(0, r.status) << r.out;
     for (int i = 1; i <= 4; ++i)
-        EXPECT_NE(std::string::npos,
-                  r.out.find("channel " + std::to_string(i) + ": backup piece." + std::to_string(i) +
-                             ": 200123 bytes in 4 blocks\n"))
+        EXPECT_NE(std::string::npos, r.out.find("channel " + std::to_string(i) + ": backup piece." +
+                                                std::to_string(i) + ": 200123 bytes in 4 blocks\n"))
             << r.out;
     r = site.sbtdrive({"--channels", "4", "restore", "piece", site.path("back")});
     ASSERT_EQ(0, r.status) << r.out;
@@ -74,12 +74,14 @@ TEST_F(Drive, FailureShowsSbterrorCodeAndText) {
 }
 
 struct UsageCase {
-    const char* label;
+    const char *label;
     std::vector<std::string> args;
     int status;
 };
 
-void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const UsageCase &c, std::ostream *os) {
+    *os << c.label;
+}
 
 class DriveUsage : public ::testing::TestWithParam<UsageCase> {};
 
@@ -96,11 +98,11 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"bad number", {"--copy", "x", "init"}, 2},
                       UsageCase{"zero channels", {"--channels", "0", "init"}, 2},
                       UsageCase{"library missing", {"--lib", "/nonexistent/libvel.so", "init"}, 3}),
-    [](const auto& info) {
+    [](const auto &info) {
         std::string n = info.param.label;
-        for (char& c : n)
+        for (char &c : n)
             if (!isalnum(static_cast<unsigned char>(c))) c = '_';
         return n;
     });
 
-} // namespace
+}  // namespace

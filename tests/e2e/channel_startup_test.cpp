@@ -16,47 +16,49 @@ using namespace ch;
 namespace {
 
 struct FailureRow {
-    const char* label;
+    const char *label;
     // Prepares the site; returns the environment changes of the channel.
-    EnvChanges (*prepare)(const Site& site);
-    int rc;                            // second number of {7011, rc}
-    bool fixedLog;                     // lines in the installation directory's log
-    std::vector<std::string> expected; // parts of the lines, in this order
+    EnvChanges (*prepare)(const Site &site);
+    int rc;                             // second number of {7011, rc}
+    bool fixedLog;                      // lines in the installation directory's log
+    std::vector<std::string> expected;  // parts of the lines, in this order
 };
 
-void PrintTo(const FailureRow& r, std::ostream* os) { *os << r.label; }
+void PrintTo(const FailureRow &r, std::ostream *os) {
+    *os << r.label;
+}
 
-EnvChanges missingOptions(const Site& site) {
+EnvChanges missingOptions(const Site &site) {
     return {{"QELO_OPTFILE", site.path("absent.opt")}};
 }
-EnvChanges unknownKeyword(const Site& site) {
+EnvChanges unknownKeyword(const Site &site) {
     site.writeOptions({"QELO_NODE n", "QELO_BOGUS x"});
     return {};
 }
-EnvChanges keywordAlone(const Site& site) {
+EnvChanges keywordAlone(const Site &site) {
     site.writeOptions({"QELO_OWNER"});
     return {};
 }
-EnvChanges noApiLibrary(const Site& site) {
+EnvChanges noApiLibrary(const Site &site) {
     mkdir(site.path("empty").c_str(), 0700);
     return {{"LD_LIBRARY_PATH", site.path("empty")}};
 }
-EnvChanges lowApiLevel(const Site& site) {
+EnvChanges lowApiLevel(const Site &site) {
     site.writeClientOptions("generate", "APILEVEL 7.1.2.9\n");
     return {};
 }
-EnvChanges badClientOptions(const Site& site) {
+EnvChanges badClientOptions(const Site &site) {
     site.writeOptions({"ZPMI_ORC_CONFIG " + site.path("absent-client.opt")});
     return {};
 }
-EnvChanges secondSetUpFails(const Site& site) {
+EnvChanges secondSetUpFails(const Site &site) {
     site.writeClientOptions("prompt", "");
     run({buildDir() + "/bin/vaultrix-admin", "--store", site.store(), "fault", "add", "zpmSetUp",
          "--rc", "2030", "--nth", "2"},
         {});
     return {};
 }
-EnvChanges noCatalogueThere(const Site& site) {
+EnvChanges noCatalogueThere(const Site &site) {
     mkdir(site.path("nocat").c_str(), 0700);
     site.writeOptions({"ZPMI_ORC_DIR " + site.path("nocat")});
     return {};
@@ -67,13 +69,25 @@ const FailureRow kRows[] = {
     {"unknown keyword", unknownKeyword, 2534, true, {"  ==>  KWU2603E", "QELO_BOGUS"}},
     {"keyword without value", keywordAlone, 2534, true, {"  ==>  KWU2616E", "QELO_OWNER"}},
     {"API library missing", noApiLibrary, 104, false, {" ==> KWU0156E"}},
-    {"API level below 7.1.3", lowApiLevel, 2507, false,
+    {"API level below 7.1.3",
+     lowApiLevel,
+     2507,
+     false,
      {" ==> KWU2572E", " ==> KWU2573E", " ==> KWU2507E"}},
-    {"API environment set-up", badClientOptions, 2030, false,
+    {"API environment set-up",
+     badClientOptions,
+     2030,
+     false,
      {"The client options file is missing or holds an invalid option."}},
-    {"second API set-up of prompt mode", secondSetUpFails, 2030, false,
+    {"second API set-up of prompt mode",
+     secondSetUpFails,
+     2030,
+     false,
      {"The client options file is missing or holds an invalid option."}},
-    {"catalogue restart", noCatalogueThere, 610, false,
+    {"catalogue restart",
+     noCatalogueThere,
+     610,
+     false,
      {" ==> Error: Could not initialize NLS object. Check that the message file, qelo.cat, "
       "exists in the Varnel installation directory. rc = 610",
       " ==>  qeloInit(): Nls initialization failed. rc = 610"}},
@@ -82,7 +96,7 @@ const FailureRow kRows[] = {
 class StartupFailure : public ::testing::TestWithParam<FailureRow> {};
 
 TEST_P(StartupFailure, GivesTheRecordAndTheLogText) {
-    const FailureRow& row = GetParam();
+    const FailureRow &row = GetParam();
     Site site;
     ASSERT_EQ(0, site.initStatus());
     EnvChanges changes = row.prepare(site);
@@ -92,31 +106,30 @@ TEST_P(StartupFailure, GivesTheRecordAndTheLogText) {
     EXPECT_EQ(1, r.status) << r.out;
     EXPECT_EQ("sbtinit failed: error record 7011, " + std::to_string(row.rc) + "\n", r.out);
     std::vector<std::string> lines = linesAfter(log, mark);
-    if (row.fixedLog) { // shared log: only the lines naming this site
+    if (row.fixedLog) {  // shared log: only the lines naming this site
         std::vector<std::string> mine;
-        for (const auto& l : lines)
+        for (const auto &l : lines)
             if (l.find(site.dir()) != std::string::npos) mine.push_back(l);
         lines = mine;
     }
     size_t at = 0;
-    for (const std::string& part : row.expected) {
+    for (const std::string &part : row.expected) {
         while (at < lines.size() && lines[at].find(part) == std::string::npos) ++at;
         EXPECT_LT(at, lines.size()) << "missing '" << part << "' in\n" << joined(lines);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Channel, StartupFailure, ::testing::ValuesIn(kRows),
-                         [](const auto& info) {
-                             std::string n = info.param.label;
-                             for (char& c : n)
-                                 if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Channel, StartupFailure, ::testing::ValuesIn(kRows), [](const auto &info) {
+    std::string n = info.param.label;
+    for (char &c : n)
+        if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+    return n;
+});
 
 TEST(Startup, WeightedApiLevelIsCompared) {
     Site site;
     ASSERT_EQ(0, site.initStatus());
-    site.writeClientOptions("generate", "APILEVEL 7.0.13.0\n"); // 71300 like 7.1.3.0
+    site.writeClientOptions("generate", "APILEVEL 7.0.13.0\n");  // 71300 like 7.1.3.0
     RunResult r = site.sbtdrive({"init"});
     EXPECT_EQ(0, r.status) << r.out;
 }
@@ -136,11 +149,12 @@ TEST(Startup, ProductTraceBannerAndOptionListing) {
     Site site;
     ASSERT_EQ(0, site.initStatus());
     const std::string trc = site.path("product.trc");
-    site.writeOptions({"QELO_TRACE_FILE " + trc, "QELO_TRACE_FLAGS ORCLEVEL1", "QELO_TEST_FLAGS  x"});
+    site.writeOptions(
+        {"QELO_TRACE_FILE " + trc, "QELO_TRACE_FLAGS ORCLEVEL1", "QELO_TEST_FLAGS  x"});
     RunResult r = site.sbtdrive({"init"});
     ASSERT_EQ(0, r.status) << r.out;
     std::string text = readFile(trc);
-    const char* parts[] = {
+    const char *parts[] = {
         "\n===========================================================\nTracing started for:\n"
         "-----------------------------------------------------------\n"
         "       Application Client:  QEL Oracle SUN 64bit\n"
@@ -153,7 +167,7 @@ TEST(Startup, ProductTraceBannerAndOptionListing) {
         " QELO_DATE_FORMAT   : \n QELO_TIME_FORMAT   : \n QELO_NUM_FORMAT    : \n"
         " QELO_LANGUAGE      : \n\n\n",
         " sbtinit(): Enter\n"};
-    for (const char* p : parts) EXPECT_NE(std::string::npos, text.find(p)) << p << "\n" << text;
+    for (const char *p : parts) EXPECT_NE(std::string::npos, text.find(p)) << p << "\n" << text;
 }
 
 TEST(Startup, ProductTraceWithoutFlagsHasOnlyTheBanner) {
@@ -174,7 +188,9 @@ struct TraceLevel {
     std::vector<std::string> absent;
 };
 
-void PrintTo(const TraceLevel& t, std::ostream* os) { *os << "level " << t.level; }
+void PrintTo(const TraceLevel &t, std::ostream *os) {
+    *os << "level " << t.level;
+}
 
 class SbtTraceLevels : public ::testing::TestWithParam<TraceLevel> {};
 
@@ -184,15 +200,17 @@ TEST_P(SbtTraceLevels, WriteTheirClasses) {
     const std::string trc = site.path("sbt.trc");
     RunResult r = site.sbtdrive({"--trace", trc, "--trace-level", std::to_string(GetParam().level),
                                  "--command", "-OPT=1", "restore", "nopiece", site.path("out")});
-    EXPECT_EQ(1, r.status) << r.out; // the restore fails and sbterror is asked
+    EXPECT_EQ(1, r.status) << r.out;  // the restore fails and sbterror is asked
     std::string text = readFile(trc);
     EXPECT_EQ(0u, text.find("===========================================================\n"
                             "Tracing started for:\n"))
         << text;
-    for (const auto& p : GetParam().present) EXPECT_NE(std::string::npos, text.find(p)) << p << "\n" << text;
-    for (const auto& a : GetParam().absent) EXPECT_EQ(std::string::npos, text.find(a)) << a << "\n" << text;
+    for (const auto &p : GetParam().present)
+        EXPECT_NE(std::string::npos, text.find(p)) << p << "\n" << text;
+    for (const auto &a : GetParam().absent)
+        EXPECT_EQ(std::string::npos, text.find(a)) << a << "\n" << text;
     std::regex header(R"(SBT-\d+ \d\d/\d\d/\d{4} \d\d:\d\d:\d\d [A-Za-z0-9_.]+\(\d+\): )");
-    for (const auto& line : splitLines(text)) {
+    for (const auto &line : splitLines(text)) {
         if (line.rfind("SBT-", 0) == 0) {
             EXPECT_TRUE(std::regex_search(line, header)) << line;
         }
@@ -208,8 +226,9 @@ const std::string kErrDetail = "sbterror():  Error Code = ";
 INSTANTIATE_TEST_SUITE_P(
     Channel, SbtTraceLevels,
     ::testing::Values(TraceLevel{0, {kLast}, {kInit2, kCmd, kErrDetail}},
-                      TraceLevel{1, {kLast, kInit2, kLevels + "1\n Client API Version = 2.0", kCmd,
-                                     "sbterror(): Enter \n"},
+                      TraceLevel{1,
+                                 {kLast, kInit2, kLevels + "1\n Client API Version = 2.0", kCmd,
+                                  "sbterror(): Enter \n"},
                                  {kErrDetail}},
                       TraceLevel{2, {kLast, kInit2, kLevels + "2", kCmd, kErrDetail}, {}}));
 
@@ -217,20 +236,20 @@ TEST(Startup, ManyChannelProcessesAppendWholeLines) {
     Site site;
     ASSERT_EQ(0, site.initStatus());
     const int kChannels = 8;
-    RunResult r = site.sbtdrive({"--channels", std::to_string(kChannels), "restore", "nopiece",
-                                 site.path("out")});
+    RunResult r = site.sbtdrive(
+        {"--channels", std::to_string(kChannels), "restore", "nopiece", site.path("out")});
     EXPECT_EQ(1, r.status) << r.out;
     std::set<std::string> tids;
     std::regex shape(R"((.+) TID<(\d+)> ==> (.+))");
-    for (const auto& line : linesAfter(site.errorLog(), 0)) {
+    for (const auto &line : linesAfter(site.errorLog(), 0)) {
         std::smatch m;
         ASSERT_TRUE(std::regex_match(line, m, shape)) << line;
         tids.insert(m[2]);
     }
-    EXPECT_EQ(static_cast<size_t>(kChannels), tids.size()); // every channel's failure is there
+    EXPECT_EQ(static_cast<size_t>(kChannels), tids.size());  // every channel's failure is there
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -253,4 +272,4 @@ TEST(Startup, FailedOptionsQueryUndoesTheApiSetUp) {
     EXPECT_NE(std::string::npos, j.out.find("zpmCleanUp", failed)) << j.out;
 }
 
-} // namespace
+}  // namespace

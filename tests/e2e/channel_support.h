@@ -24,7 +24,7 @@
 #include "qelo_build_config.h"
 #include "tests/e2e/e2e_files.h"
 
-extern char** environ;
+extern char **environ;
 
 namespace ch {
 
@@ -32,12 +32,12 @@ using e2e::buildDir;
 using e2e::readFile;
 using e2e::writeFile;
 
-inline long fileSize(const std::string& path) {
+inline long fileSize(const std::string &path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : 0;
 }
 
-inline std::vector<std::string> splitLines(const std::string& text) {
+inline std::vector<std::string> splitLines(const std::string &text) {
     std::vector<std::string> out;
     std::istringstream in(text);
     std::string line;
@@ -46,19 +46,21 @@ inline std::vector<std::string> splitLines(const std::string& text) {
 }
 
 /* Lines joined back into one text, each ended by a newline. */
-inline std::string joined(const std::vector<std::string>& lines) {
+inline std::string joined(const std::vector<std::string> &lines) {
     std::string s;
-    for (const auto& l : lines) s += l + "\n";
+    for (const auto &l : lines) s += l + "\n";
     return s;
 }
 
 /* Lines of a file after byte offset from. */
-inline std::vector<std::string> linesAfter(const std::string& path, long from) {
+inline std::vector<std::string> linesAfter(const std::string &path, long from) {
     std::string all = readFile(path);
     return splitLines(from > 0 && static_cast<size_t>(from) <= all.size() ? all.substr(from) : all);
 }
 
-inline std::string installErrorLog() { return std::string(QELO_INSTALL_DIR) + "/qeloerror.log"; }
+inline std::string installErrorLog() {
+    return std::string(QELO_INSTALL_DIR) + "/qeloerror.log";
+}
 
 /* Environment of a child: this process's, with changes (empty value:
  * removed). */
@@ -69,24 +71,24 @@ struct RunResult {
     std::string out;
 };
 
-inline RunResult run(const std::vector<std::string>& argv, const EnvChanges& env) {
+inline RunResult run(const std::vector<std::string> &argv, const EnvChanges &env) {
     RunResult r;
     char tmpl[] = "/tmp/channel_runXXXXXX";
     int fd = mkstemp(tmpl);
     if (fd < 0) return r;
     unlink(tmpl);
     std::vector<std::string> envText;
-    for (char** e = environ; *e; ++e) {
+    for (char **e = environ; *e; ++e) {
         std::string kv = *e;
         std::string key = kv.substr(0, kv.find('='));
         if (env.count(key) == 0) envText.push_back(kv);
     }
-    for (const auto& kv : env)
+    for (const auto &kv : env)
         if (!kv.second.empty()) envText.push_back(kv.first + "=" + kv.second);
-    std::vector<char*> envp, av;
-    for (auto& s : envText) envp.push_back(&s[0]);
+    std::vector<char *> envp, av;
+    for (auto &s : envText) envp.push_back(&s[0]);
     envp.push_back(nullptr);
-    for (const auto& a : argv) av.push_back(const_cast<char*>(a.c_str()));
+    for (const auto &a : argv) av.push_back(const_cast<char *>(a.c_str()));
     av.push_back(nullptr);
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
@@ -97,7 +99,8 @@ inline RunResult run(const std::vector<std::string>& argv, const EnvChanges& env
     posix_spawn_file_actions_destroy(&fa);
     if (rc == 0) {
         int st = 0;
-        while (waitpid(pid, &st, 0) < 0) {}
+        while (waitpid(pid, &st, 0) < 0) {
+        }
         r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
         lseek(fd, 0, SEEK_SET);
         char buf[4096];
@@ -113,7 +116,7 @@ class Site {
 public:
     Site() {
         char tmpl[] = "/tmp/channel_e2e.XXXXXX";
-        const char* d = mkdtemp(tmpl);
+        const char *d = mkdtemp(tmpl);
         dir_ = d ? d : "/tmp";
         mkdir(logDir().c_str(), 0700);
         RunResult r = run({buildDir() + "/bin/vaultrix-admin", "--store", store(), "init"}, {});
@@ -125,12 +128,12 @@ public:
         std::string cmd = "rm -rf '" + dir_ + "'";
         if (dir_ != "/tmp") (void)!system(cmd.c_str());
     }
-    Site(const Site&) = delete;
-    Site& operator=(const Site&) = delete;
+    Site(const Site &) = delete;
+    Site &operator=(const Site &) = delete;
 
     int initStatus() const { return initStatus_; }
-    const std::string& dir() const { return dir_; }
-    std::string path(const std::string& name) const { return dir_ + "/" + name; }
+    const std::string &dir() const { return dir_; }
+    std::string path(const std::string &name) const { return dir_ + "/" + name; }
     std::string store() const { return path("store"); }
     std::string logDir() const { return path("log"); }
     std::string errorLog() const { return logDir() + "/qeloerror.log"; }
@@ -138,20 +141,21 @@ public:
     std::string clientOpt() const { return path("client.opt"); }
 
     /* Client options of the stand-in: password access and extra lines. */
-    void writeClientOptions(const std::string& pwAccess, const std::string& extra) const {
+    void writeClientOptions(const std::string &pwAccess, const std::string &extra) const {
         writeFile(clientOpt(), "STOREDIR " + store() + "\nNODENAME CHNODE\nPASSWORDACCESS " +
                                    pwAccess + "\n" + extra);
     }
     /* The library's options: log and client options here, plus extra lines. */
-    void writeOptions(const std::vector<std::string>& extra) const {
+    void writeOptions(const std::vector<std::string> &extra) const {
         std::string text = "ZPMI_LOG " + logDir() + "\nZPMI_ORC_CONFIG " + clientOpt() + "\n";
-        for (const auto& l : extra) text += l + "\n";
+        for (const auto &l : extra) text += l + "\n";
         writeFile(optFile(), text);
     }
     /* Registers the node CHNODE with the password that generate mode keeps. */
     int addNode() const {
         const std::string admin = buildDir() + "/bin/vaultrix-admin";
-        int a = run({admin, "--store", store(), "node", "add", "CHNODE", "--password", "pw1"}, {}).status;
+        int a = run({admin, "--store", store(), "node", "add", "CHNODE", "--password", "pw1"}, {})
+                    .status;
         int b = run({admin, "--store", store(), "client-password", "CHNODE", "--dir", dir_,
                      "--password", "pw1"},
                     {})
@@ -167,14 +171,16 @@ public:
     }
     /* This process becomes a channel process of the site. */
     void enter() const {
-        for (const auto& kv : env()) {
-            if (kv.second.empty()) unsetenv(kv.first.c_str());
-            else setenv(kv.first.c_str(), kv.second.c_str(), 1);
+        for (const auto &kv : env()) {
+            if (kv.second.empty())
+                unsetenv(kv.first.c_str());
+            else
+                setenv(kv.first.c_str(), kv.second.c_str(), 1);
         }
     }
-    RunResult sbtdrive(const std::vector<std::string>& args, EnvChanges changes = {}) const {
+    RunResult sbtdrive(const std::vector<std::string> &args, EnvChanges changes = {}) const {
         EnvChanges e = env();
-        for (const auto& kv : changes) e[kv.first] = kv.second;
+        for (const auto &kv : changes) e[kv.first] = kv.second;
         std::vector<std::string> argv{buildDir() + "/bin/sbtdrive"};
         argv.insert(argv.end(), args.begin(), args.end());
         return run(argv, e);
@@ -185,6 +191,6 @@ private:
     int initStatus_ = -1;
 };
 
-} // namespace ch
+}  // namespace ch
 
 #endif

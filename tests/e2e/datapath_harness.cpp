@@ -21,290 +21,303 @@ extern char **environ;
 namespace dp {
 
 int run(const std::vector<std::string> &argv, std::string *out) {
-  char tmpl[] = "/tmp/dprunXXXXXX";
-  int fd = mkstemp(tmpl);
-  if (fd < 0) return -1;
-  unlink(tmpl);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_adddup2(&fa, fd, 1);
-  posix_spawn_file_actions_adddup2(&fa, fd, 2);
-  std::vector<char *> av;
-  for (const auto &a : argv) av.push_back(const_cast<char *>(a.c_str()));
-  av.push_back(nullptr);
-  pid_t pid;
-  int rc = posix_spawn(&pid, av[0], &fa, nullptr, av.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  if (rc != 0) {
+    char tmpl[] = "/tmp/dprunXXXXXX";
+    int fd = mkstemp(tmpl);
+    if (fd < 0) return -1;
+    unlink(tmpl);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, fd, 1);
+    posix_spawn_file_actions_adddup2(&fa, fd, 2);
+    std::vector<char *> av;
+    for (const auto &a : argv) av.push_back(const_cast<char *>(a.c_str()));
+    av.push_back(nullptr);
+    pid_t pid;
+    int rc = posix_spawn(&pid, av[0], &fa, nullptr, av.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    if (rc != 0) {
+        close(fd);
+        return -1;
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+    }
+    if (out) {
+        out->clear();
+        lseek(fd, 0, SEEK_SET);
+        char buf[4096];
+        ssize_t n;
+        while ((n = ::read(fd, buf, sizeof buf)) > 0) out->append(buf, (size_t)n);
+    }
     close(fd);
-    return -1;
-  }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-  }
-  if (out) {
-    out->clear();
-    lseek(fd, 0, SEEK_SET);
-    char buf[4096];
-    ssize_t n;
-    while ((n = ::read(fd, buf, sizeof buf)) > 0) out->append(buf, (size_t)n);
-  }
-  close(fd);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 std::vector<unsigned char> pattern(size_t bytes, uint32_t seed) {
-  std::vector<unsigned char> v(bytes);
-  uint32_t x = seed * 2654435761u + 1;
-  for (size_t i = 0; i < bytes; ++i) {
-    x = x * 1103515245u + 12345u;
-    v[i] = (unsigned char)(x >> 16);
-  }
-  return v;
+    std::vector<unsigned char> v(bytes);
+    uint32_t x = seed * 2654435761u + 1;
+    for (size_t i = 0; i < bytes; ++i) {
+        x = x * 1103515245u + 12345u;
+        v[i] = (unsigned char)(x >> 16);
+    }
+    return v;
 }
 
 // ---- server --------------------------------------------------------------
 
 namespace {
 
-std::string adminTool() { return buildDir() + "/bin/vaultrix-admin"; }
+std::string adminTool() {
+    return buildDir() + "/bin/vaultrix-admin";
+}
 
 void *apiLibrary() {
-  static void *h = nullptr;
-  if (!h) h = dlopen((buildDir() + "/lib/libApiQX64.so").c_str(), RTLD_NOW | RTLD_GLOBAL);
-  return h;
+    static void *h = nullptr;
+    if (!h) h = dlopen((buildDir() + "/lib/libApiQX64.so").c_str(), RTLD_NOW | RTLD_GLOBAL);
+    return h;
 }
 
 template <class F>
 F apiFn(const char *name) {
-  return reinterpret_cast<F>(dlsym(apiLibrary(), name));
+    return reinterpret_cast<F>(dlsym(apiLibrary(), name));
 }
 
 // The password file's records: the digit and the 8-byte block enciphered
 // with the API's node key.
 std::string encipher(const std::string &password) {
-  unsigned int key[ZPM_DES_KEY_WORDS] = {0};
-  apiFn<zpmCreateDesKeyEx_t>("zpmCreateDesKeyEx")(key, const_cast<char *>(Server::node()));
-  auto enc = apiFn<zpmEncryptEx_t>("zpmEncryptEx");
-  std::string out;
-  for (size_t i = 0; i < password.size(); i += 8) {
-    unsigned char in8[8] = {0}, out8[8];
-    size_t n = std::min<size_t>(8, password.size() - i);
-    memcpy(in8, password.data() + i, n);
-    enc(key, in8, out8);
-    out += char('0' + n);
-    out.append(reinterpret_cast<char *>(out8), 8);
-  }
-  return out;
+    unsigned int key[ZPM_DES_KEY_WORDS] = {0};
+    apiFn<zpmCreateDesKeyEx_t>("zpmCreateDesKeyEx")(key, const_cast<char *>(Server::node()));
+    auto enc = apiFn<zpmEncryptEx_t>("zpmEncryptEx");
+    std::string out;
+    for (size_t i = 0; i < password.size(); i += 8) {
+        unsigned char in8[8] = {0}, out8[8];
+        size_t n = std::min<size_t>(8, password.size() - i);
+        memcpy(in8, password.data() + i, n);
+        enc(key, in8, out8);
+        out += char('0' + n);
+        out.append(reinterpret_cast<char *>(out8), 8);
+    }
+    return out;
 }
 
 std::vector<std::string> split(const std::string &line, char sep) {
-  std::vector<std::string> v;
-  std::string cur;
-  for (char c : line) {
-    if (c == sep) {
-      v.push_back(cur);
-      cur.clear();
-    } else {
-      cur += c;
+    std::vector<std::string> v;
+    std::string cur;
+    for (char c : line) {
+        if (c == sep) {
+            v.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
     }
-  }
-  v.push_back(cur);
-  return v;
+    v.push_back(cur);
+    return v;
 }
 
 }  // namespace
 
 Server::Server() {
-  char tmpl[] = "/tmp/dpsrvXXXXXX";
-  if (mkdtemp(tmpl)) dir_ = tmpl;
-  mkdir((dir_ + "/log").c_str(), 0700);
-  mkdir((dir_ + "/pw").c_str(), 0700);
-  EXPECT_EQ(admin({"init"}), 0);
-  EXPECT_EQ(admin({"node", "add", node(), "--password", password()}), 0);
-  unsetenv("ORACLE_HOME");
+    char tmpl[] = "/tmp/dpsrvXXXXXX";
+    if (mkdtemp(tmpl)) dir_ = tmpl;
+    mkdir((dir_ + "/log").c_str(), 0700);
+    mkdir((dir_ + "/pw").c_str(), 0700);
+    EXPECT_EQ(admin({"init"}), 0);
+    EXPECT_EQ(admin({"node", "add", node(), "--password", password()}), 0);
+    unsetenv("ORACLE_HOME");
 }
 
 Server::~Server() {
-  if (!getenv("DP_KEEP")) run({"/bin/rm", "-rf", dir_});
+    if (!getenv("DP_KEEP")) run({"/bin/rm", "-rf", dir_});
 }
 
 int Server::admin(const std::vector<std::string> &args, std::string *out) const {
-  std::vector<std::string> argv = {adminTool(), "--store", dir_};
-  argv.insert(argv.end(), args.begin(), args.end());
-  return run(argv, out);
+    std::vector<std::string> argv = {adminTool(), "--store", dir_};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return run(argv, out);
 }
 
 void Server::writeOptions(const std::vector<std::string> &extra) const {
-  std::string text = "ZPMI_DIR " + buildDir() + "/lib\n" + "ZPMI_LOG " + dir_ + "/log\n" +
-                     "ZPMI_ORC_DIR " + buildDir() + "/catalogue\n" + "ZPMI_ORC_CONFIG " + dir_ +
-                     "/client.opt\n" + "QELO_FS dpfs\n";
-  for (const auto &l : extra) text += l + "\n";
-  writeFile(optFile(), text);
-  setenv("QELO_OPTFILE", optFile().c_str(), 1);
+    std::string text = "ZPMI_DIR " + buildDir() + "/lib\n" + "ZPMI_LOG " + dir_ + "/log\n" +
+                       "ZPMI_ORC_DIR " + buildDir() + "/catalogue\n" + "ZPMI_ORC_CONFIG " + dir_ +
+                       "/client.opt\n" + "QELO_FS dpfs\n";
+    for (const auto &l : extra) text += l + "\n";
+    writeFile(optFile(), text);
+    setenv("QELO_OPTFILE", optFile().c_str(), 1);
 }
 
 void Server::writeClientOptions(bool generate, const std::string &clientExtra) const {
-  writeFile(dir_ + "/client.opt", "STOREDIR " + dir_ + "\nNODENAME " + node() +
-                                      "\nPASSWORDACCESS " + (generate ? "generate" : "prompt") +
-                                      "\nPASSWORDDIR " + dir_ + "/pw\n" + clientExtra);
-  if (generate) {
-    // The password the API keeps for the node in generate mode.
-    std::string out;
-    EXPECT_EQ(admin({"client-password", node(), "--dir", dir_ + "/pw", "--password", password()},
-                    &out),
-              0)
-        << out;
-  }
+    writeFile(dir_ + "/client.opt", "STOREDIR " + dir_ + "\nNODENAME " + node() +
+                                        "\nPASSWORDACCESS " + (generate ? "generate" : "prompt") +
+                                        "\nPASSWORDDIR " + dir_ + "/pw\n" + clientExtra);
+    if (generate) {
+        // The password the API keeps for the node in generate mode.
+        std::string out;
+        EXPECT_EQ(
+            admin({"client-password", node(), "--dir", dir_ + "/pw", "--password", password()},
+                  &out),
+            0)
+            << out;
+    }
 }
 
 void Server::writePasswordFile(const std::string &pw) const {
-  std::string path = dir_ + "/QELO." + node();
-  writeFile(path, "Velmorantiquabrestolind - Password file" + encipher(pw));
-  chmod(path.c_str(), 0600);
+    std::string path = dir_ + "/QELO." + node();
+    writeFile(path, "Velmorantiquabrestolind - Password file" + encipher(pw));
+    chmod(path.c_str(), 0600);
 }
 
 void Server::fault(const std::string &func, int rc, int nth, int count, int reason,
                    long long afterBytes) const {
-  std::vector<std::string> a = {"fault",  "add",   func, "--rc", std::to_string(rc), "--nth",
-                                std::to_string(nth), "--count", std::to_string(count)};
-  if (reason) a.insert(a.end(), {"--reason", std::to_string(reason)});
-  if (afterBytes >= 0) a.insert(a.end(), {"--after-bytes", std::to_string(afterBytes)});
-  std::string out;
-  EXPECT_EQ(admin(a, &out), 0) << out;
+    std::vector<std::string> a = {"fault",
+                                  "add",
+                                  func,
+                                  "--rc",
+                                  std::to_string(rc),
+                                  "--nth",
+                                  std::to_string(nth),
+                                  "--count",
+                                  std::to_string(count)};
+    if (reason) a.insert(a.end(), {"--reason", std::to_string(reason)});
+    if (afterBytes >= 0) a.insert(a.end(), {"--after-bytes", std::to_string(afterBytes)});
+    std::string out;
+    EXPECT_EQ(admin(a, &out), 0) << out;
 }
 
-void Server::clearFaults() const { EXPECT_EQ(admin({"fault", "clear"}), 0); }
+void Server::clearFaults() const {
+    EXPECT_EQ(admin({"fault", "clear"}), 0);
+}
 
 std::vector<Server::Object> Server::objects() const {
-  std::string out;
-  std::vector<Object> v;
-  if (admin({"objects"}, &out) != 0) return v;
-  for (const auto &line : split(out, '\n')) {
-    auto f = split(line, '\t');
-    if (f.size() < 7) continue;
-    Object o;
-    o.id = atoll(f[0].c_str());
-    o.fs = f[1];
-    o.hl = f[2];
-    o.ll = f[3];
-    o.mc = f[4];
-    o.state = f[5] == "ACTIVE" ? 1 : 2;
-    o.bytes = atoll(f[6].c_str());
-    if (o.state == 1) v.push_back(o);
-  }
-  return v;
+    std::string out;
+    std::vector<Object> v;
+    if (admin({"objects"}, &out) != 0) return v;
+    for (const auto &line : split(out, '\n')) {
+        auto f = split(line, '\t');
+        if (f.size() < 7) continue;
+        Object o;
+        o.id = atoll(f[0].c_str());
+        o.fs = f[1];
+        o.hl = f[2];
+        o.ll = f[3];
+        o.mc = f[4];
+        o.state = f[5] == "ACTIVE" ? 1 : 2;
+        o.bytes = atoll(f[6].c_str());
+        if (o.state == 1) v.push_back(o);
+    }
+    return v;
 }
 
 std::string Server::actlog() const {
-  std::string out;
-  admin({"actlog"}, &out);
-  return out;
+    std::string out;
+    admin({"actlog"}, &out);
+    return out;
 }
 
 void Server::journalOn() const {
-  EXPECT_EQ(admin({"journal", "on"}), 0);
+    EXPECT_EQ(admin({"journal", "on"}), 0);
 }
 
 std::vector<std::string> Server::calls() const {
-  std::string out;
-  std::vector<std::string> v;
-  if (admin({"journal"}, &out) != 0) return v;
-  for (const auto &line : split(out, '\n')) {
-    auto f = split(line, '\t');
-    if (f.size() < 6) continue;
-    std::string call = f[3];
-    if (!f[4].empty()) call += " " + f[4];
-    v.push_back(call + " -> " + f[5]);
-  }
-  return v;
+    std::string out;
+    std::vector<std::string> v;
+    if (admin({"journal"}, &out) != 0) return v;
+    for (const auto &line : split(out, '\n')) {
+        auto f = split(line, '\t');
+        if (f.size() < 6) continue;
+        std::string call = f[3];
+        if (!f[4].empty()) call += " " + f[4];
+        v.push_back(call + " -> " + f[5]);
+    }
+    return v;
 }
 
 bool Server::filespace(const std::string &fs, long long *occupancy, long long *dbSize) const {
-  std::string out;
-  if (admin({"filespaces"}, &out) != 0) return false;
-  for (const auto &line : split(out, '\n')) {
-    auto f = split(line, '\t');
-    if (f.size() >= 5 && f[1] == fs) {
-      *occupancy = atoll(f[3].c_str());
-      *dbSize = atoll(f[4].c_str());
-      return true;
+    std::string out;
+    if (admin({"filespaces"}, &out) != 0) return false;
+    for (const auto &line : split(out, '\n')) {
+        auto f = split(line, '\t');
+        if (f.size() >= 5 && f[1] == fs) {
+            *occupancy = atoll(f[3].c_str());
+            *dbSize = atoll(f[4].c_str());
+            return true;
+        }
     }
-  }
-  return false;
+    return false;
 }
 
 void Server::addClass(const std::string &name, int mediaClass) const {
-  EXPECT_EQ(admin({"mc", "add", name, "--media-class", mediaClass == 0x20 ? "library" : "fixed"}), 0);
+    EXPECT_EQ(admin({"mc", "add", name, "--media-class", mediaClass == 0x20 ? "library" : "fixed"}),
+              0);
 }
 
 void Server::foreignObject(const std::string &ll, const std::string &objInfo,
                            const std::string &mc) const {
-  // Written by a process of its own, so that the API environment of the
-  // test's channel is not touched.
-  pid_t pid = fork();
-  if (pid == 0) {
-    S_envSetUp env;
-    memset(&env, 0, sizeof env);
-    env.stVersion = envSetUpVersion;
-    snprintf(env.zpmiConfig, sizeof env.zpmiConfig, "%s/client.opt", dir_.c_str());
-    if (apiFn<zpmSetUp_t>("zpmSetUp")(1, &env) != 0) _exit(2);
-    zpmApiVersionEx ver = {zpmApiVersionExVersion, 7, 1, 3, 0};
-    zpmInitExIn_t in;
-    memset(&in, 0, sizeof in);
-    in.stVersion = zpmInitExInVersion;
-    in.apiVersionExP = &ver;
-    char app[] = "foreign";
-    in.applicationTypeP = app;
-    std::string cfg = dir_ + "/client.opt";
-    in.configfile = const_cast<char *>(cfg.c_str());
-    zpmInitExOut_t out;
-    memset(&out, 0, sizeof out);
-    out.stVersion = zpmInitExOutVersion;
-    dsUint32_t h = 0;
-    if (apiFn<zpmInitEx_t>("zpmInitEx")(&h, &in, &out) != 0) _exit(3);
-    S_regFSData reg;
-    memset(&reg, 0, sizeof reg);
-    reg.stVersion = regFSDataVersion;
-    char fs[] = "/dpfs", type[] = "ORACLE";
-    reg.fsName = fs;
-    reg.fsType = type;
-    apiFn<zpmRegisterFS_t>("zpmRegisterFS")(h, &reg);
-    S_zpmObjName name;
-    memset(&name, 0, sizeof name);
-    strcpy(name.fs, fs);
-    strcpy(name.hl, "/");
-    snprintf(name.ll, sizeof name.ll, "%s", ll.c_str());
-    name.objType = ZPM_OBJ_FILE;
-    mcBindKey key;
-    memset(&key, 0, sizeof key);
-    key.stVersion = mcBindKeyVersion;
-    if (apiFn<zpmBindMC_t>("zpmBindMC")(h, &name, stBackup, &key) != 0) _exit(4);
-    if (apiFn<zpmBeginTxn_t>("zpmBeginTxn")(h) != 0) _exit(5);
-    ObjAttr attr;
-    memset(&attr, 0, sizeof attr);
-    attr.stVersion = ObjAttrVersion;
-    char info[255] = {0};
-    snprintf(info, sizeof info, "%s", objInfo.c_str());
-    attr.objInfoLength = sizeof info;
-    attr.objInfo = info;
-    attr.mcNameP = mc.empty() ? nullptr : const_cast<char *>(mc.c_str());
-    if (apiFn<zpmSendObj_t>("zpmSendObj")(h, stBackupMountWait, nullptr, &name, &attr, nullptr))
-      _exit(6);
-    char data[512] = {1};
-    DataBlk blk = {DataBlkVersion, sizeof data, 0, data};
-    if (apiFn<zpmSendData_t>("zpmSendData")(h, &blk) != 0) _exit(7);
-    if (apiFn<zpmEndSendObj_t>("zpmEndSendObj")(h) != 0) _exit(8);
-    dsUint16_t reason = 0;
-    if (apiFn<zpmEndTxn_t>("zpmEndTxn")(h, ZPM_VOTE_COMMIT, &reason) != 0) _exit(9);
-    apiFn<zpmTerminate_t>("zpmTerminate")(h);
-    apiFn<zpmCleanUp_t>("zpmCleanUp")(1);
-    _exit(0);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "foreign object: step "
-                                                             << WEXITSTATUS(status);
+    // Written by a process of its own, so that the API environment of the
+    // test's channel is not touched.
+    pid_t pid = fork();
+    if (pid == 0) {
+        S_envSetUp env;
+        memset(&env, 0, sizeof env);
+        env.stVersion = envSetUpVersion;
+        snprintf(env.zpmiConfig, sizeof env.zpmiConfig, "%s/client.opt", dir_.c_str());
+        if (apiFn<zpmSetUp_t>("zpmSetUp")(1, &env) != 0) _exit(2);
+        zpmApiVersionEx ver = {zpmApiVersionExVersion, 7, 1, 3, 0};
+        zpmInitExIn_t in;
+        memset(&in, 0, sizeof in);
+        in.stVersion = zpmInitExInVersion;
+        in.apiVersionExP = &ver;
+        char app[] = "foreign";
+        in.applicationTypeP = app;
+        std::string cfg = dir_ + "/client.opt";
+        in.configfile = const_cast<char *>(cfg.c_str());
+        zpmInitExOut_t out;
+        memset(&out, 0, sizeof out);
+        out.stVersion = zpmInitExOutVersion;
+        dsUint32_t h = 0;
+        if (apiFn<zpmInitEx_t>("zpmInitEx")(&h, &in, &out) != 0) _exit(3);
+        S_regFSData reg;
+        memset(&reg, 0, sizeof reg);
+        reg.stVersion = regFSDataVersion;
+        char fs[] = "/dpfs", type[] = "ORACLE";
+        reg.fsName = fs;
+        reg.fsType = type;
+        apiFn<zpmRegisterFS_t>("zpmRegisterFS")(h, &reg);
+        S_zpmObjName name;
+        memset(&name, 0, sizeof name);
+        strcpy(name.fs, fs);
+        strcpy(name.hl, "/");
+        snprintf(name.ll, sizeof name.ll, "%s", ll.c_str());
+        name.objType = ZPM_OBJ_FILE;
+        mcBindKey key;
+        memset(&key, 0, sizeof key);
+        key.stVersion = mcBindKeyVersion;
+        if (apiFn<zpmBindMC_t>("zpmBindMC")(h, &name, stBackup, &key) != 0) _exit(4);
+        if (apiFn<zpmBeginTxn_t>("zpmBeginTxn")(h) != 0) _exit(5);
+        ObjAttr attr;
+        memset(&attr, 0, sizeof attr);
+        attr.stVersion = ObjAttrVersion;
+        char info[255] = {0};
+        snprintf(info, sizeof info, "%s", objInfo.c_str());
+        attr.objInfoLength = sizeof info;
+        attr.objInfo = info;
+        attr.mcNameP = mc.empty() ? nullptr : const_cast<char *>(mc.c_str());
+        if (apiFn<zpmSendObj_t>("zpmSendObj")(h, stBackupMountWait, nullptr, &name, &attr, nullptr))
+            _exit(6);
+        char data[512] = {1};
+        DataBlk blk = {DataBlkVersion, sizeof data, 0, data};
+        if (apiFn<zpmSendData_t>("zpmSendData")(h, &blk) != 0) _exit(7);
+        if (apiFn<zpmEndSendObj_t>("zpmEndSendObj")(h) != 0) _exit(8);
+        dsUint16_t reason = 0;
+        if (apiFn<zpmEndTxn_t>("zpmEndTxn")(h, ZPM_VOTE_COMMIT, &reason) != 0) _exit(9);
+        apiFn<zpmTerminate_t>("zpmTerminate")(h);
+        apiFn<zpmCleanUp_t>("zpmCleanUp")(1);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "foreign object: step " << WEXITSTATUS(status);
 }
 
 // ---- channel -------------------------------------------------------------
@@ -312,140 +325,151 @@ void Server::foreignObject(const std::string &ll, const std::string &objInfo,
 Rman::Rman() {}
 
 Rman::~Rman() {
-  if (started_) end();
-  free(ctx_);
+    if (started_) end();
+    free(ctx_);
 }
 
 bool Rman::start() {
-  if (!lib_) {
-    // The library loads the API by bare name; a copy already loaded under
-    // that name is the one it gets.
-    if (!apiLibrary()) {
-      ADD_FAILURE() << "cannot load the stand-in API: " << dlerror();
-      return false;
-    }
-    std::string vel = buildDir() + "/lib/libvel.so";
-    lib_ = dlopen(vel.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!lib_) {
-      ADD_FAILURE() << "cannot load " << vel << ": " << dlerror();
-      return false;
+        // The library loads the API by bare name; a copy already loaded under
+        // that name is the one it gets.
+        if (!apiLibrary()) {
+            ADD_FAILURE() << "cannot load the stand-in API: " << dlerror();
+            return false;
+        }
+        std::string vel = buildDir() + "/lib/libvel.so";
+        lib_ = dlopen(vel.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!lib_) {
+            ADD_FAILURE() << "cannot load " << vel << ": " << dlerror();
+            return false;
+        }
     }
-  }
-  auto init = reinterpret_cast<int (*)(bserc *, sbtItem_t *, sbtItem_t **)>(dlsym(lib_, "sbtinit"));
-  if (!init) return false;
-  bserc se = {0, 0};
-  sbtItem_t in[1] = {{SBTINIT_IN_END, nullptr}};
-  sbtItem_t *out = nullptr;
-  if (init(&se, in, &out) != 0) {
-    ADD_FAILURE() << "sbtinit failed: " << se.oer << " " << se.rc;
-    return false;
-  }
-  uint64_t ctxSize = 0;
-  for (sbtItem_t *it = out; it && it->type != SBTINIT_OUT_END; ++it) {
-    if (it->type == SBTINIT_OUT_FUNCTABLE) ft_ = static_cast<sbt_mms_fptr *>(it->value);
-    if (it->type == SBTINIT_OUT_CTXSIZE) ctxSize = *static_cast<uint64_t *>(it->value);
-  }
-  if (!ft_ || ctxSize < sizeof(orcObj_t)) return false;
-  free(ctx_);
-  ctx_ = malloc(ctxSize);
-  memset(ctx_, 0xA5, ctxSize);  // RMAN's area is not zeroed
-  uint64_t level = 0, vsn = 0x0200;
-  sbtItem_t in2[3] = {{SBTINIT2_IN_TRACELEVEL, &level},
-                      {SBTINIT2_IN_CLIENTVSN, &vsn},
-                      {SBTINIT2_IN_END, nullptr}};
-  if (ft_->sbtinit2(ctx_, 0, in2, nullptr) != 0) return false;
-  started_ = true;
-  return true;
+    auto init =
+        reinterpret_cast<int (*)(bserc *, sbtItem_t *, sbtItem_t **)>(dlsym(lib_, "sbtinit"));
+    if (!init) return false;
+    bserc se = {0, 0};
+    sbtItem_t in[1] = {{SBTINIT_IN_END, nullptr}};
+    sbtItem_t *out = nullptr;
+    if (init(&se, in, &out) != 0) {
+        ADD_FAILURE() << "sbtinit failed: " << se.oer << " " << se.rc;
+        return false;
+    }
+    uint64_t ctxSize = 0;
+    for (sbtItem_t *it = out; it && it->type != SBTINIT_OUT_END; ++it) {
+        if (it->type == SBTINIT_OUT_FUNCTABLE) ft_ = static_cast<sbt_mms_fptr *>(it->value);
+        if (it->type == SBTINIT_OUT_CTXSIZE) ctxSize = *static_cast<uint64_t *>(it->value);
+    }
+    if (!ft_ || ctxSize < sizeof(orcObj_t)) return false;
+    free(ctx_);
+    ctx_ = malloc(ctxSize);
+    memset(ctx_, 0xA5, ctxSize);  // RMAN's area is not zeroed
+    uint64_t level = 0, vsn = 0x0200;
+    sbtItem_t in2[3] = {{SBTINIT2_IN_TRACELEVEL, &level},
+                        {SBTINIT2_IN_CLIENTVSN, &vsn},
+                        {SBTINIT2_IN_END, nullptr}};
+    if (ft_->sbtinit2(ctx_, 0, in2, nullptr) != 0) return false;
+    started_ = true;
+    return true;
 }
 
 void Rman::end() {
-  if (started_) ft_->sbtend(ctx_, 0);
-  started_ = false;
+    if (started_) ft_->sbtend(ctx_, 0);
+    started_ = false;
 }
 
 uint64_t Rman::code() const {
-  uint64_t c = 0;
-  char *native = nullptr, *utf8 = nullptr;
-  ft_->sbterror(ctx_, 0, &c, &native, &utf8);
-  return c;
+    uint64_t c = 0;
+    char *native = nullptr, *utf8 = nullptr;
+    ft_->sbterror(ctx_, 0, &c, &native, &utf8);
+    return c;
 }
 
 std::string Rman::text() const {
-  uint64_t c = 0;
-  char *native = nullptr, *utf8 = nullptr;
-  ft_->sbterror(ctx_, 0, &c, &native, &utf8);
-  return native ? native : "";
+    uint64_t c = 0;
+    char *native = nullptr, *utf8 = nullptr;
+    ft_->sbterror(ctx_, 0, &c, &native, &utf8);
+    return native ? native : "";
 }
 
-int Rman::state() const { return static_cast<orcObj_t *>(ctx_)->state; }
-uint32_t Rman::handle() const { return static_cast<orcObj_t *>(ctx_)->zpmHandle; }
+int Rman::state() const {
+    return static_cast<orcObj_t *>(ctx_)->state;
+}
+uint32_t Rman::handle() const {
+    return static_cast<orcObj_t *>(ctx_)->zpmHandle;
+}
 
 int Rman::backup(const std::string &name, size_t blockSize, size_t maxSize, uint32_t copy) {
-  char db[] = "DPDB";
-  uint64_t dbid = 42, ft = 1;
-  sbtItem_t list[4] = {{SBTOBJ_DBNAME, db}, {SBTOBJ_DBID, &dbid}, {SBTOBJ_FILETYPE, &ft},
-                       {SBTOBJ_END, nullptr}};
-  return ft_->sbtbackup(ctx_, 0, const_cast<char *>(name.c_str()), list, blockSize, maxSize, copy,
-                        0);
+    char db[] = "DPDB";
+    uint64_t dbid = 42, ft = 1;
+    sbtItem_t list[4] = {
+        {SBTOBJ_DBNAME, db}, {SBTOBJ_DBID, &dbid}, {SBTOBJ_FILETYPE, &ft}, {SBTOBJ_END, nullptr}};
+    return ft_->sbtbackup(ctx_, 0, const_cast<char *>(name.c_str()), list, blockSize, maxSize, copy,
+                          0);
 }
-int Rman::write(const void *buf) { return ft_->sbtwrite2(ctx_, 0, const_cast<void *>(buf)); }
+int Rman::write(const void *buf) {
+    return ft_->sbtwrite2(ctx_, 0, const_cast<void *>(buf));
+}
 int Rman::restore(const std::string &name, size_t blockSize) {
-  return ft_->sbtrestore(ctx_, 0, const_cast<char *>(name.c_str()), blockSize);
+    return ft_->sbtrestore(ctx_, 0, const_cast<char *>(name.c_str()), blockSize);
 }
-int Rman::read(void *buf) { return ft_->sbtread2(ctx_, 0, buf); }
-int Rman::close(uint64_t flags) { return ft_->sbtclose2(ctx_, flags); }
+int Rman::read(void *buf) {
+    return ft_->sbtread2(ctx_, 0, buf);
+}
+int Rman::close(uint64_t flags) {
+    return ft_->sbtclose2(ctx_, flags);
+}
 int Rman::info(std::vector<std::string> names, sbtItem_t **answer) {
-  std::vector<char *> v;
-  for (auto &n : names) v.push_back(const_cast<char *>(n.c_str()));
-  v.push_back(nullptr);
-  return ft_->sbtinfo2(ctx_, 0, v.data(), answer);
+    std::vector<char *> v;
+    for (auto &n : names) v.push_back(const_cast<char *>(n.c_str()));
+    v.push_back(nullptr);
+    return ft_->sbtinfo2(ctx_, 0, v.data(), answer);
 }
 int Rman::remove(std::vector<std::string> names) {
-  std::vector<char *> v;
-  for (auto &n : names) v.push_back(const_cast<char *>(n.c_str()));
-  v.push_back(nullptr);
-  return ft_->sbtremove2(ctx_, 0, v.data());
+    std::vector<char *> v;
+    for (auto &n : names) v.push_back(const_cast<char *>(n.c_str()));
+    v.push_back(nullptr);
+    return ft_->sbtremove2(ctx_, 0, v.data());
 }
 
 int Rman::backupData(const std::string &name, size_t blockSize,
                      const std::vector<unsigned char> &data, uint32_t copy) {
-  if (backup(name, blockSize, 0, copy) != 0) return -1;
-  for (size_t off = 0; off < data.size(); off += blockSize)
-    if (write(data.data() + off) != 0) return -1;
-  return close(0);
+    if (backup(name, blockSize, 0, copy) != 0) return -1;
+    for (size_t off = 0; off < data.size(); off += blockSize)
+        if (write(data.data() + off) != 0) return -1;
+    return close(0);
 }
 
 int Rman::restoreData(const std::string &name, size_t blockSize, std::vector<unsigned char> *data) {
-  data->clear();
-  if (restore(name, blockSize) != 0) return -1;
-  std::vector<unsigned char> buf(blockSize);
-  for (;;) {
-    auto *o = static_cast<orcObj_t *>(ctx_);
-    uint64_t before = o->objBytes;
-    int rc = read(buf.data());
-    if (rc != 0) {
-      if (code() != SBT_ERR_EOF) return -1;
-      break;
+    data->clear();
+    if (restore(name, blockSize) != 0) return -1;
+    std::vector<unsigned char> buf(blockSize);
+    for (;;) {
+        auto *o = static_cast<orcObj_t *>(ctx_);
+        uint64_t before = o->objBytes;
+        int rc = read(buf.data());
+        if (rc != 0) {
+            if (code() != SBT_ERR_EOF) return -1;
+            break;
+        }
+        data->insert(data->end(), buf.begin(), buf.begin() + (long)(o->objBytes - before));
     }
-    data->insert(data->end(), buf.begin(), buf.begin() + (long)(o->objBytes - before));
-  }
-  return close(0);
+    return close(0);
 }
 
 // ---- fixture -------------------------------------------------------------
 
 void ChannelTest::start(bool generate, const std::vector<std::string> &extra,
                         const std::string &clientExtra) {
-  server_.writeClientOptions(generate, clientExtra);
-  server_.writeOptions(extra);
-  ASSERT_TRUE(rman_.start());
+    server_.writeClientOptions(generate, clientExtra);
+    server_.writeOptions(extra);
+    ASSERT_TRUE(rman_.start());
 }
 
 const Server::Object *ChannelTest::find(const std::string &ll) {
-  objs_ = server_.objects();
-  for (const auto &o : objs_)
-    if (o.ll == ll) return &o;
-  return nullptr;
+    objs_ = server_.objects();
+    for (const auto &o : objs_)
+        if (o.ll == ll) return &o;
+    return nullptr;
 }
 
 }  // namespace dp

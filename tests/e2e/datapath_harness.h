@@ -27,99 +27,100 @@ std::vector<unsigned char> pattern(size_t bytes, uint32_t seed);
 // One server store and the files the library needs: client options, the
 // library's options file, the error log directory.
 class Server {
- public:
-  Server();
-  ~Server();
-  const std::string &dir() const { return dir_; }
-  std::string optFile() const { return dir_ + "/qelo.opt"; }
-  std::string errorLog() const { return dir_ + "/log/qeloerror.log"; }
-  // Admin tool with the store given; stdout into out; exit status.
-  int admin(const std::vector<std::string> &args, std::string *out = nullptr) const;
-  // Writes qelo.opt with the base options and these extra lines.
-  void writeOptions(const std::vector<std::string> &extra = {}) const;
-  // Client options of the stand-in library (generate or prompt mode).
-  // clientExtra: further lines of the stand-in's own options file.
-  void writeClientOptions(bool generate, const std::string &clientExtra = "") const;
-  // Fails the nth call of an API function from now on.
-  void fault(const std::string &func, int rc, int nth = 1, int count = 1, int reason = 0,
-             long long afterBytes = -1) const;
-  void clearFaults() const;
-  // Active objects of the node as "fs hl ll" lines and their byte counts.
-  struct Object {
-    std::string fs, hl, ll, mc;
-    int state = 0;
-    long long bytes = 0, id = 0;
-  };
-  std::vector<Object> objects() const;
-  std::string actlog() const;
-  // API calls as the server saw them since journalOn: "function args -> rc".
-  void journalOn() const;
-  std::vector<std::string> calls() const;
-  // Occupancy and database size the server keeps for a filespace.
-  bool filespace(const std::string &fs, long long *occupancy, long long *dbSize) const;
-  // A management class of media class 0x10 (disk) or 0x20 (library).
-  void addClass(const std::string &name, int mediaClass) const;
-  // An object written straight through the API by another program.
-  void foreignObject(const std::string &ll, const std::string &objInfo, const std::string &mc) const;
-  // The node's password file "QELO.DPNODE" in dir(), enciphered by the API.
-  void writePasswordFile(const std::string &password) const;
-  static const char *node() { return "DPNODE"; }
-  static const char *password() { return "dp-Pw-1"; }
+public:
+    Server();
+    ~Server();
+    const std::string &dir() const { return dir_; }
+    std::string optFile() const { return dir_ + "/qelo.opt"; }
+    std::string errorLog() const { return dir_ + "/log/qeloerror.log"; }
+    // Admin tool with the store given; stdout into out; exit status.
+    int admin(const std::vector<std::string> &args, std::string *out = nullptr) const;
+    // Writes qelo.opt with the base options and these extra lines.
+    void writeOptions(const std::vector<std::string> &extra = {}) const;
+    // Client options of the stand-in library (generate or prompt mode).
+    // clientExtra: further lines of the stand-in's own options file.
+    void writeClientOptions(bool generate, const std::string &clientExtra = "") const;
+    // Fails the nth call of an API function from now on.
+    void fault(const std::string &func, int rc, int nth = 1, int count = 1, int reason = 0,
+               long long afterBytes = -1) const;
+    void clearFaults() const;
+    // Active objects of the node as "fs hl ll" lines and their byte counts.
+    struct Object {
+        std::string fs, hl, ll, mc;
+        int state = 0;
+        long long bytes = 0, id = 0;
+    };
+    std::vector<Object> objects() const;
+    std::string actlog() const;
+    // API calls as the server saw them since journalOn: "function args -> rc".
+    void journalOn() const;
+    std::vector<std::string> calls() const;
+    // Occupancy and database size the server keeps for a filespace.
+    bool filespace(const std::string &fs, long long *occupancy, long long *dbSize) const;
+    // A management class of media class 0x10 (disk) or 0x20 (library).
+    void addClass(const std::string &name, int mediaClass) const;
+    // An object written straight through the API by another program.
+    void foreignObject(const std::string &ll, const std::string &objInfo,
+                       const std::string &mc) const;
+    // The node's password file "QELO.DPNODE" in dir(), enciphered by the API.
+    void writePasswordFile(const std::string &password) const;
+    static const char *node() { return "DPNODE"; }
+    static const char *password() { return "dp-Pw-1"; }
 
- private:
-  std::string dir_;
+private:
+    std::string dir_;
 };
 
 // One channel: libvel loaded once per process; sbtinit, a context area,
 // sbtinit2; sbtend at the end.
 class Rman {
- public:
-  Rman();
-  ~Rman();
-  bool start();
-  void end();
-  void *ctx() const { return ctx_; }
-  const sbt_mms_fptr *ft() const { return ft_; }
-  // sbterror's code and text after a failing call.
-  uint64_t code() const;
-  std::string text() const;
-  int state() const;      // the context's channel state
-  uint32_t handle() const;
+public:
+    Rman();
+    ~Rman();
+    bool start();
+    void end();
+    void *ctx() const { return ctx_; }
+    const sbt_mms_fptr *ft() const { return ft_; }
+    // sbterror's code and text after a failing call.
+    uint64_t code() const;
+    std::string text() const;
+    int state() const;  // the context's channel state
+    uint32_t handle() const;
 
-  int backup(const std::string &name, size_t blockSize, size_t maxSize = 0, uint32_t copy = 1);
-  int write(const void *buf);
-  int restore(const std::string &name, size_t blockSize);
-  int read(void *buf);
-  int close(uint64_t flags = 0);
-  int info(std::vector<std::string> names, sbtItem_t **answer);
-  int remove(std::vector<std::string> names);
+    int backup(const std::string &name, size_t blockSize, size_t maxSize = 0, uint32_t copy = 1);
+    int write(const void *buf);
+    int restore(const std::string &name, size_t blockSize);
+    int read(void *buf);
+    int close(uint64_t flags = 0);
+    int info(std::vector<std::string> names, sbtItem_t **answer);
+    int remove(std::vector<std::string> names);
 
-  // Whole round trips; -1 at the first failing call (its code is kept).
-  int backupData(const std::string &name, size_t blockSize, const std::vector<unsigned char> &data,
-                 uint32_t copy = 1);
-  int restoreData(const std::string &name, size_t blockSize, std::vector<unsigned char> *data);
+    // Whole round trips; -1 at the first failing call (its code is kept).
+    int backupData(const std::string &name, size_t blockSize,
+                   const std::vector<unsigned char> &data, uint32_t copy = 1);
+    int restoreData(const std::string &name, size_t blockSize, std::vector<unsigned char> *data);
 
- private:
-  void *lib_ = nullptr;
-  void *ctx_ = nullptr;
-  sbt_mms_fptr *ft_ = nullptr;
-  bool started_ = false;
+private:
+    void *lib_ = nullptr;
+    void *ctx_ = nullptr;
+    sbt_mms_fptr *ft_ = nullptr;
+    bool started_ = false;
 };
 
 // The fixture of the data-path tests: one server, one channel on it.
 class ChannelTest : public ::testing::Test {
- protected:
-  // Client options (generate or prompt mode), the options file with these
-  // extra lines, and the channel's start.
-  void start(bool generate = true, const std::vector<std::string> &extra = {},
-             const std::string &clientExtra = "");
-  // The server's active object of this low-level name, or null.
-  const Server::Object *find(const std::string &ll);
-  Server server_;
-  Rman rman_;
+protected:
+    // Client options (generate or prompt mode), the options file with these
+    // extra lines, and the channel's start.
+    void start(bool generate = true, const std::vector<std::string> &extra = {},
+               const std::string &clientExtra = "");
+    // The server's active object of this low-level name, or null.
+    const Server::Object *find(const std::string &ll);
+    Server server_;
+    Rman rman_;
 
- private:
-  std::vector<Server::Object> objs_;
+private:
+    std::vector<Server::Object> objs_;
 };
 
 }  // namespace dp

@@ -18,147 +18,149 @@ namespace {
 class Session : public dp::ChannelTest {};
 
 struct CopyCase {
-  const char *label;
-  uint32_t copy;
-  int rc;
-  const char *mc;    // class of the committed object
-  const char *text;  // part of sbterror's text on failure
+    const char *label;
+    uint32_t copy;
+    int rc;
+    const char *mc;    // class of the committed object
+    const char *text;  // part of sbterror's text on failure
 };
 
 TEST_F(Session, CopiesTwoToFourUseTheirClasses) {
-  server_.addClass("GOLD", 0x10);
-  server_.addClass("SILVER", 0x10);
-  start(true, {"QELO_MGMT_CLASS_2 GOLD", "QELO_MGMT_CLASS_3 SILVER", "QELO_MGMT_CLASS_4 NOSUCH"});
-  const CopyCase cases[] = {
-      {"copy1_default_class", 1, 0, "STANDARD", nullptr},
-      {"copy2", 2, 0, "GOLD", nullptr},
-      {"copy3", 3, 0, "SILVER", nullptr},
-      {"copy4_unknown_class", 4, -1, nullptr, "No object on the server matches"},
-      {"copy5", 5, -1, nullptr, "KWU2511"},
-  };
-  for (const auto &c : cases) {
-    std::string name = c.label;
-    std::string act = server_.actlog();
-    int rc = rman_.backupData(name, 4096, dp::pattern(4096, c.copy), c.copy);
-    EXPECT_EQ(rc, c.rc) << c.label << ": " << rman_.text();
-    const auto *o = find("/" + name);
-    if (c.rc == 0) {
-      ASSERT_NE(o, nullptr) << c.label;
-      // The class the object was bound to, as the piece query reports it.
-      sbtItem_t *a = nullptr;
-      ASSERT_EQ(rman_.info({name}, &a), 0) << c.label << ": " << rman_.text();
-      ASSERT_EQ(a[7].type, (uint64_t)SBTBFINFO_MGMTCLASS) << c.label;
-      EXPECT_STREQ(static_cast<char *>(a[7].value), c.mc) << c.label;
-    } else {
-      EXPECT_EQ(rman_.code(), 7501u) << c.label;
-      EXPECT_NE(rman_.text().find(c.text), std::string::npos) << c.label << ": " << rman_.text();
-      EXPECT_EQ(o, nullptr) << c.label;
-      EXPECT_GT(server_.actlog().size(), act.size()) << c.label << ": no activity-log entry";
-      rman_.close();
+    server_.addClass("GOLD", 0x10);
+    server_.addClass("SILVER", 0x10);
+    start(true, {"QELO_MGMT_CLASS_2 GOLD", "QELO_MGMT_CLASS_3 SILVER", "QELO_MGMT_CLASS_4 NOSUCH"});
+    const CopyCase cases[] = {
+        {"copy1_default_class", 1, 0, "STANDARD", nullptr},
+        {"copy2", 2, 0, "GOLD", nullptr},
+        {"copy3", 3, 0, "SILVER", nullptr},
+        {"copy4_unknown_class", 4, -1, nullptr, "No object on the server matches"},
+        {"copy5", 5, -1, nullptr, "KWU2511"},
+    };
+    for (const auto &c : cases) {
+        std::string name = c.label;
+        std::string act = server_.actlog();
+        int rc = rman_.backupData(name, 4096, dp::pattern(4096, c.copy), c.copy);
+        EXPECT_EQ(rc, c.rc) << c.label << ": " << rman_.text();
+        const auto *o = find("/" + name);
+        if (c.rc == 0) {
+            ASSERT_NE(o, nullptr) << c.label;
+            // The class the object was bound to, as the piece query reports it.
+            sbtItem_t *a = nullptr;
+            ASSERT_EQ(rman_.info({name}, &a), 0) << c.label << ": " << rman_.text();
+            ASSERT_EQ(a[7].type, (uint64_t)SBTBFINFO_MGMTCLASS) << c.label;
+            EXPECT_STREQ(static_cast<char *>(a[7].value), c.mc) << c.label;
+        } else {
+            EXPECT_EQ(rman_.code(), 7501u) << c.label;
+            EXPECT_NE(rman_.text().find(c.text), std::string::npos)
+                << c.label << ": " << rman_.text();
+            EXPECT_EQ(o, nullptr) << c.label;
+            EXPECT_GT(server_.actlog().size(), act.size()) << c.label << ": no activity-log entry";
+            rman_.close();
+        }
     }
-  }
 }
 
 TEST_F(Session, CopyWithoutAClassIsRefused) {
-  start(true);
-  EXPECT_EQ(rman_.backup("noclass", 4096, 0, 2), -1);
-  EXPECT_EQ(rman_.code(), 7501u);
-  EXPECT_NE(rman_.text().find("management class"), std::string::npos) << rman_.text();
-  rman_.close();
-  EXPECT_EQ(find("/noclass"), nullptr);
+    start(true);
+    EXPECT_EQ(rman_.backup("noclass", 4096, 0, 2), -1);
+    EXPECT_EQ(rman_.code(), 7501u);
+    EXPECT_NE(rman_.text().find("management class"), std::string::npos) << rman_.text();
+    rman_.close();
+    EXPECT_EQ(find("/noclass"), nullptr);
 }
 
 // The activity-log line that carries a message identifier.
 std::string lineOf(const std::string &log, const std::string &id) {
-  size_t at = log.find(id);
-  if (at == std::string::npos) return "";
-  size_t from = log.rfind('\n', at);
-  size_t to = log.find('\n', at);
-  return log.substr(from == std::string::npos ? 0 : from + 1,
-                    to == std::string::npos ? std::string::npos : to - from - 1);
+    size_t at = log.find(id);
+    if (at == std::string::npos) return "";
+    size_t from = log.rfind('\n', at);
+    size_t to = log.find('\n', at);
+    return log.substr(from == std::string::npos ? 0 : from + 1,
+                      to == std::string::npos ? std::string::npos : to - from - 1);
 }
 
 int count(const std::string &text, const std::string &what) {
-  int n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
 }
 
 TEST_F(Session, StatisticsGoToTheActivityLog) {
-  start(true);
-  auto data = dp::pattern(5 * 4096, 3);
-  ASSERT_EQ(rman_.backupData("stats", 4096, data), 0) << rman_.text();
-  std::string act = server_.actlog();
-  std::string short1 = lineOf(act, "KWU2535I");
-  EXPECT_NE(short1.find("QEL for Oracle: ("), std::string::npos) << short1;
-  EXPECT_NE(short1.find("/dpfs//stats"), std::string::npos) << short1;
-  EXPECT_EQ(count(short1, "20480"), 1) << short1;
-  // An unreduced piece closed at once: sizes all the byte count, ratios
-  // 0.00%, neither deduplicated nor compressed nor LAN-free, one second.
-  std::string long1 = lineOf(act, "KWU2526I");
-  EXPECT_NE(long1.find("/dpfs//stats"), std::string::npos) << long1;
-  EXPECT_NE(long1.find("\"DPDB\""), std::string::npos) << long1;
-  EXPECT_EQ(count(long1, "20480"), 4) << long1;
-  EXPECT_EQ(count(long1, "0.00%"), 3) << long1;
-  EXPECT_EQ(count(long1, "No") - count(long1, "None"), 3) << long1;
-  EXPECT_EQ(count(long1, "None"), 1) << long1;
-  EXPECT_NE(long1.find("00:00:01"), std::string::npos) << long1;
-  EXPECT_NE(long1.find("20.00"), std::string::npos) << long1;
+    start(true);
+    auto data = dp::pattern(5 * 4096, 3);
+    ASSERT_EQ(rman_.backupData("stats", 4096, data), 0) << rman_.text();
+    std::string act = server_.actlog();
+    std::string short1 = lineOf(act, "KWU2535I");
+    EXPECT_NE(short1.find("QEL for Oracle: ("), std::string::npos) << short1;
+    EXPECT_NE(short1.find("/dpfs//stats"), std::string::npos) << short1;
+    EXPECT_EQ(count(short1, "20480"), 1) << short1;
+    // An unreduced piece closed at once: sizes all the byte count, ratios
+    // 0.00%, neither deduplicated nor compressed nor LAN-free, one second.
+    std::string long1 = lineOf(act, "KWU2526I");
+    EXPECT_NE(long1.find("/dpfs//stats"), std::string::npos) << long1;
+    EXPECT_NE(long1.find("\"DPDB\""), std::string::npos) << long1;
+    EXPECT_EQ(count(long1, "20480"), 4) << long1;
+    EXPECT_EQ(count(long1, "0.00%"), 3) << long1;
+    EXPECT_EQ(count(long1, "No") - count(long1, "None"), 3) << long1;
+    EXPECT_EQ(count(long1, "None"), 1) << long1;
+    EXPECT_NE(long1.find("00:00:01"), std::string::npos) << long1;
+    EXPECT_NE(long1.find("20.00"), std::string::npos) << long1;
 
-  std::vector<unsigned char> back;
-  ASSERT_EQ(rman_.restoreData("stats", 4096, &back), 0) << rman_.text();
-  act = server_.actlog();
-  std::string short2 = lineOf(act, "KWU2536I");
-  EXPECT_NE(short2.find("/dpfs//stats"), std::string::npos) << short2;
-  EXPECT_EQ(count(short2, "20480"), 1) << short2;
-  std::string long2 = lineOf(act, "KWU2527I");
-  EXPECT_NE(long2.find("/dpfs//stats"), std::string::npos) << long2;
-  EXPECT_EQ(count(long2, "20480"), 1) << long2;
-  EXPECT_NE(long2.find("20.00"), std::string::npos) << long2;
+    std::vector<unsigned char> back;
+    ASSERT_EQ(rman_.restoreData("stats", 4096, &back), 0) << rman_.text();
+    act = server_.actlog();
+    std::string short2 = lineOf(act, "KWU2536I");
+    EXPECT_NE(short2.find("/dpfs//stats"), std::string::npos) << short2;
+    EXPECT_EQ(count(short2, "20480"), 1) << short2;
+    std::string long2 = lineOf(act, "KWU2527I");
+    EXPECT_NE(long2.find("/dpfs//stats"), std::string::npos) << long2;
+    EXPECT_EQ(count(long2, "20480"), 1) << long2;
+    EXPECT_NE(long2.find("20.00"), std::string::npos) << long2;
 }
 
 TEST_F(Session, DatabaseSizeTravelsWithTheFilespace) {
-  setenv("ORACLE_HOME", (dp::buildDir() + "/oracle_home").c_str(), 1);
-  setenv("SQLPLUS_STANDIN_SIZE", "77.5", 1);
-  setenv("SQLPLUS_STANDIN_MODE", "answer", 1);
-  start(true);
-  auto data = dp::pattern(3 * 4096, 4);
-  ASSERT_EQ(rman_.backupData("sized", 4096, data), 0) << rman_.text();
-  long long occupancy = -1, dbSize = -1;
-  ASSERT_TRUE(server_.filespace("/dpfs", &occupancy, &dbSize));
-  EXPECT_EQ(occupancy, 3 * 4096) << "the piece's bytes, not the filespace total";
-  EXPECT_EQ(dbSize, 77LL * 1048576);
-  // A tool that fails gives a size of 0 and the backup still goes through.
-  setenv("SQLPLUS_STANDIN_MODE", "fail", 1);
-  ASSERT_EQ(rman_.backupData("unsized", 4096, data), 0) << rman_.text();
-  ASSERT_TRUE(server_.filespace("/dpfs", &occupancy, &dbSize));
-  EXPECT_EQ(dbSize, 0);
+    setenv("ORACLE_HOME", (dp::buildDir() + "/oracle_home").c_str(), 1);
+    setenv("SQLPLUS_STANDIN_SIZE", "77.5", 1);
+    setenv("SQLPLUS_STANDIN_MODE", "answer", 1);
+    start(true);
+    auto data = dp::pattern(3 * 4096, 4);
+    ASSERT_EQ(rman_.backupData("sized", 4096, data), 0) << rman_.text();
+    long long occupancy = -1, dbSize = -1;
+    ASSERT_TRUE(server_.filespace("/dpfs", &occupancy, &dbSize));
+    EXPECT_EQ(occupancy, 3 * 4096) << "the piece's bytes, not the filespace total";
+    EXPECT_EQ(dbSize, 77LL * 1048576);
+    // A tool that fails gives a size of 0 and the backup still goes through.
+    setenv("SQLPLUS_STANDIN_MODE", "fail", 1);
+    ASSERT_EQ(rman_.backupData("unsized", 4096, data), 0) << rman_.text();
+    ASSERT_TRUE(server_.filespace("/dpfs", &occupancy, &dbSize));
+    EXPECT_EQ(dbSize, 0);
 }
 
 TEST_F(Session, PasswordFileInPromptMode) {
-  server_.writePasswordFile(dp::Server::password());
-  start(false, {"QELO_NODE DPNODE", "QELO_OWNER dba", "QELO_PSWDPATH " + server_.dir()});
-  auto data = dp::pattern(4096, 5);
-  EXPECT_EQ(rman_.backupData("prompted", 4096, data), 0) << rman_.text();
-  EXPECT_NE(find("/prompted"), nullptr);
+    server_.writePasswordFile(dp::Server::password());
+    start(false, {"QELO_NODE DPNODE", "QELO_OWNER dba", "QELO_PSWDPATH " + server_.dir()});
+    auto data = dp::pattern(4096, 5);
+    EXPECT_EQ(rman_.backupData("prompted", 4096, data), 0) << rman_.text();
+    EXPECT_NE(find("/prompted"), nullptr);
 }
 
 TEST_F(Session, MissingPasswordFileIsReported) {
-  start(false, {"QELO_NODE DPNODE", "QELO_OWNER dba", "QELO_PSWDPATH " + server_.dir() + "/none"});
-  EXPECT_EQ(rman_.backup("nopw", 4096), -1);
-  EXPECT_EQ(rman_.code(), 7501u);
-  EXPECT_NE(rman_.text().find("KWU2519"), std::string::npos) << rman_.text();
-  EXPECT_NE(dp::readFile(server_.errorLog()).find("KWU2519"), std::string::npos);
-  rman_.close();
+    start(false,
+          {"QELO_NODE DPNODE", "QELO_OWNER dba", "QELO_PSWDPATH " + server_.dir() + "/none"});
+    EXPECT_EQ(rman_.backup("nopw", 4096), -1);
+    EXPECT_EQ(rman_.code(), 7501u);
+    EXPECT_NE(rman_.text().find("KWU2519"), std::string::npos) << rman_.text();
+    EXPECT_NE(dp::readFile(server_.errorLog()).find("KWU2519"), std::string::npos);
+    rman_.close();
 }
 
 TEST_F(Session, WrongPasswordIsRefusedByTheServer) {
-  server_.writePasswordFile("not-the-one");
-  start(false, {"QELO_NODE DPNODE", "QELO_OWNER dba", "QELO_PSWDPATH " + server_.dir()});
-  EXPECT_EQ(rman_.backup("badpw", 4096), -1);
-  EXPECT_EQ(rman_.code(), 7501u);
-  EXPECT_NE(rman_.text().find("Authentication failure"), std::string::npos) << rman_.text();
-  rman_.close();
+    server_.writePasswordFile("not-the-one");
+    start(false, {"QELO_NODE DPNODE", "QELO_OWNER dba", "QELO_PSWDPATH " + server_.dir()});
+    EXPECT_EQ(rman_.backup("badpw", 4096), -1);
+    EXPECT_EQ(rman_.code(), 7501u);
+    EXPECT_NE(rman_.text().find("Authentication failure"), std::string::npos) << rman_.text();
+    rman_.close();
 }
 
 }  // namespace
@@ -166,41 +168,42 @@ TEST_F(Session, WrongPasswordIsRefusedByTheServer) {
 namespace {
 
 struct FlagCase {
-  const char *label;
-  size_t blocks;
+    const char *label;
+    size_t blocks;
 };
 
 TEST_F(Session, TestFlagsKeepThePieceWhole) {
-  setenv("ORACLE_HOME", (dp::buildDir() + "/oracle_home").c_str(), 1);
-  setenv("SQLPLUS_STANDIN_SIZE", "5", 1);
-  setenv("SQLPLUS_STANDIN_MODE", "answer", 1);
-  start(true, {"QELO_TEST_FLAGS BUFFERORACLEDATA:4 ORACLEDATA ORACLEDELAY:1 ORCPROTECTSIZE"});
-  const FlagCase cases[] = {
-      {"buffered_full_and_partial", 6},
-      {"buffered_exactly_one_buffer", 4},
-      {"buffered_less_than_one", 1},
-  };
-  uint32_t seed = 40;
-  for (const auto &c : cases) {
-    std::string name = c.label;
-    auto data = dp::pattern(c.blocks * 4096, seed++);
-    ASSERT_EQ(rman_.backupData(name, 4096, data), 0) << c.label << ": " << rman_.text();
-    const auto *o = find("/" + name);
-    ASSERT_NE(o, nullptr) << c.label;
-    EXPECT_EQ(o->bytes, (long long)data.size()) << c.label;
-    // The copy of what was sent.
-    std::string sent = dp::readFile(server_.dir() + "/log/" + name + ".SEND");
-    EXPECT_TRUE(sent == std::string(data.begin(), data.end())) << c.label << ": " << sent.size();
-    std::vector<unsigned char> back;
-    ASSERT_EQ(rman_.restoreData(name, 4096, &back), 0) << c.label << ": " << rman_.text();
-    EXPECT_TRUE(back == data) << c.label;
-    std::string got = dp::readFile(server_.dir() + "/log/" + name + ".GET");
-    EXPECT_TRUE(got == std::string(data.begin(), data.end())) << c.label << ": " << got.size();
-  }
-  // With ORCPROTECTSIZE the database is not measured.
-  long long occupancy = -1, dbSize = -1;
-  ASSERT_TRUE(server_.filespace("/dpfs", &occupancy, &dbSize));
-  EXPECT_EQ(dbSize, 0);
+    setenv("ORACLE_HOME", (dp::buildDir() + "/oracle_home").c_str(), 1);
+    setenv("SQLPLUS_STANDIN_SIZE", "5", 1);
+    setenv("SQLPLUS_STANDIN_MODE", "answer", 1);
+    start(true, {"QELO_TEST_FLAGS BUFFERORACLEDATA:4 ORACLEDATA ORACLEDELAY:1 ORCPROTECTSIZE"});
+    const FlagCase cases[] = {
+        {"buffered_full_and_partial", 6},
+        {"buffered_exactly_one_buffer", 4},
+        {"buffered_less_than_one", 1},
+    };
+    uint32_t seed = 40;
+    for (const auto &c : cases) {
+        std::string name = c.label;
+        auto data = dp::pattern(c.blocks * 4096, seed++);
+        ASSERT_EQ(rman_.backupData(name, 4096, data), 0) << c.label << ": " << rman_.text();
+        const auto *o = find("/" + name);
+        ASSERT_NE(o, nullptr) << c.label;
+        EXPECT_EQ(o->bytes, (long long)data.size()) << c.label;
+        // The copy of what was sent.
+        std::string sent = dp::readFile(server_.dir() + "/log/" + name + ".SEND");
+        EXPECT_TRUE(sent == std::string(data.begin(), data.end()))
+            << c.label << ": " << sent.size();
+        std::vector<unsigned char> back;
+        ASSERT_EQ(rman_.restoreData(name, 4096, &back), 0) << c.label << ": " << rman_.text();
+        EXPECT_TRUE(back == data) << c.label;
+        std::string got = dp::readFile(server_.dir() + "/log/" + name + ".GET");
+        EXPECT_TRUE(got == std::string(data.begin(), data.end())) << c.label << ": " << got.size();
+    }
+    // With ORCPROTECTSIZE the database is not measured.
+    long long occupancy = -1, dbSize = -1;
+    ASSERT_TRUE(server_.filespace("/dpfs", &occupancy, &dbSize));
+    EXPECT_EQ(dbSize, 0);
 }
 
 }  // namespace
@@ -208,16 +211,16 @@ TEST_F(Session, TestFlagsKeepThePieceWhole) {
 namespace {
 
 TEST_F(Session, FailedSendOfCollectedBlocksFailsTheClose) {
-  start(true, {"QELO_TEST_FLAGS BUFFERORACLEDATA:4"});
-  auto data = dp::pattern(6 * 4096, 50);
-  // The second send is the one the close makes with the last two blocks.
-  server_.fault("zpmSendData", 2019, 2);
-  ASSERT_EQ(rman_.backup("flushed", 4096), 0) << rman_.text();
-  for (int b = 0; b < 6; ++b) ASSERT_EQ(rman_.write(data.data() + b * 4096), 0) << b;
-  EXPECT_EQ(rman_.close(), -1);
-  EXPECT_EQ(rman_.code(), 7501u);
-  EXPECT_NE(rman_.text().find("could not be read"), std::string::npos) << rman_.text();
-  EXPECT_EQ(find("/flushed"), nullptr);
+    start(true, {"QELO_TEST_FLAGS BUFFERORACLEDATA:4"});
+    auto data = dp::pattern(6 * 4096, 50);
+    // The second send is the one the close makes with the last two blocks.
+    server_.fault("zpmSendData", 2019, 2);
+    ASSERT_EQ(rman_.backup("flushed", 4096), 0) << rman_.text();
+    for (int b = 0; b < 6; ++b) ASSERT_EQ(rman_.write(data.data() + b * 4096), 0) << b;
+    EXPECT_EQ(rman_.close(), -1);
+    EXPECT_EQ(rman_.code(), 7501u);
+    EXPECT_NE(rman_.text().find("could not be read"), std::string::npos) << rman_.text();
+    EXPECT_EQ(find("/flushed"), nullptr);
 }
 
 }  // namespace

@@ -14,21 +14,21 @@
 namespace e2e {
 
 inline std::string buildDir() {
-    const char* b = getenv("QELO_BUILD_DIR");
+    const char *b = getenv("QELO_BUILD_DIR");
     return b ? b : ".";
 }
 
-inline std::string readFile(const std::string& path) {
+inline std::string readFile(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
 }
 
-inline void writeFile(const std::string& path, const std::string& text) {
+inline void writeFile(const std::string &path, const std::string &text) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
-} // namespace e2e
+}  // namespace e2e
 
 #endif

@@ -30,33 +30,31 @@ namespace {
 const char *const kLetters = "ZTRKIWESL";
 
 template <int S>
-void show(char *text)
-{
+void show(char *text) {
     printf("severity %d (%c): %s%s", S, kLetters[S], text,
            (*text && text[strlen(text) - 1] == '\n') ? "" : "\n");
 }
 
 struct Insert {
-    char         type;
-    std::string  text;
+    char type;
+    std::string text;
     std::wstring wide;
-    long long    number;
-    double       real;
+    long long number;
+    double real;
 };
 
 struct Message {
-    int                 number;
+    int number;
     std::vector<Insert> inserts;
 };
 
 bool english = false;
 
 /* The American English text through the routine of its severity. */
-void englishOut(int number, ...)
-{
+void englishOut(int number, ...) {
     va_list args;
     va_start(args, number);
-    char         *text = nullptr;
+    char *text = nullptr;
     unsigned char sev = 0;
     nlsGlobalObject.useEnglish = 1;
     nlsGlobalObject.nlVmessage(number, text, args, &sev);
@@ -66,8 +64,7 @@ void englishOut(int number, ...)
 }
 
 template <typename... A>
-void issue(int number, A... args)
-{
+void issue(int number, A... args) {
     if (english)
         englishOut(number, args...);
     else
@@ -76,35 +73,33 @@ void issue(int number, A... args)
 
 /* Passes the inserts with their own types, one level per insert. */
 template <typename... A>
-void dispatch(const Message &m, size_t i, A... args)
-{
+void dispatch(const Message &m, size_t i, A... args) {
     if constexpr (sizeof...(A) < 4) {
         if (i < m.inserts.size()) {
             const Insert &in = m.inserts[i];
             switch (in.type) {
-            case 's': return dispatch(m, i + 1, args..., in.text.c_str());
-            case 'w': return dispatch(m, i + 1, args..., in.wide.c_str());
-            case 'd': return dispatch(m, i + 1, args..., static_cast<int>(in.number));
-            case 'l': return dispatch(m, i + 1, args..., in.number);
-            default: return dispatch(m, i + 1, args..., in.real);
+                case 's': return dispatch(m, i + 1, args..., in.text.c_str());
+                case 'w': return dispatch(m, i + 1, args..., in.wide.c_str());
+                case 'd': return dispatch(m, i + 1, args..., static_cast<int>(in.number));
+                case 'l': return dispatch(m, i + 1, args..., in.number);
+                default: return dispatch(m, i + 1, args..., in.real);
             }
         }
     }
     issue(m.number, args...);
 }
 
-int usage()
-{
-    fprintf(stderr, "usage: qelomsgshow [-d DIR] [-c CATALOGUE] [-e] NUMBER [s:|w:|d:|l:|f:VALUE]...\n");
+int usage() {
+    fprintf(stderr,
+            "usage: qelomsgshow [-d DIR] [-c CATALOGUE] [-e] NUMBER [s:|w:|d:|l:|f:VALUE]...\n");
     return 1;
 }
 
 }  // namespace
 
-int main(int argc, char **argv)
-{
-    std::string          dir = QELO_INSTALL_DIR;
-    std::string          cat = "qelo.cat";
+int main(int argc, char **argv) {
+    std::string dir = QELO_INSTALL_DIR;
+    std::string cat = "qelo.cat";
     std::vector<Message> messages;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
@@ -130,12 +125,13 @@ int main(int argc, char **argv)
     if (messages.empty()) return usage();
 
     nlsOutRoutine_t routines[NLS_NUM_SEVERITIES] = {show<0>, show<1>, show<2>, show<3>, show<4>,
-                                                     show<5>, show<6>, show<7>, show<8>};
+                                                    show<5>, show<6>, show<7>, show<8>};
     newNlsGlobalObject(routines, 1);
     nlsReturnInfo_t info;
     int rc = nlinit(cat.c_str(), 10, dir.c_str(), ctCLUtlAppl, 1, 1, 1, &info, cat.c_str());
     if (rc != 0) {
-        fprintf(stderr, "qelomsgshow: the catalogues in %s could not be opened (%d)\n", dir.c_str(), rc);
+        fprintf(stderr, "qelomsgshow: the catalogues in %s could not be opened (%d)\n", dir.c_str(),
+                rc);
         destroyNlsGlobalObject();
         return 1;
     }

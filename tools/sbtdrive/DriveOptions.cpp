@@ -9,10 +9,10 @@
 
 namespace {
 
-bool toU64(const char* text, uint64_t& out) {
+bool toU64(const char *text, uint64_t &out) {
     if (text == nullptr || *text == '\0') return false;
     errno = 0;
-    char* end = nullptr;
+    char *end = nullptr;
     unsigned long long v = strtoull(text, &end, 0);
     if (errno != 0 || *end != '\0' || text[0] == '-') return false;
     out = v;
@@ -20,14 +20,14 @@ bool toU64(const char* text, uint64_t& out) {
 }
 
 struct NumOpt {
-    const char* name;
-    uint64_t    min;
-    uint64_t    max;
+    const char *name;
+    uint64_t min;
+    uint64_t max;
 };
 
-} // namespace
+}  // namespace
 
-const char* driveUsage() {
+const char *driveUsage() {
     return "usage: sbtdrive [options] COMMAND ARGS\n"
            "commands:\n"
            "  init                  start and end a channel, print the output list\n"
@@ -55,13 +55,13 @@ const char* driveUsage() {
            "A FILE that is not a multiple of the block size is sent padded with zero bytes.\n";
 }
 
-bool parseDriveOptions(int argc, char** argv, DriveOptions& o, std::string& error) {
+bool parseDriveOptions(int argc, char **argv, DriveOptions &o, std::string &error) {
     int i = 1;
     for (; i < argc; ++i) {
-        const char* a = argv[i];
+        const char *a = argv[i];
         if (strncmp(a, "--", 2) != 0) break;
         const bool hasNext = i + 1 < argc;
-        auto value = [&](const char*& v) {
+        auto value = [&](const char *&v) {
             if (!hasNext) {
                 error = std::string("missing value of ") + a;
                 return false;
@@ -69,8 +69,8 @@ bool parseDriveOptions(int argc, char** argv, DriveOptions& o, std::string& erro
             v = argv[++i];
             return true;
         };
-        auto number = [&](uint64_t& dst, uint64_t min, uint64_t max) {
-            const char* v = nullptr;
+        auto number = [&](uint64_t &dst, uint64_t min, uint64_t max) {
+            const char *v = nullptr;
             if (!value(v)) return false;
             uint64_t n = 0;
             if (!toU64(v, n) || n < min || n > max) {
@@ -80,7 +80,7 @@ bool parseDriveOptions(int argc, char** argv, DriveOptions& o, std::string& erro
             dst = n;
             return true;
         };
-        const char* v = nullptr;
+        const char *v = nullptr;
         uint64_t n = 0;
         if (strcmp(a, "--lib") == 0) {
             if (!value(v)) return false;
@@ -130,11 +130,16 @@ bool parseDriveOptions(int argc, char** argv, DriveOptions& o, std::string& erro
     for (; i < argc; ++i) o.args.push_back(argv[i]);
     size_t need = 0;
     bool atLeast = false;
-    if (o.verb == "init") need = 0;
-    else if (o.verb == "backup" || o.verb == "restore") need = 2;
-    else if (o.verb == "test") need = 1;
-    else if (o.verb == "info" || o.verb == "remove") { need = 1; atLeast = true; }
-    else {
+    if (o.verb == "init")
+        need = 0;
+    else if (o.verb == "backup" || o.verb == "restore")
+        need = 2;
+    else if (o.verb == "test")
+        need = 1;
+    else if (o.verb == "info" || o.verb == "remove") {
+        need = 1;
+        atLeast = true;
+    } else {
         error = "unknown command " + o.verb;
         return false;
     }

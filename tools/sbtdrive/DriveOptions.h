@@ -10,27 +10,27 @@
 #include <vector>
 
 struct DriveOptions {
-    std::string              library;      // media-management library to load
-    uint64_t                 blockSize = 65536;
-    uint64_t                 maxSize = 0;  // sbtbackup's maximum size
-    uint32_t                 copyNumber = 1;
-    uint32_t                 mediaPool = 0;
-    std::string              dbName = "QELDB";
-    uint64_t                 dbId = 1;
-    uint64_t                 fileType = 1; // 1 datafile, 2 archived log, 3 other
-    std::string              traceFile;    // SBT trace file; none when empty
-    uint64_t                 traceLevel = 0;
-    uint64_t                 clientApiVsn = 0x0200;
-    bool                     sbt11 = false;
-    int                      channels = 1;
-    std::vector<std::string> commands;     // sbtcommand texts
-    std::string              verb;         // init, backup, restore, info, remove, test
+    std::string library;  // media-management library to load
+    uint64_t blockSize = 65536;
+    uint64_t maxSize = 0;  // sbtbackup's maximum size
+    uint32_t copyNumber = 1;
+    uint32_t mediaPool = 0;
+    std::string dbName = "QELDB";
+    uint64_t dbId = 1;
+    uint64_t fileType = 1;  // 1 datafile, 2 archived log, 3 other
+    std::string traceFile;  // SBT trace file; none when empty
+    uint64_t traceLevel = 0;
+    uint64_t clientApiVsn = 0x0200;
+    bool sbt11 = false;
+    int channels = 1;
+    std::vector<std::string> commands;  // sbtcommand texts
+    std::string verb;                   // init, backup, restore, info, remove, test
     std::vector<std::string> args;
 };
 
 /* Parses argv; on error sets error and returns false. */
-bool parseDriveOptions(int argc, char** argv, DriveOptions& out, std::string& error);
+bool parseDriveOptions(int argc, char **argv, DriveOptions &out, std::string &error);
 
-const char* driveUsage();
+const char *driveUsage();
 
 #endif

@@ -13,29 +13,31 @@
 
 namespace {
 
-const unsigned char kCtxPattern = 0xA5; // RMAN's area is not zeroed
+const unsigned char kCtxPattern = 0xA5;  // RMAN's area is not zeroed
 
 // Version 1.1 end-of-data numbers of sbtread.
-bool isEndOfData11(const bserc& se) { return se.oer == 7061 || se.oer == SBT_ERR_EOF; }
+bool isEndOfData11(const bserc &se) {
+    return se.oer == 7061 || se.oer == SBT_ERR_EOF;
+}
 
-const char* itemName(uint64_t type) {
+const char *itemName(uint64_t type) {
     switch (type) {
-    case SBTINIT_OUT_MAXSIZE: return "max-file-size";
-    case SBTINIT_OUT_APIVSN: return "api-version";
-    case SBTINIT_OUT_DESC: return "description";
-    case SBTINIT_OUT_FUNCTABLE: return "function-table";
-    case SBTINIT_OUT_CTXSIZE: return "context-size";
-    case SBTINIT_OUT_LIBVSN: return "library-version";
-    case SBTINIT_OUT_PROXY: return "proxy-copy";
-    case SBTINIT_OUT_PROXYLIMIT: return "proxy-copy-limit";
-    default: return "unknown";
+        case SBTINIT_OUT_MAXSIZE: return "max-file-size";
+        case SBTINIT_OUT_APIVSN: return "api-version";
+        case SBTINIT_OUT_DESC: return "description";
+        case SBTINIT_OUT_FUNCTABLE: return "function-table";
+        case SBTINIT_OUT_CTXSIZE: return "context-size";
+        case SBTINIT_OUT_LIBVSN: return "library-version";
+        case SBTINIT_OUT_PROXY: return "proxy-copy";
+        case SBTINIT_OUT_PROXYLIMIT: return "proxy-copy-limit";
+        default: return "unknown";
     }
 }
 
 // Hands the file to send block by block, the last block padded with zeros;
 // false as soon as a send fails. bytes and blocks count what was taken.
 template <class Send>
-bool sendFile(FILE* in, size_t blockSize, uint64_t& bytes, uint64_t& blocks, Send send) {
+bool sendFile(FILE *in, size_t blockSize, uint64_t &bytes, uint64_t &blocks, Send send) {
     std::vector<char> buf(blockSize);
     for (;;) {
         size_t got = fread(buf.data(), 1, buf.size(), in);
@@ -48,16 +50,18 @@ bool sendFile(FILE* in, size_t blockSize, uint64_t& bytes, uint64_t& blocks, Sen
     }
 }
 
-} // namespace
+}  // namespace
 
-SbtChannel::SbtChannel(const DriveOptions& opts, const std::string& tag) : o_(opts), tag_(tag) {}
+SbtChannel::SbtChannel(const DriveOptions &opts, const std::string &tag) : o_(opts), tag_(tag) {}
 
 SbtChannel::~SbtChannel() {
     free(ctx_);
     // The library stays loaded: RMAN does not unload it either.
 }
 
-void* SbtChannel::sym(const char* name) { return lib_ ? dlsym(lib_, name) : nullptr; }
+void *SbtChannel::sym(const char *name) {
+    return lib_ ? dlsym(lib_, name) : nullptr;
+}
 
 bool SbtChannel::load() {
     lib_ = dlopen(o_.library.c_str(), RTLD_NOW);
@@ -83,15 +87,15 @@ bool SbtChannel::load() {
     return true;
 }
 
-bool SbtChannel::failRecord(const char* func, const bserc& se) {
+bool SbtChannel::failRecord(const char *func, const bserc &se) {
     printf("%s%s failed: error record %d, %d\n", tag_.c_str(), func, se.oer, se.rc);
     return false;
 }
 
-bool SbtChannel::fail(const char* func) {
+bool SbtChannel::fail(const char *func) {
     uint64_t code = 0;
-    char* native = nullptr;
-    char* utf8 = nullptr;
+    char *native = nullptr;
+    char *utf8 = nullptr;
     if (ft_ == nullptr || ft_->sbterror == nullptr ||
         ft_->sbterror(ctx_, 0, &code, &native, &utf8) != 0) {
         printf("%s%s failed: sbterror failed too\n", tag_.c_str(), func);
@@ -107,7 +111,7 @@ bool SbtChannel::start() {
     sbtItem_t in[2];
     size_t n = 0;
     if (!o_.traceFile.empty())
-        in[n++] = {SBTINIT_IN_TRACEFILE, const_cast<char*>(o_.traceFile.c_str())};
+        in[n++] = {SBTINIT_IN_TRACEFILE, const_cast<char *>(o_.traceFile.c_str())};
     in[n++] = {SBTINIT_IN_END, nullptr};
     out_ = nullptr;
     if (init_(&se, in, &out_) != 0) return failRecord("sbtinit", se);
@@ -115,17 +119,17 @@ bool SbtChannel::start() {
         printf("%ssbtinit gave no output list\n", tag_.c_str());
         return false;
     }
-    for (sbtItem_t* it = out_; it->type != SBTINIT_OUT_END; ++it) {
-        if (it->type == SBTINIT_OUT_FUNCTABLE) ft_ = static_cast<sbt_mms_fptr*>(it->value);
+    for (sbtItem_t *it = out_; it->type != SBTINIT_OUT_END; ++it) {
+        if (it->type == SBTINIT_OUT_FUNCTABLE) ft_ = static_cast<sbt_mms_fptr *>(it->value);
         if (it->type == SBTINIT_OUT_CTXSIZE && it->value)
-            ctxSize_ = *static_cast<uint64_t*>(it->value);
+            ctxSize_ = *static_cast<uint64_t *>(it->value);
     }
     if (ft_ == nullptr || ctxSize_ == 0) {
         printf("%ssbtinit gave no function table or context size\n", tag_.c_str());
         return false;
     }
     free(ctx_);
-    ctx_ = static_cast<unsigned char*>(malloc(ctxSize_));
+    ctx_ = static_cast<unsigned char *>(malloc(ctxSize_));
     if (ctx_ == nullptr) {
         printf("%scannot allocate a context area of %" PRIu64 " bytes\n", tag_.c_str(), ctxSize_);
         return false;
@@ -137,13 +141,13 @@ bool SbtChannel::start() {
                        {SBTINIT2_IN_CLIENTVSN, &vsn},
                        {SBTINIT2_IN_END, nullptr}};
     if (ft_->sbtinit2 == nullptr || ft_->sbtinit2(ctx_, 0, in2, nullptr) != 0) {
-        printf("%ssbtinit2 failed\n", tag_.c_str()); // no context to ask sbterror about
+        printf("%ssbtinit2 failed\n", tag_.c_str());  // no context to ask sbterror about
         return false;
     }
     started_ = true;
-    for (const std::string& c : o_.commands) {
+    for (const std::string &c : o_.commands) {
         if (ft_->sbtcommand == nullptr ||
-            ft_->sbtcommand(ctx_, 0, const_cast<char*>(c.c_str())) != 0)
+            ft_->sbtcommand(ctx_, 0, const_cast<char *>(c.c_str())) != 0)
             return fail("sbtcommand");
     }
     return true;
@@ -158,38 +162,36 @@ bool SbtChannel::end() {
 
 bool SbtChannel::printOutputList() {
     if (out_ == nullptr) return false;
-    for (sbtItem_t* it = out_;; ++it) {
+    for (sbtItem_t *it = out_;; ++it) {
         if (it->type == SBTINIT_OUT_END) {
             printf("%soutput %" PRIu64 " end\n", tag_.c_str(), it->type);
             break;
         }
         printf("%soutput %" PRIu64 " %s", tag_.c_str(), it->type, itemName(it->type));
         switch (it->type) {
-        case SBTINIT_OUT_DESC:
-            printf(" '%s'\n", it->value ? static_cast<char*>(it->value) : "<NULL>");
-            break;
-        case SBTINIT_OUT_FUNCTABLE: {
-            void** slots = static_cast<void**>(it->value);
-            printf(" slots");
-            for (int s = 0; s < SBT_FPTR_SLOTS; ++s) printf(" %c", slots[s] ? 'F' : '-');
-            printf("\n");
-            break;
-        }
-        case SBTINIT_OUT_PROXY:
-            printf("%s\n", it->value ? " value-set" : "");
-            break;
-        default:
-            if (it->value)
-                printf(" 0x%" PRIx64 "\n", *static_cast<uint64_t*>(it->value));
-            else
-                printf(" <NULL>\n");
+            case SBTINIT_OUT_DESC:
+                printf(" '%s'\n", it->value ? static_cast<char *>(it->value) : "<NULL>");
+                break;
+            case SBTINIT_OUT_FUNCTABLE: {
+                void **slots = static_cast<void **>(it->value);
+                printf(" slots");
+                for (int s = 0; s < SBT_FPTR_SLOTS; ++s) printf(" %c", slots[s] ? 'F' : '-');
+                printf("\n");
+                break;
+            }
+            case SBTINIT_OUT_PROXY: printf("%s\n", it->value ? " value-set" : ""); break;
+            default:
+                if (it->value)
+                    printf(" 0x%" PRIx64 "\n", *static_cast<uint64_t *>(it->value));
+                else
+                    printf(" <NULL>\n");
         }
     }
     return true;
 }
 
-bool SbtChannel::backup(const std::string& piece, const std::string& file) {
-    std::unique_ptr<FILE, int (*)(FILE*)> in(fopen(file.c_str(), "rb"), fclose);
+bool SbtChannel::backup(const std::string &piece, const std::string &file) {
+    std::unique_ptr<FILE, int (*)(FILE *)> in(fopen(file.c_str(), "rb"), fclose);
     if (!in) {
         printf("%scannot open %s\n", tag_.c_str(), file.c_str());
         return false;
@@ -201,12 +203,12 @@ bool SbtChannel::backup(const std::string& piece, const std::string& file) {
                         {SBTOBJ_DBID, &dbId},
                         {SBTOBJ_FILETYPE, &fileType},
                         {SBTOBJ_END, nullptr}};
-    if (ft_->sbtbackup(ctx_, 0, const_cast<char*>(piece.c_str()), objs, o_.blockSize,
-                       o_.maxSize, o_.copyNumber, o_.mediaPool) != 0)
+    if (ft_->sbtbackup(ctx_, 0, const_cast<char *>(piece.c_str()), objs, o_.blockSize, o_.maxSize,
+                       o_.copyNumber, o_.mediaPool) != 0)
         return fail("sbtbackup");
     uint64_t bytes = 0, blocks = 0;
     if (!sendFile(in.get(), o_.blockSize, bytes, blocks,
-                  [&](char* b) { return ft_->sbtwrite2(ctx_, 0, b) == 0; })) {
+                  [&](char *b) { return ft_->sbtwrite2(ctx_, 0, b) == 0; })) {
         fail("sbtwrite2");
         if (ft_->sbtclose2(ctx_, SBTCLOSE2_ABORT) != 0) fail("sbtclose2");
         return false;
@@ -217,14 +219,13 @@ bool SbtChannel::backup(const std::string& piece, const std::string& file) {
     return true;
 }
 
-bool SbtChannel::backup11(const std::string& piece, FILE* in) {
+bool SbtChannel::backup11(const std::string &piece, FILE *in) {
     bserc se = {0, 0};
-    int fd = open11_(&se, const_cast<char*>(piece.c_str()), 2, o_.blockSize);
+    int fd = open11_(&se, const_cast<char *>(piece.c_str()), 2, o_.blockSize);
     if (fd < 0) return failRecord("sbtopen", se);
     uint64_t bytes = 0, blocks = 0;
-    if (!sendFile(in, o_.blockSize, bytes, blocks, [&](char* b) {
-            return write11_(&se, static_cast<uint32_t>(fd), b) == 0;
-        })) {
+    if (!sendFile(in, o_.blockSize, bytes, blocks,
+                  [&](char *b) { return write11_(&se, static_cast<uint32_t>(fd), b) == 0; })) {
         failRecord("sbtwrite", se);
         bserc se2 = {0, 0};
         if (close11_(&se2, static_cast<uint32_t>(fd), 2) != 0) failRecord("sbtclose", se2);
@@ -236,22 +237,22 @@ bool SbtChannel::backup11(const std::string& piece, FILE* in) {
     return true;
 }
 
-bool SbtChannel::restore(const std::string& piece, const std::string& file) {
-    std::unique_ptr<FILE, int (*)(FILE*)> out(fopen(file.c_str(), "wb"), fclose);
+bool SbtChannel::restore(const std::string &piece, const std::string &file) {
+    std::unique_ptr<FILE, int (*)(FILE *)> out(fopen(file.c_str(), "wb"), fclose);
     if (!out) {
         printf("%scannot create %s\n", tag_.c_str(), file.c_str());
         return false;
     }
     if (o_.sbt11) return restore11(piece, out.get());
-    if (ft_->sbtrestore(ctx_, 0, const_cast<char*>(piece.c_str()), o_.blockSize) != 0)
+    if (ft_->sbtrestore(ctx_, 0, const_cast<char *>(piece.c_str()), o_.blockSize) != 0)
         return fail("sbtrestore");
     std::vector<char> buf(o_.blockSize);
     uint64_t blocks = 0;
     for (;;) {
         if (ft_->sbtread2(ctx_, 0, buf.data()) != 0) {
             uint64_t code = 0;
-            char* native = nullptr;
-            char* utf8 = nullptr;
+            char *native = nullptr;
+            char *utf8 = nullptr;
             ft_->sbterror(ctx_, 0, &code, &native, &utf8);
             if (code == SBT_ERR_EOF) break;
             fail("sbtread2");
@@ -270,9 +271,9 @@ bool SbtChannel::restore(const std::string& piece, const std::string& file) {
     return true;
 }
 
-bool SbtChannel::restore11(const std::string& piece, FILE* out) {
+bool SbtChannel::restore11(const std::string &piece, FILE *out) {
     bserc se = {0, 0};
-    int fd = open11_(&se, const_cast<char*>(piece.c_str()), 1, o_.blockSize);
+    int fd = open11_(&se, const_cast<char *>(piece.c_str()), 1, o_.blockSize);
     if (fd < 0) return failRecord("sbtopen", se);
     std::vector<char> buf(o_.blockSize);
     uint64_t blocks = 0;
@@ -298,12 +299,12 @@ bool SbtChannel::restore11(const std::string& piece, FILE* out) {
     return true;
 }
 
-bool SbtChannel::info(const std::vector<std::string>& pieces) {
+bool SbtChannel::info(const std::vector<std::string> &pieces) {
     if (o_.sbt11) {
         bool ok = true;
-        for (const std::string& p : pieces) {
+        for (const std::string &p : pieces) {
             bserc se = {0, 0};
-            char** answer = info11_(&se, const_cast<char*>(p.c_str()));
+            char **answer = info11_(&se, const_cast<char *>(p.c_str()));
             if (answer == nullptr) {
                 ok = failRecord("sbtinfo", se);
                 continue;
@@ -313,55 +314,56 @@ bool SbtChannel::info(const std::vector<std::string>& pieces) {
         }
         return ok;
     }
-    std::vector<char*> names;
-    for (const std::string& p : pieces) names.push_back(const_cast<char*>(p.c_str()));
+    std::vector<char *> names;
+    for (const std::string &p : pieces) names.push_back(const_cast<char *>(p.c_str()));
     names.push_back(nullptr);
-    sbtItem_t* answer = nullptr;
+    sbtItem_t *answer = nullptr;
     if (ft_->sbtinfo2(ctx_, 0, names.data(), &answer) != 0) return fail("sbtinfo2");
-    for (sbtItem_t* it = answer; it && it->type != SBTBFINFO_END; ++it) {
+    for (sbtItem_t *it = answer; it && it->type != SBTBFINFO_END; ++it) {
         switch (it->type) {
-        case SBTBFINFO_NAME:
-            printf("%sinfo %s:", tag_.c_str(), static_cast<char*>(it->value));
-            break;
-        case SBTBFINFO_NOTFOUND: printf(" not-found"); break;
-        case SBTBFINFO_METHOD:
-        case SBTBFINFO_SHARE:
-        case SBTBFINFO_ORDER:
-            printf(" %s=%" PRIu64,
-                   it->type == SBTBFINFO_METHOD ? "method"
-                   : it->type == SBTBFINFO_SHARE ? "share" : "order",
-                   *static_cast<uint64_t*>(it->value));
-            break;
-        case SBTBFINFO_CRETIME:
-        case SBTBFINFO_EXPTIME:
-            printf(" %s=%" PRId64, it->type == SBTBFINFO_CRETIME ? "created" : "expires",
-                   *static_cast<int64_t*>(it->value));
-            break;
-        case SBTBFINFO_LABEL: printf(" label=%s", static_cast<char*>(it->value)); break;
-        case SBTBFINFO_MGMTCLASS: printf(" class=%s", static_cast<char*>(it->value)); break;
-        default: printf(" type%" PRIu64, it->type);
+            case SBTBFINFO_NAME:
+                printf("%sinfo %s:", tag_.c_str(), static_cast<char *>(it->value));
+                break;
+            case SBTBFINFO_NOTFOUND: printf(" not-found"); break;
+            case SBTBFINFO_METHOD:
+            case SBTBFINFO_SHARE:
+            case SBTBFINFO_ORDER:
+                printf(" %s=%" PRIu64,
+                       it->type == SBTBFINFO_METHOD  ? "method"
+                       : it->type == SBTBFINFO_SHARE ? "share"
+                                                     : "order",
+                       *static_cast<uint64_t *>(it->value));
+                break;
+            case SBTBFINFO_CRETIME:
+            case SBTBFINFO_EXPTIME:
+                printf(" %s=%" PRId64, it->type == SBTBFINFO_CRETIME ? "created" : "expires",
+                       *static_cast<int64_t *>(it->value));
+                break;
+            case SBTBFINFO_LABEL: printf(" label=%s", static_cast<char *>(it->value)); break;
+            case SBTBFINFO_MGMTCLASS: printf(" class=%s", static_cast<char *>(it->value)); break;
+            default: printf(" type%" PRIu64, it->type);
         }
         if (it[1].type == SBTBFINFO_NAME || it[1].type == SBTBFINFO_END) printf("\n");
     }
     return true;
 }
 
-bool SbtChannel::remove(const std::vector<std::string>& pieces) {
+bool SbtChannel::remove(const std::vector<std::string> &pieces) {
     if (o_.sbt11) {
         bool ok = true;
-        for (const std::string& p : pieces) {
+        for (const std::string &p : pieces) {
             bserc se = {0, 0};
-            if (remove11_(&se, const_cast<char*>(p.c_str())) != 0)
+            if (remove11_(&se, const_cast<char *>(p.c_str())) != 0)
                 ok = failRecord("sbtremove", se);
             else
                 printf("%sremove %s: done\n", tag_.c_str(), p.c_str());
         }
         return ok;
     }
-    std::vector<char*> names;
-    for (const std::string& p : pieces) names.push_back(const_cast<char*>(p.c_str()));
+    std::vector<char *> names;
+    for (const std::string &p : pieces) names.push_back(const_cast<char *>(p.c_str()));
     names.push_back(nullptr);
     if (ft_->sbtremove2(ctx_, 0, names.data()) != 0) return fail("sbtremove2");
-    for (const std::string& p : pieces) printf("%sremove %s: done\n", tag_.c_str(), p.c_str());
+    for (const std::string &p : pieces) printf("%sremove %s: done\n", tag_.c_str(), p.c_str());
     return true;
 }

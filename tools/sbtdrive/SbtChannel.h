@@ -21,35 +21,35 @@
 
 class SbtChannel {
 public:
-    SbtChannel(const DriveOptions& opts, const std::string& tag);
+    SbtChannel(const DriveOptions &opts, const std::string &tag);
     ~SbtChannel();
-    SbtChannel(const SbtChannel&) = delete;
-    SbtChannel& operator=(const SbtChannel&) = delete;
+    SbtChannel(const SbtChannel &) = delete;
+    SbtChannel &operator=(const SbtChannel &) = delete;
 
-    bool load();                      // dlopen and bind
-    bool start();                     // sbtinit, context area, sbtinit2, sbtcommand
-    bool end();                       // sbtend
-    bool printOutputList();           // the list sbtinit returned
-    bool backup(const std::string& piece, const std::string& file);
-    bool restore(const std::string& piece, const std::string& file);
-    bool info(const std::vector<std::string>& pieces);
-    bool remove(const std::vector<std::string>& pieces);
+    bool load();             // dlopen and bind
+    bool start();            // sbtinit, context area, sbtinit2, sbtcommand
+    bool end();              // sbtend
+    bool printOutputList();  // the list sbtinit returned
+    bool backup(const std::string &piece, const std::string &file);
+    bool restore(const std::string &piece, const std::string &file);
+    bool info(const std::vector<std::string> &pieces);
+    bool remove(const std::vector<std::string> &pieces);
 
 private:
-    bool fail(const char* func);      // prints sbterror's code and text
-    bool failRecord(const char* func, const bserc& se);
-    bool backup11(const std::string& piece, FILE* in);
-    bool restore11(const std::string& piece, FILE* out);
-    void* sym(const char* name);
+    bool fail(const char *func);  // prints sbterror's code and text
+    bool failRecord(const char *func, const bserc &se);
+    bool backup11(const std::string &piece, FILE *in);
+    bool restore11(const std::string &piece, FILE *out);
+    void *sym(const char *name);
 
-    const DriveOptions& o_;
-    std::string         tag_;
-    void*               lib_ = nullptr;
-    sbtItem_t*          out_ = nullptr;
-    sbt_mms_fptr*       ft_ = nullptr;
-    uint64_t            ctxSize_ = 0;
-    unsigned char*      ctx_ = nullptr;
-    bool                started_ = false;
+    const DriveOptions &o_;
+    std::string tag_;
+    void *lib_ = nullptr;
+    sbtItem_t *out_ = nullptr;
+    sbt_mms_fptr *ft_ = nullptr;
+    uint64_t ctxSize_ = 0;
+    unsigned char *ctx_ = nullptr;
+    bool started_ = false;
     decltype(&::sbtinit) init_ = nullptr;
     decltype(&::sbtopen) open11_ = nullptr;
     decltype(&::sbtwrite) write11_ = nullptr;

@@ -33,32 +33,35 @@ std::string defaultLibrary() {
 }
 
 // Compares the restored file with the original padded to whole blocks.
-bool sameData(const std::string& original, const std::string& restored, uint64_t blockSize,
-              const std::string& tag) {
-    FILE* a = fopen(original.c_str(), "rb");
-    FILE* b = fopen(restored.c_str(), "rb");
+bool sameData(const std::string &original, const std::string &restored, uint64_t blockSize,
+              const std::string &tag) {
+    FILE *a = fopen(original.c_str(), "rb");
+    FILE *b = fopen(restored.c_str(), "rb");
     bool same = a != nullptr && b != nullptr;
     uint64_t offset = 0;
     while (same) {
         int ca = a ? fgetc(a) : EOF;
         int cb = fgetc(b);
         if (ca == EOF && cb == EOF) break;
-        if (ca == EOF) ca = 0; // padding of the last block
-        if (cb == EOF || ca != cb) same = false;
-        else ++offset;
+        if (ca == EOF) ca = 0;  // padding of the last block
+        if (cb == EOF || ca != cb)
+            same = false;
+        else
+            ++offset;
     }
-    if (same && offset % blockSize != 0) same = false; // padding missing
-    if (!same) printf("%stest: data differ at byte %llu\n", tag.c_str(), (unsigned long long)offset);
+    if (same && offset % blockSize != 0) same = false;  // padding missing
+    if (!same)
+        printf("%stest: data differ at byte %llu\n", tag.c_str(), (unsigned long long)offset);
     if (a) fclose(a);
     if (b) fclose(b);
     return same;
 }
 
-std::string suffixed(const std::string& name, int channel, int channels) {
+std::string suffixed(const std::string &name, int channel, int channels) {
     return channels > 1 ? name + "." + std::to_string(channel) : name;
 }
 
-int runChannel(const DriveOptions& o, int channel) {
+int runChannel(const DriveOptions &o, int channel) {
     std::string tag = o.channels > 1 ? "channel " + std::to_string(channel) + ": " : "";
     SbtChannel ch(o, tag);
     if (!ch.load()) return EXIT_LOAD;
@@ -84,8 +87,7 @@ int runChannel(const DriveOptions& o, int channel) {
     if (o.verb == "init") {
         ok = ch.printOutputList();
     } else if (o.verb == "backup") {
-        ok = ch.backup(suffixed(o.args[0], channel, o.channels),
-                       o.args[1]);
+        ok = ch.backup(suffixed(o.args[0], channel, o.channels), o.args[1]);
     } else if (o.verb == "restore") {
         ok = ch.restore(suffixed(o.args[0], channel, o.channels),
                         suffixed(o.args[1], channel, o.channels));
@@ -110,9 +112,9 @@ int runChannel(const DriveOptions& o, int channel) {
     return ok ? EXIT_OK : EXIT_FAILED;
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
     DriveOptions o;
     std::string error;
     if (!parseDriveOptions(argc, argv, o, error)) {
@@ -120,7 +122,7 @@ int main(int argc, char** argv) {
         return EXIT_USAGE;
     }
     if (o.library.empty()) o.library = defaultLibrary();
-    setvbuf(stdout, nullptr, _IOLBF, 0); // whole lines when channels share stdout
+    setvbuf(stdout, nullptr, _IOLBF, 0);  // whole lines when channels share stdout
     if (o.channels == 1) return runChannel(o, 1);
 
     std::vector<pid_t> kids;
@@ -137,7 +139,8 @@ int main(int argc, char** argv) {
     int worst = kids.size() == static_cast<size_t>(o.channels) ? EXIT_OK : EXIT_FAILED;
     for (pid_t pid : kids) {
         int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
         int rc = WIFEXITED(status) ? WEXITSTATUS(status) : EXIT_FAILED;
         if (rc > worst) worst = rc;
     }

@@ -9,11 +9,9 @@
 
 class AgentTraceFixture : public TraceScratch {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         TraceScratch::SetUp();
-        for (const TrClass *c = qelTrcClassTable; c->name; ++c)
-            *c->flag = 0;
+        for (const TrClass *c = qelTrcClassTable; c->name; ++c) *c->flag = 0;
     }
 };
 

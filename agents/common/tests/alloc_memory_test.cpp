@@ -18,8 +18,7 @@ namespace {
 
 class AgentAlloc : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         trResetForTests();
         TR_MEM = 0;
         char tmpl[] = "/tmp/qelmemXXXXXX";
@@ -31,24 +30,19 @@ protected:
         ASSERT_EQ(::trBegin(file_.c_str(), 0), 0);
         TR_MEM = 1;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         delete trace_;
         TR_MEM = 0;
         std::string cmd = "rm -rf '" + dir_ + "'";
-        if (system(cmd.c_str()) != 0)
-            ADD_FAILURE() << cmd;
+        if (system(cmd.c_str()) != 0) ADD_FAILURE() << cmd;
     }
-    std::string lastLine()
-    {
+    std::string lastLine() {
         std::ifstream in(file_);
         std::string line, last;
-        while (std::getline(in, line))
-            last = line;
+        while (std::getline(in, line)) last = line;
         return last + "\n";
     }
-    static std::string fmt(const char *f, ...)
-    {
+    static std::string fmt(const char *f, ...) {
         char buf[512];
         va_list ap;
         va_start(ap, f);
@@ -56,12 +50,11 @@ protected:
         va_end(ap);
         return buf;
     }
-    QELCTrace  *trace_ = nullptr;
+    QELCTrace *trace_ = nullptr;
     std::string dir_, file_;
 };
 
-TEST_F(AgentAlloc, MallocAndCalloc)
-{
+TEST_F(AgentAlloc, MallocAndCalloc) {
     void *p = agtMalloc("term2", 10, 16);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(lastLine(), fmt("AGENT ZPMEM(+) Addr %p Size 16 File term2 Line 10\n", p));
@@ -69,9 +62,9 @@ TEST_F(AgentAlloc, MallocAndCalloc)
     EXPECT_EQ(p, nullptr);
 
     struct Case {
-        const char            *label;
+        const char *label;
         std::function<void *()> call;
-        const char            *line;
+        const char *line;
     };
     const std::vector<Case> failures = {
         {"malloc of 0", [] { return agtMalloc("a.cpp", 3, 0); },
@@ -91,14 +84,12 @@ TEST_F(AgentAlloc, MallocAndCalloc)
     unsigned char *z = static_cast<unsigned char *>(agtCalloc("c.cpp", 7, 4, 8));
     ASSERT_NE(z, nullptr);
     EXPECT_EQ(lastLine(), fmt("AGENT ZPMEM(c+) Addr %p Size 8 Count 4 File c.cpp Line 7\n", z));
-    for (int i = 0; i < 32; ++i)
-        EXPECT_EQ(z[i], 0);
+    for (int i = 0; i < 32; ++i) EXPECT_EQ(z[i], 0);
     AGT_FREE(z);
     EXPECT_EQ(z, nullptr);
 }
 
-TEST_F(AgentAlloc, ReallocKeepsTheBlockOnFailure)
-{
+TEST_F(AgentAlloc, ReallocKeepsTheBlockOnFailure) {
     char *p = static_cast<char *>(agtMalloc("r.cpp", 1, 8));
     ASSERT_NE(p, nullptr);
     strcpy(p, "keepme");
@@ -118,12 +109,12 @@ TEST_F(AgentAlloc, ReallocKeepsTheBlockOnFailure)
     char *none = nullptr;
     EXPECT_EQ(agtRealloc("r.cpp", 4, &none, 10), nullptr);
     EXPECT_EQ(none, nullptr);
-    EXPECT_EQ(lastLine(), "ERROR: Tried to REALLOC() <10> bytes with NULL pointer in ==> r.cpp(4).\n");
+    EXPECT_EQ(lastLine(),
+              "ERROR: Tried to REALLOC() <10> bytes with NULL pointer in ==> r.cpp(4).\n");
     agtFree(&p, "r.cpp", 5);
 }
 
-TEST_F(AgentAlloc, FreeOfNullOnlyTraces)
-{
+TEST_F(AgentAlloc, FreeOfNullOnlyTraces) {
     void *p = nullptr;
     agtFree(&p, "f.cpp", 9);
     EXPECT_EQ(p, nullptr);
@@ -133,8 +124,7 @@ TEST_F(AgentAlloc, FreeOfNullOnlyTraces)
     EXPECT_EQ(q, nullptr);
 }
 
-TEST_F(AgentAlloc, NoLinesWithoutTheClass)
-{
+TEST_F(AgentAlloc, NoLinesWithoutTheClass) {
     TR_MEM = 0;
     std::string before = lastLine();
     void *p = agtMalloc("n.cpp", 1, 4);

@@ -13,8 +13,7 @@
 #include <string>
 
 // Directory under the build tree (QELO_BUILD_DIR) of a test library variant.
-inline std::string apiTestBuildPath(const std::string &rel)
-{
+inline std::string apiTestBuildPath(const std::string &rel) {
     const char *b = getenv("QELO_BUILD_DIR");
     return std::string(b != nullptr ? b : ".") + "/" + rel;
 }
@@ -22,11 +21,9 @@ inline std::string apiTestBuildPath(const std::string &rel)
 // True in the child, which runs the test body with libDir first on the
 // search path. In the parent it waits for the child and fails the test when
 // the child failed; the parent then returns false and skips the body.
-inline bool inChildWithLibraryPath(const std::string &libDir)
-{
+inline bool inChildWithLibraryPath(const std::string &libDir) {
     const char *mark = getenv("QELO_API_TEST_CHILD");
-    if (mark != nullptr && libDir == mark)
-        return true;
+    if (mark != nullptr && libDir == mark) return true;
     const testing::TestInfo *ti = testing::UnitTest::GetInstance()->current_test_info();
     std::string filter = std::string("--gtest_filter=") + ti->test_suite_name() + "." + ti->name();
     fflush(nullptr);

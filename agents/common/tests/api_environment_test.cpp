@@ -18,19 +18,21 @@ zpmBool_t cleanUpFlag, setUpFlag;
 S_envSetUp seenEnv;
 dsInt16_t setUpRc;
 
-dsInt16_t fakeSetUp(zpmBool_t mt, S_envSetUp *env)
-{
+dsInt16_t fakeSetUp(zpmBool_t mt, S_envSetUp *env) {
     ++setUpCalls;
     setUpFlag = mt;
     seenEnv = *env;
     return setUpRc;
 }
-dsInt16_t fakeCleanUp(zpmBool_t mt) { ++cleanUpCalls; cleanUpFlag = mt; return 2017; }
+dsInt16_t fakeCleanUp(zpmBool_t mt) {
+    ++cleanUpCalls;
+    cleanUpFlag = mt;
+    return 2017;
+}
 
 class ApiEnvironment : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         setUpCalls = cleanUpCalls = 0;
         cleanUpFlag = setUpFlag = -1;
         setUpRc = 0;
@@ -38,8 +40,7 @@ protected:
         DZpmApi::m_fnzpmSetUpP = fakeSetUp;
         DZpmApi::m_fnzpmCleanUpP = fakeCleanUp;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         DZpmApi::ClearPointers();
         DZpmApi::m_bzpmSetUpDone = 0;
         DZpmApi::m_ZpmApiSetupInfoP = nullptr;
@@ -49,14 +50,12 @@ protected:
     DZpmApiDL api;
 };
 
-TEST_F(ApiEnvironment, TermWithoutSetUpCallsNothing)
-{
+TEST_F(ApiEnvironment, TermWithoutSetUpCallsNothing) {
     EXPECT_EQ(api.Term(ZpmApiStatusObjP), 0);
     EXPECT_EQ(cleanUpCalls, 0);
 }
 
-TEST_F(ApiEnvironment, InitWhenDoneCallsNothing)
-{
+TEST_F(ApiEnvironment, InitWhenDoneCallsNothing) {
     DZpmApi::m_bzpmSetUpDone = 1;
     RC_TYPE step = 0;
     EXPECT_EQ(api.Init(ZpmApiStatusObjP, &step), 0);
@@ -64,8 +63,7 @@ TEST_F(ApiEnvironment, InitWhenDoneCallsNothing)
     EXPECT_EQ(step, 0);
 }
 
-TEST_F(ApiEnvironment, TermEndsTheEnvironmentAndClearsTheMark)
-{
+TEST_F(ApiEnvironment, TermEndsTheEnvironmentAndClearsTheMark) {
     DZpmApi::m_bzpmSetUpDone = 1;
     EXPECT_EQ(api.Term(ZpmApiStatusObjP), 2017);
     EXPECT_EQ(cleanUpCalls, 1);
@@ -75,8 +73,7 @@ TEST_F(ApiEnvironment, TermEndsTheEnvironmentAndClearsTheMark)
     EXPECT_EQ(cleanUpCalls, 1);
 }
 
-TEST_F(ApiEnvironment, InitFillsTheRecordFromPathsAndFields)
-{
+TEST_F(ApiEnvironment, InitFillsTheRecordFromPathsAndFields) {
     setenv("ZPMI_DIR", "/opt/api/bin64/", 1);
     DZpmApiDL withFields("/var/log/api/", "NODE1", "pw", "/etc/client.opt", nullptr);
     char prog[] = "/tmp/QELO.abc123";
@@ -97,18 +94,18 @@ TEST_F(ApiEnvironment, InitFillsTheRecordFromPathsAndFields)
     EXPECT_EQ(DZpmApi::m_bzpmSetUpDone, 1);
 }
 
-TEST_F(ApiEnvironment, InitFailuresNameTheirStep)
-{
+TEST_F(ApiEnvironment, InitFailuresNameTheirStep) {
     struct Case {
         const char *label;
         std::string apiDir;
-        dsInt16_t   apiRc;
-        int         rc;
-        RC_TYPE     step;
-        int         setUps;
+        dsInt16_t apiRc;
+        int rc;
+        RC_TYPE step;
+        int setUps;
     };
     const std::vector<Case> cases = {
-        {"API directory does not fit", "/" + std::string(1400, 'd'), 0, 1702, RC_TYPE_PATH_LOOKUP, 0},
+        {"API directory does not fit", "/" + std::string(1400, 'd'), 0, 1702, RC_TYPE_PATH_LOOKUP,
+         0},
         {"API set-up refused", "/opt/api", 2030, 2030, RC_TYPE_API_SETUP, 1},
     };
     for (const auto &c : cases) {
@@ -124,4 +121,4 @@ TEST_F(ApiEnvironment, InitFailuresNameTheirStep)
     }
 }
 
-} // namespace
+}  // namespace

@@ -15,8 +15,7 @@
 namespace {
 
 // Names of the entry points that are null (or, with bound=true, not null).
-std::vector<std::string> entryPointsWhere(bool bound)
-{
+std::vector<std::string> entryPointsWhere(bool bound) {
     std::vector<std::string> names;
 #define ZPM_API_FN(name, ret, params, args) \
     if ((DZpmApi::m_fn##name##P != nullptr) == bound) names.push_back(#name);
@@ -25,8 +24,7 @@ std::vector<std::string> entryPointsWhere(bool bound)
     return names;
 }
 
-size_t entryPointCount()
-{
+size_t entryPointCount() {
     size_t n = 0;
 #define ZPM_API_FN(name, ret, params, args) ++n;
 #include "agents/common/zpmApiFunctions.def"
@@ -34,18 +32,15 @@ size_t entryPointCount()
     return n;
 }
 
-bool libraryIsMapped()
-{
+bool libraryIsMapped() {
     void *h = dlopen(ZPMAPI_LIBRARY_NAME, RTLD_NOW | RTLD_NOLOAD);
-    if (h != nullptr)
-        dlclose(h);
+    if (h != nullptr) dlclose(h);
     return h != nullptr;
 }
 
 // What the wrappers answer while nothing is bound: 104, no crash, the void
 // ones leave their records alone, the text look-ups give the fixed text.
-void expectNotLoadedAnswers()
-{
+void expectNotLoadedAnswers() {
     DZpmApiDL api;
     EXPECT_EQ(api.dzpmBeginTxn(ZpmApiStatusObjP, 1), ZPMAPI_RC_NOT_LOADED);
     EXPECT_EQ(api.dzpmTerminate(ZpmApiStatusObjP, 1), ZPMAPI_RC_NOT_LOADED);
@@ -74,25 +69,25 @@ void expectNotLoadedAnswers()
 
 struct LoadCase {
     const char *label;
-    const char *libDir;   // under <build>/tests/apifake
-    int         rc;
+    const char *libDir;  // under <build>/tests/apifake
+    int rc;
 };
 
-void PrintTo(const LoadCase &c, std::ostream *os) { *os << c.label; }
+void PrintTo(const LoadCase &c, std::ostream *os) {
+    *os << c.label;
+}
 
 class ApiLoad : public ::testing::TestWithParam<LoadCase> {};
 
-TEST_P(ApiLoad, BindsAllOrNothing)
-{
+TEST_P(ApiLoad, BindsAllOrNothing) {
     const LoadCase &c = GetParam();
-    if (!inChildWithLibraryPath(apiTestBuildPath(std::string("tests/apifake/") + c.libDir)))
-        return;
+    if (!inChildWithLibraryPath(apiTestBuildPath(std::string("tests/apifake/") + c.libDir))) return;
     DZpmApiDL api;
     ASSERT_EQ(api.Setup(), c.rc) << c.label;
     if (c.rc == 0) {
         EXPECT_NE(DZpmApiDL::m_hQarnDll, nullptr);
         EXPECT_EQ(entryPointsWhere(false), std::vector<std::string>{});
-        EXPECT_EQ(DZpmApi::m_fnzpmLogMessageP, nullptr);   // has no row: never bound
+        EXPECT_EQ(DZpmApi::m_fnzpmLogMessageP, nullptr);  // has no row: never bound
         // The calls reach the loaded library.
         zpmApiVersionEx v;
         memset(&v, 0, sizeof(v));
@@ -113,17 +108,16 @@ TEST_P(ApiLoad, BindsAllOrNothing)
 
 INSTANTIATE_TEST_SUITE_P(
     Variants, ApiLoad,
-    ::testing::Values(LoadCase{"library missing", "none", ZPMAPI_RC_NOT_LOADED},
-                      LoadCase{"lacks the first name", "lacks_zpmBeginGetData", ZPMAPI_RC_NOT_LOADED},
-                      LoadCase{"lacks a middle name", "lacks_zpmInitEx", ZPMAPI_RC_NOT_LOADED},
-                      LoadCase{"lacks only the last name", "lacks_zpmUpdateObj", ZPMAPI_RC_NOT_LOADED},
-                      LoadCase{"complete", "full", 0}),
+    ::testing::Values(
+        LoadCase{"library missing", "none", ZPMAPI_RC_NOT_LOADED},
+        LoadCase{"lacks the first name", "lacks_zpmBeginGetData", ZPMAPI_RC_NOT_LOADED},
+        LoadCase{"lacks a middle name", "lacks_zpmInitEx", ZPMAPI_RC_NOT_LOADED},
+        LoadCase{"lacks only the last name", "lacks_zpmUpdateObj", ZPMAPI_RC_NOT_LOADED},
+        LoadCase{"complete", "full", 0}),
     [](const ::testing::TestParamInfo<LoadCase> &i) { return std::string(i.param.libDir); });
 
-TEST(ApiLoadLifecycle, CleanupUnloadsAndSetupLoadsAgain)
-{
-    if (!inChildWithLibraryPath(apiTestBuildPath("tests/apifake/full")))
-        return;
+TEST(ApiLoadLifecycle, CleanupUnloadsAndSetupLoadsAgain) {
+    if (!inChildWithLibraryPath(apiTestBuildPath("tests/apifake/full"))) return;
     ASSERT_EQ(entryPointCount(), static_cast<size_t>(DZPMAPI_NAME_ROWS));
 
     // Before any Setup nothing is bound and calls answer 104.
@@ -162,10 +156,8 @@ TEST(ApiLoadLifecycle, CleanupUnloadsAndSetupLoadsAgain)
     EXPECT_EQ(first.Cleanup(), 0);
 }
 
-TEST(ApiLoadLifecycle, AccessObjectIsDeletedThroughItsGlobal)
-{
-    if (!inChildWithLibraryPath(apiTestBuildPath("tests/apifake/full")))
-        return;
+TEST(ApiLoadLifecycle, AccessObjectIsDeletedThroughItsGlobal) {
+    if (!inChildWithLibraryPath(apiTestBuildPath("tests/apifake/full"))) return;
     // The channel's start-up and clean-up, as they use the access object.
     ASSERT_EQ(gZpmApiObjP, nullptr);
     gZpmApiObjP = new DZpmApiDL();
@@ -178,8 +170,7 @@ TEST(ApiLoadLifecycle, AccessObjectIsDeletedThroughItsGlobal)
     EXPECT_EQ(DZpmApi::m_fnzpmEndQueryP, nullptr);
 }
 
-TEST(ApiLoadNames, NameTableFollowsTheFunctionList)
-{
+TEST(ApiLoadNames, NameTableFollowsTheFunctionList) {
     // Rows are NUL-padded names in binding order; spot the ends and a middle.
     EXPECT_STREQ(zpmApiNameTable[0], "zpmBeginGetData");
     EXPECT_STREQ(zpmApiNameTable[25], "zpmInitEx");
@@ -189,4 +180,4 @@ TEST(ApiLoadNames, NameTableFollowsTheFunctionList)
         EXPECT_LT(strlen(zpmApiNameTable[row]), static_cast<size_t>(DZPMAPI_NAME_ROW_SIZE)) << row;
 }
 
-} // namespace
+}  // namespace

@@ -21,8 +21,7 @@ namespace {
 
 class ApiRoundTrip : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         if (!inChildWithLibraryPath(apiTestBuildPath("lib"))) {
             parent = true;
             return;
@@ -35,20 +34,17 @@ protected:
         std::ofstream(dir + "/client.opt")
             << "STOREDIR " << dir << "/store\nNODENAME NODE1\nSERVERNAME APITEST\n";
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (!dir.empty()) {
             EXPECT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
         }
     }
-    int admin(const std::string &args)
-    {
-        std::string cmd = apiTestBuildPath("bin/vaultrix-admin") + " --store '" + dir +
-                          "/store' " + args + " >/dev/null";
+    int admin(const std::string &args) {
+        std::string cmd = apiTestBuildPath("bin/vaultrix-admin") + " --store '" + dir + "/store' " +
+                          args + " >/dev/null";
         return system(cmd.c_str());
     }
-    static void objName(S_zpmObjName &n, const char *ll)
-    {
+    static void objName(S_zpmObjName &n, const char *ll) {
         memset(&n, 0, sizeof(n));
         snprintf(n.fs, sizeof(n.fs), "%s", "/zevodir");
         snprintf(n.hl, sizeof(n.hl), "%s", "/");
@@ -60,10 +56,8 @@ protected:
     std::string dir;
 };
 
-TEST_F(ApiRoundTrip, SendCommitQueryRestore)
-{
-    if (parent)
-        return;
+TEST_F(ApiRoundTrip, SendCommitQueryRestore) {
+    if (parent) return;
     DZpmApiStatus *st = ZpmApiStatusObjP;
     gZpmApiObjP = new DZpmApiDL();
     DZpmApi &api = *gZpmApiObjP;
@@ -78,7 +72,8 @@ TEST_F(ApiRoundTrip, SendCommitQueryRestore)
     memset(&level, 0, sizeof(level));
     level.stVersion = zpmApiVersionExVersion;
     api.dzpmQueryApiVersionEx(st, &level);
-    EXPECT_GE(level.version * 10000 + level.release * 1000 + level.level * 100 + level.subLevel, 71300);
+    EXPECT_GE(level.version * 10000 + level.release * 1000 + level.level * 100 + level.subLevel,
+              71300);
 
     S_envSetUp env;
     memset(&env, 0, sizeof(env));
@@ -115,8 +110,7 @@ TEST_F(ApiRoundTrip, SendCommitQueryRestore)
 
     // Send one object of two blocks and commit it.
     std::string data(6000, 'x');
-    for (size_t i = 0; i < data.size(); ++i)
-        data[i] = static_cast<char>('a' + i % 26);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>('a' + i % 26);
     S_zpmObjName name;
     objName(name, "/piece_1");
     ASSERT_EQ(api.dzpmBeginTxn(st, h), 0);
@@ -192,8 +186,7 @@ TEST_F(ApiRoundTrip, SendCommitQueryRestore)
         rc = api.dzpmGetData(st, h, &blk);
         ASSERT_TRUE(rc == ZPM_RC_MORE_DATA || rc == ZPM_RC_FINISHED) << rc;
         back.append(buf.data(), blk.numBytes);
-        if (rc == ZPM_RC_FINISHED)
-            break;
+        if (rc == ZPM_RC_FINISHED) break;
     }
     EXPECT_EQ(back, data);
     EXPECT_EQ(api.dzpmEndGetObj(st, h), 0);
@@ -219,4 +212,4 @@ TEST_F(ApiRoundTrip, SendCommitQueryRestore)
     EXPECT_STREQ(msg, ZPMAPI_NOT_LOADED_TEXT);
 }
 
-} // namespace
+}  // namespace

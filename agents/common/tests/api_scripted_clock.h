@@ -13,8 +13,7 @@
 
 class ScriptedClock {
 public:
-    explicit ScriptedClock(std::vector<ifcTimeVal_t> readings = {})
-    {
+    explicit ScriptedClock(std::vector<ifcTimeVal_t> readings = {}) {
         script(std::move(readings));
         DIfcTimeUtil::setClock(read);
     }
@@ -22,18 +21,15 @@ public:
     ScriptedClock(const ScriptedClock &) = delete;
     ScriptedClock &operator=(const ScriptedClock &) = delete;
 
-    void script(std::vector<ifcTimeVal_t> readings)
-    {
+    void script(std::vector<ifcTimeVal_t> readings) {
         s_readings = std::move(readings);
         s_next = 0;
     }
     size_t readingsTaken() const { return s_next; }
 
 private:
-    static int read(ifcTimeVal_t *out)
-    {
-        if (s_next >= s_readings.size())
-            return 0;
+    static int read(ifcTimeVal_t *out) {
+        if (s_next >= s_readings.size()) return 0;
         *out = s_readings[s_next++];
         return 1;
     }

@@ -12,18 +12,19 @@
 
 namespace {
 
-ifcTimeVal_t tv(int64_t s, int64_t us) { return ifcTimeVal_t{s, us}; }
+ifcTimeVal_t tv(int64_t s, int64_t us) {
+    return ifcTimeVal_t{s, us};
+}
 
 struct ElapsedCase {
-    const char  *label;
+    const char *label;
     ifcTimeVal_t start;
     ifcTimeVal_t end;
-    uint64_t     ms;
+    uint64_t ms;
     ifcTimeVal_t elapsed;
 };
 
-TEST(ApiStopwatch, ElapsedTimeFromMarks)
-{
+TEST(ApiStopwatch, ElapsedTimeFromMarks) {
     const std::vector<ElapsedCase> cases = {
         {"same instant", tv(5, 0), tv(5, 0), 0, tv(0, 0)},
         {"borrow across a second boundary", tv(10, 900000), tv(11, 100000), 200, tv(0, 200000)},
@@ -43,8 +44,7 @@ TEST(ApiStopwatch, ElapsedTimeFromMarks)
     }
 }
 
-TEST(ApiStopwatch, MarksComeFromTheMonotonicClock)
-{
+TEST(ApiStopwatch, MarksComeFromTheMonotonicClock) {
     // A wall-clock mark would be decades of seconds away from the monotonic
     // reading, and would go backwards when the clock is set back.
     struct timespec before, after;
@@ -58,8 +58,7 @@ TEST(ApiStopwatch, MarksComeFromTheMonotonicClock)
     EXPECT_LE(w.getElapsedMs(), 1000u);
 }
 
-TEST(ApiStopwatch, MilliSleepWaitsAtLeastTheTime)
-{
+TEST(ApiStopwatch, MilliSleepWaitsAtLeastTheTime) {
     DIfcTimeUtil w;
     w.startTimer();
     EXPECT_EQ(DIfcTimeUtil::milliSleep(30), 1);
@@ -67,12 +66,11 @@ TEST(ApiStopwatch, MilliSleepWaitsAtLeastTheTime)
     EXPECT_GE(w.getElapsedMs(), 30u);
 }
 
-TEST(ApiStopwatch, TimeStampLayouts)
-{
+TEST(ApiStopwatch, TimeStampLayouts) {
     struct Case {
         IFC_TIMESTAMPFORMAT f;
         size_t len;
-        const char *shape;   // d = digit, other characters literal
+        const char *shape;  // d = digit, other characters literal
     };
     const std::vector<Case> cases = {
         {IFC_TS_YEAR_HMS, 10, "dddddddddd"},
@@ -96,8 +94,7 @@ TEST(ApiStopwatch, TimeStampLayouts)
     EXPECT_STREQ(out, "");
 }
 
-TEST(ApiStatus, ProcessWideRecordsStartAtZero)
-{
+TEST(ApiStatus, ProcessWideRecordsStartAtZero) {
     EXPECT_EQ(ZpmApiStatusObjP, &qarnApiStatus);
     EXPECT_EQ(ApiStatusObjP, &qarnBaseApiStatus);
     EXPECT_EQ(qarnApiStatus.m_totalMs, 0.0);
@@ -121,8 +118,7 @@ public:
     int Term(DBaseApiStatus *) override { return 0; }
 };
 
-TEST_F(ApiScriptedClock, CallTimesAddUpInMilliseconds)
-{
+TEST_F(ApiScriptedClock, CallTimesAddUpInMilliseconds) {
     // Three calls of 5, 7 and 0 ms; the middle one crosses a second.
     clock.script({tv(1, 0), tv(1, 5000), tv(1, 998000), tv(2, 5000), tv(3, 0), tv(3, 0)});
     TimingOnlyApi api;
@@ -136,8 +132,7 @@ TEST_F(ApiScriptedClock, CallTimesAddUpInMilliseconds)
     EXPECT_DOUBLE_EQ(s.m_totalMs, 12.0);
 }
 
-TEST_F(ApiScriptedClock, NamedEndAddsSeconds)
-{
+TEST_F(ApiScriptedClock, NamedEndAddsSeconds) {
     clock.script({tv(20, 0), tv(22, 500000)});
     DZpmApiStatus s;
     s.m_totalMs = 1.0;
@@ -147,8 +142,7 @@ TEST_F(ApiScriptedClock, NamedEndAddsSeconds)
     EXPECT_DOUBLE_EQ(s.m_totalMs, 3.5);
 }
 
-TEST_F(ApiScriptedClock, FailedClockReadKeepsTheMark)
-{
+TEST_F(ApiScriptedClock, FailedClockReadKeepsTheMark) {
     clock.script({tv(4, 0)});
     DIfcTimeUtil w;
     EXPECT_EQ(w.startTimer(), 1);
@@ -157,8 +151,7 @@ TEST_F(ApiScriptedClock, FailedClockReadKeepsTheMark)
     EXPECT_EQ(w.m_end.tv_sec, 0);
 }
 
-TEST(ApiName, NameIsKeptAndCutToItsField)
-{
+TEST(ApiName, NameIsKeptAndCutToItsField) {
     struct Named : DBaseApi {
         explicit Named(const char *n) : DBaseApi(n) {}
         Named() {}
@@ -173,4 +166,4 @@ TEST(ApiName, NameIsKeptAndCutToItsField)
     EXPECT_EQ(FunctionNotLoaded(), 419);
 }
 
-} // namespace
+}  // namespace

@@ -15,25 +15,21 @@
 
 class ApiTraceCapture {
 public:
-    explicit ApiTraceCapture(const char *classes)
-    {
+    explicit ApiTraceCapture(const char *classes) {
         char dir[] = "/tmp/apitraceXXXXXX";
-        if (mkdtemp(dir) != nullptr)
-            m_dir = dir;
+        if (mkdtemp(dir) != nullptr) m_dir = dir;
         m_file = m_dir + "/trace.out";
         m_trace = new QELCTrace();
         EXPECT_EQ(m_trace->trBegin(m_file.c_str(), 0), 0u);
         EXPECT_EQ(m_trace->trEnable(classes, 1), 0u);
     }
-    ~ApiTraceCapture()
-    {
+    ~ApiTraceCapture() {
         stop();
         unlink(m_file.c_str());
         rmdir(m_dir.c_str());
     }
     // Ends tracing and returns everything written.
-    std::string text()
-    {
+    std::string text() {
         stop();
         std::ifstream in(m_file);
         std::stringstream ss;
@@ -42,14 +38,13 @@ public:
     }
 
 private:
-    void stop()
-    {
+    void stop() {
         delete m_trace;
         m_trace = nullptr;
     }
     std::string m_dir;
     std::string m_file;
-    QELCTrace  *m_trace = nullptr;
+    QELCTrace *m_trace = nullptr;
 };
 
 #endif

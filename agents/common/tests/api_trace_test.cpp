@@ -13,59 +13,55 @@
 
 namespace {
 
-void expectInOrder(const std::string &text, const std::vector<std::string> &parts)
-{
+void expectInOrder(const std::string &text, const std::vector<std::string> &parts) {
     size_t at = 0;
     for (const auto &p : parts) {
         size_t found = text.find(p, at);
-        EXPECT_NE(found, std::string::npos) << "missing in order: \"" << p << "\"\n--- trace:\n" << text;
-        if (found == std::string::npos)
-            return;
+        EXPECT_NE(found, std::string::npos) << "missing in order: \"" << p << "\"\n--- trace:\n"
+                                            << text;
+        if (found == std::string::npos) return;
         at = found + p.size();
     }
 }
 
-TEST(ApiTrace, MissingLibraryIsTracedAndAnswers104)
-{
-    if (!inChildWithLibraryPath(apiTestBuildPath("tests/apifake/none")))
-        return;
+TEST(ApiTrace, MissingLibraryIsTracedAndAnswers104) {
+    if (!inChildWithLibraryPath(apiTestBuildPath("tests/apifake/none"))) return;
     ApiTraceCapture trace("API");
     DZpmApiDL api;
     EXPECT_EQ(api.Setup(), ZPMAPI_RC_NOT_LOADED);
     expectInOrder(trace.text(), {
-        "Enter DZpmApiDL::Setup()\n",
-        "Calling dlopen()\n",
-        "ERROR: could not load the RVK API.\nerrno = ",
-        ", dlerror() returned\n " ZPMAPI_LIBRARY_NAME,
-        "Enter DZpmApiDL::Cleanup()\n",
-        "RVK API is not loaded\n",
-        "Exit DZpmApiDL::Cleanup(), rc = 0\n",
-    });
+                                    "Enter DZpmApiDL::Setup()\n",
+                                    "Calling dlopen()\n",
+                                    "ERROR: could not load the RVK API.\nerrno = ",
+                                    ", dlerror() returned\n " ZPMAPI_LIBRARY_NAME,
+                                    "Enter DZpmApiDL::Cleanup()\n",
+                                    "RVK API is not loaded\n",
+                                    "Exit DZpmApiDL::Cleanup(), rc = 0\n",
+                                });
 }
 
-TEST(ApiTrace, LoadedAndAlreadyLoaded)
-{
-    if (!inChildWithLibraryPath(apiTestBuildPath("tests/apifake/full")))
-        return;
+TEST(ApiTrace, LoadedAndAlreadyLoaded) {
+    if (!inChildWithLibraryPath(apiTestBuildPath("tests/apifake/full"))) return;
     ApiTraceCapture trace("API");
     DZpmApiDL api;
     EXPECT_EQ(api.Setup(), 0);
     EXPECT_EQ(api.Setup(), 0);
     EXPECT_EQ(api.Cleanup(), 0);
     expectInOrder(trace.text(), {
-        "RVK API loaded successfully\n",
-        "Exit DZpmApiDL::Setup(), rc = 0\n",
-        "Enter DZpmApiDL::Setup()\n",
-        "RVK API already loaded\n",
-        "Enter DZpmApiDL::Cleanup()\n",
-        "Exit DZpmApiDL::Cleanup(), rc = 0\n",
-    });
+                                    "RVK API loaded successfully\n",
+                                    "Exit DZpmApiDL::Setup(), rc = 0\n",
+                                    "Enter DZpmApiDL::Setup()\n",
+                                    "RVK API already loaded\n",
+                                    "Enter DZpmApiDL::Cleanup()\n",
+                                    "Exit DZpmApiDL::Cleanup(), rc = 0\n",
+                                });
 }
 
-dsInt16_t answerMinus50(dsUint32_t) { return -50; }
+dsInt16_t answerMinus50(dsUint32_t) {
+    return -50;
+}
 
-TEST(ApiTrace, WrapperFrameAndElapsedTime)
-{
+TEST(ApiTrace, WrapperFrameAndElapsedTime) {
     ScriptedClock clock({{1, 0}, {1, 5000}});
     DZpmApi::m_fnzpmTerminateP = answerMinus50;
     ApiTraceCapture trace("API PERFORMANCE");
@@ -74,17 +70,16 @@ TEST(ApiTrace, WrapperFrameAndElapsedTime)
     DZpmApi::ClearPointers();
     EXPECT_EQ(api.dzpmBeginTxn(ZpmApiStatusObjP, 3), ZPMAPI_RC_NOT_LOADED);
     expectInOrder(trace.text(), {
-        "Enter DZpmApi::dzpmTerminate()\n",
-        "Elapsed milliseconds 5, for RVK Api call \n",
-        "Exit DZpmApi::dzpmTerminate(), rc = -50\n",
-        "Enter DZpmApi::dzpmBeginTxn()\n",
-        "Qarn function not loaded\n",
-        "Exit DZpmApi::dzpmBeginTxn(), rc = 104\n",
-    });
+                                    "Enter DZpmApi::dzpmTerminate()\n",
+                                    "Elapsed milliseconds 5, for RVK Api call \n",
+                                    "Exit DZpmApi::dzpmTerminate(), rc = -50\n",
+                                    "Enter DZpmApi::dzpmBeginTxn()\n",
+                                    "Qarn function not loaded\n",
+                                    "Exit DZpmApi::dzpmBeginTxn(), rc = 104\n",
+                                });
 }
 
-TEST(ApiTrace, InitExNamesTheProductLevel)
-{
+TEST(ApiTrace, InitExNamesTheProductLevel) {
     DZpmApi::m_fnzpmInitExP = [](dsUint32_t *, zpmInitExIn_t *, zpmInitExOut_t *) -> dsInt16_t {
         return 0;
     };
@@ -99,4 +94,4 @@ TEST(ApiTrace, InitExNamesTheProductLevel)
     expectInOrder(trace.text(), {"DZpmApi::dzpmInitEx(): qelVersion = 7/1/3/0\n"});
 }
 
-} // namespace
+}  // namespace

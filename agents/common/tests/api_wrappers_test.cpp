@@ -16,70 +16,66 @@ namespace {
 
 // What the last fake saw.
 struct Seen {
-    int            calls = 0;
-    int            inCallDuringCall = -1;
-    dsUint32_t     handle = 0;
-    const void    *ptr = nullptr;
-    char          *password = reinterpret_cast<char *>(1);
-    zpmInitExIn_t  initIn{};
-    zpmAppVersion  appVersion{};
-    bool           appVersionSeen = false;
+    int calls = 0;
+    int inCallDuringCall = -1;
+    dsUint32_t handle = 0;
+    const void *ptr = nullptr;
+    char *password = reinterpret_cast<char *>(1);
+    zpmInitExIn_t initIn{};
+    zpmAppVersion appVersion{};
+    bool appVersionSeen = false;
     zpmEndSendObjExIn_t sendExIn{};
-    dsUint16_t     sendExOutVersion = 0;
+    dsUint16_t sendExOutVersion = 0;
     zpmEndTxnExIn_t txnExIn{};
-    dsUint16_t     txnExOutVersion = 0;
+    dsUint16_t txnExOutVersion = 0;
     zpmEndGetDataExIn_t getExIn{};
-    dsUint16_t     getExOutVersion = 0;
+    dsUint16_t getExOutVersion = 0;
 };
 Seen seen;
 dsInt16_t nextRc = 0;
 
-dsInt16_t fakeTerminate(dsUint32_t h)
-{
+dsInt16_t fakeTerminate(dsUint32_t h) {
     ++seen.calls;
     seen.handle = h;
     seen.inCallDuringCall = qarnApiStatus.m_inApiCall;
     return nextRc;
 }
 
-dsInt16_t fakeInitEx(dsUint32_t *hP, zpmInitExIn_t *in, zpmInitExOut_t *)
-{
+dsInt16_t fakeInitEx(dsUint32_t *hP, zpmInitExIn_t *in, zpmInitExOut_t *) {
     ++seen.calls;
     seen.initIn = *in;
     seen.appVersionSeen = in->appVersionP != nullptr;
-    if (in->appVersionP != nullptr && in->stVersion >= 5)
-        seen.appVersion = *in->appVersionP;
+    if (in->appVersionP != nullptr && in->stVersion >= 5) seen.appVersion = *in->appVersionP;
     *hP = 42;
     return nextRc;
 }
 
-dsInt16_t fakeInit(dsUint32_t *hP, zpmApiVersion *, char *, char *, char *pw, char *, char *, char *)
-{
+dsInt16_t fakeInit(dsUint32_t *hP, zpmApiVersion *, char *, char *, char *pw, char *, char *,
+                   char *) {
     ++seen.calls;
     seen.password = pw;
     *hP = 7;
     return nextRc;
 }
 
-dsInt16_t fakeSendData(dsUint32_t h, DataBlk *blk)
-{
+dsInt16_t fakeSendData(dsUint32_t h, DataBlk *blk) {
     ++seen.calls;
     seen.handle = h;
     seen.ptr = blk;
     return nextRc;
 }
 
-dsInt16_t fakeGetNextQObj(dsUint32_t, DataBlk *blk)
-{
+dsInt16_t fakeGetNextQObj(dsUint32_t, DataBlk *blk) {
     ++seen.calls;
     seen.ptr = blk;
     return nextRc;
 }
 
-dsStruct64_t s64(dsUint32_t hi, dsUint32_t lo) { return dsStruct64_t{hi, lo}; }
+dsStruct64_t s64(dsUint32_t hi, dsUint32_t lo) {
+    return dsStruct64_t{hi, lo};
+}
 
-dsInt16_t fakeEndSendObjEx(zpmEndSendObjExIn_t *in, zpmEndSendObjExOut_t *out)
-{
+dsInt16_t fakeEndSendObjEx(zpmEndSendObjExIn_t *in, zpmEndSendObjExOut_t *out) {
     ++seen.calls;
     seen.sendExIn = *in;
     seen.sendExOutVersion = out->stVersion;
@@ -93,8 +89,7 @@ dsInt16_t fakeEndSendObjEx(zpmEndSendObjExIn_t *in, zpmEndSendObjExOut_t *out)
     return nextRc;
 }
 
-dsInt16_t fakeEndTxnEx(zpmEndTxnExIn_t *in, zpmEndTxnExOut_t *out)
-{
+dsInt16_t fakeEndTxnEx(zpmEndTxnExIn_t *in, zpmEndTxnExOut_t *out) {
     ++seen.calls;
     seen.txnExIn = *in;
     seen.txnExOutVersion = out->stVersion;
@@ -103,8 +98,7 @@ dsInt16_t fakeEndTxnEx(zpmEndTxnExIn_t *in, zpmEndTxnExOut_t *out)
     return nextRc;
 }
 
-dsInt16_t fakeEndGetDataEx(zpmEndGetDataExIn_t *in, zpmEndGetDataExOut_t *out)
-{
+dsInt16_t fakeEndGetDataEx(zpmEndGetDataExIn_t *in, zpmEndGetDataExOut_t *out) {
     ++seen.calls;
     seen.getExIn = *in;
     seen.getExOutVersion = out->stVersion;
@@ -115,8 +109,7 @@ dsInt16_t fakeEndGetDataEx(zpmEndGetDataExIn_t *in, zpmEndGetDataExOut_t *out)
 
 class ApiWrappers : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         seen = Seen();
         nextRc = 0;
         qarnApiStatus = DZpmApiStatus();
@@ -129,16 +122,14 @@ protected:
         DZpmApi::m_fnzpmEndTxnExP = fakeEndTxnEx;
         DZpmApi::m_fnzpmEndGetDataExP = fakeEndGetDataEx;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         DZpmApi::ClearPointers();
         DIfcTimeUtil::setClock(nullptr);
     }
     DZpmApiDL api;
 };
 
-TEST_F(ApiWrappers, CodesComeBackUnchanged)
-{
+TEST_F(ApiWrappers, CodesComeBackUnchanged) {
     for (dsInt16_t rc : {0, -50, 121, 157, 2200, 2302, -1}) {
         nextRc = rc;
         EXPECT_EQ(api.dzpmTerminate(ZpmApiStatusObjP, 5), rc);
@@ -148,8 +139,7 @@ TEST_F(ApiWrappers, CodesComeBackUnchanged)
     EXPECT_EQ(qarnApiStatus.m_inApiCall, 0);
 }
 
-TEST_F(ApiWrappers, TerminateWithoutSessionCallsNothing)
-{
+TEST_F(ApiWrappers, TerminateWithoutSessionCallsNothing) {
     qarnApiStatus.m_totalMs = 3.0;
     nextRc = 2014;
     EXPECT_EQ(api.dzpmTerminate(ZpmApiStatusObjP, 0), 0);
@@ -157,13 +147,12 @@ TEST_F(ApiWrappers, TerminateWithoutSessionCallsNothing)
     EXPECT_DOUBLE_EQ(qarnApiStatus.m_totalMs, 3.0);
 }
 
-TEST_F(ApiWrappers, InitExPointsNewRecordsAtTheProductLevel)
-{
+TEST_F(ApiWrappers, InitExPointsNewRecordsAtTheProductLevel) {
     zpmAppVersion callersOwn{1, 5, 5, 5, 5};
     struct Case {
         const char *label;
-        dsUint16_t  stVersion;
-        bool        expectOurs;
+        dsUint16_t stVersion;
+        bool expectOurs;
     };
     const std::vector<Case> cases = {
         {"version 5 gets the product level", 5, true},
@@ -198,14 +187,13 @@ TEST_F(ApiWrappers, InitExPointsNewRecordsAtTheProductLevel)
     }
 }
 
-TEST_F(ApiWrappers, InitPassesAnEmptyPasswordAsNull)
-{
+TEST_F(ApiWrappers, InitPassesAnEmptyPasswordAsNull) {
     char empty[] = "";
     char given[] = "secret";
     struct Case {
         const char *label;
-        char       *password;
-        char       *expected;
+        char *password;
+        char *expected;
     };
     const std::vector<Case> cases = {
         {"empty", empty, nullptr},
@@ -214,16 +202,15 @@ TEST_F(ApiWrappers, InitPassesAnEmptyPasswordAsNull)
     };
     for (const auto &c : cases) {
         dsUint32_t h = 0;
-        EXPECT_EQ(api.dzpmInit(ZpmApiStatusObjP, &h, nullptr, nullptr, nullptr, c.password,
-                               nullptr, nullptr, nullptr),
+        EXPECT_EQ(api.dzpmInit(ZpmApiStatusObjP, &h, nullptr, nullptr, nullptr, c.password, nullptr,
+                               nullptr, nullptr),
                   0)
             << c.label;
         EXPECT_EQ(seen.password, c.expected) << c.label;
     }
 }
 
-TEST_F(ApiWrappers, DataBlockIsHandedOverInPlace)
-{
+TEST_F(ApiWrappers, DataBlockIsHandedOverInPlace) {
     char buf[64];
     DataBlk blk{DataBlkVersion, sizeof(buf), 0, buf};
     EXPECT_EQ(api.dzpmSendData(ZpmApiStatusObjP, 9, &blk), 0);
@@ -231,8 +218,7 @@ TEST_F(ApiWrappers, DataBlockIsHandedOverInPlace)
     EXPECT_EQ(blk.bufferPtr, buf);
 }
 
-TEST_F(ApiWrappers, EndSendObjExBuildsRecordsAndCopiesSevenResults)
-{
+TEST_F(ApiWrappers, EndSendObjExBuildsRecordsAndCopiesSevenResults) {
     dsStruct64_t sent{}, compressed{}, lanFree{}, dedup{};
     int isCompressed = 0, isDedup = 0;
     unsigned char encr = 0;
@@ -251,8 +237,7 @@ TEST_F(ApiWrappers, EndSendObjExBuildsRecordsAndCopiesSevenResults)
     EXPECT_EQ(isDedup, 1);
 }
 
-TEST_F(ApiWrappers, EndTxnExAndEndGetDataExBuildRecords)
-{
+TEST_F(ApiWrappers, EndTxnExAndEndGetDataExBuildRecords) {
     dsUint16_t reason = 0;
     dsStruct64_t leader{};
     EXPECT_EQ(api.dzpmEndTxnEx(ZpmApiStatusObjP, 12, ZPM_VOTE_ABORT, &reason, &leader), 0);
@@ -274,15 +259,14 @@ TEST_F(ApiWrappers, EndTxnExAndEndGetDataExBuildRecords)
     EXPECT_EQ(lf.lo, 12u);
 }
 
-TEST_F(ApiWrappers, GetNextQObjConvertsOnlyWhenAsked)
-{
+TEST_F(ApiWrappers, GetNextQObjConvertsOnlyWhenAsked) {
     char buf[16];
     DataBlk blk{DataBlkVersion, sizeof(buf), 0, buf};
     struct Case {
         const char *label;
-        dsInt16_t   apiRc;
-        bool        askRecord;
-        dsInt16_t   rc;
+        dsInt16_t apiRc;
+        bool askRecord;
+        dsInt16_t rc;
     };
     // Without a converter in this build an asked-for conversion fails (102).
     const std::vector<Case> cases = {
@@ -300,20 +284,18 @@ TEST_F(ApiWrappers, GetNextQObjConvertsOnlyWhenAsked)
     }
 }
 
-TEST_F(ApiWrappers, EachCallIsTimedIntoTheStatusRecord)
-{
+TEST_F(ApiWrappers, EachCallIsTimedIntoTheStatusRecord) {
     // Calls of 5, 7 and 0 ms, then a session-less end that must not read
     // the clock (it would take the last 1000 ms pair).
-    ScriptedClock clock({{10, 0}, {10, 5000}, {10, 995000}, {11, 2000}, {12, 0}, {12, 0}, {20, 0}, {21, 0}});
-    for (int i = 0; i < 3; ++i)
-        api.dzpmTerminate(ZpmApiStatusObjP, 1);
+    ScriptedClock clock(
+        {{10, 0}, {10, 5000}, {10, 995000}, {11, 2000}, {12, 0}, {12, 0}, {20, 0}, {21, 0}});
+    for (int i = 0; i < 3; ++i) api.dzpmTerminate(ZpmApiStatusObjP, 1);
     api.dzpmTerminate(ZpmApiStatusObjP, 0);
     EXPECT_DOUBLE_EQ(qarnApiStatus.m_totalMs, 12.0);
     EXPECT_EQ(clock.readingsTaken(), 6u);
 }
 
-TEST_F(ApiWrappers, UnboundEntryPointAnswersNotLoaded)
-{
+TEST_F(ApiWrappers, UnboundEntryPointAnswersNotLoaded) {
     DZpmApi::m_fnzpmTerminateP = nullptr;
     EXPECT_EQ(api.dzpmTerminate(ZpmApiStatusObjP, 1), ZPMAPI_RC_NOT_LOADED);
     EXPECT_EQ(api.dzpmLogMessage(ZpmApiStatusObjP, nullptr, nullptr), ZPMAPI_RC_NOT_LOADED);
@@ -324,4 +306,4 @@ TEST_F(ApiWrappers, UnboundEntryPointAnswersNotLoaded)
     EXPECT_EQ(QarnFunctionNotLoaded(), ZPMAPI_RC_NOT_LOADED);
 }
 
-} // namespace
+}  // namespace

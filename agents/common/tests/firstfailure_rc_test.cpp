@@ -9,14 +9,13 @@
 namespace {
 
 struct Case {
-    const char      *label;
-    int              initial;
+    const char *label;
+    int initial;
     std::vector<int> assigned;
-    int              held;
+    int held;
 };
 
-TEST(FirstFailureRc, KeepsTheFirstFailure)
-{
+TEST(FirstFailureRc, KeepsTheFirstFailure) {
     const std::vector<Case> cases = {
         {"zeros stay zero", 0, {0, 0}, 0},
         {"first failure wins", 0, {0, 2522, 102}, 2522},
@@ -26,14 +25,12 @@ TEST(FirstFailureRc, KeepsTheFirstFailure)
     };
     for (const auto &c : cases) {
         CFirstFailureRc rc(c.initial);
-        for (int v : c.assigned)
-            rc = v;
+        for (int v : c.assigned) rc = v;
         EXPECT_EQ((int)rc, c.held) << c.label;
     }
 }
 
-TEST(FirstFailureRc, AssignmentFromAnotherHolder)
-{
+TEST(FirstFailureRc, AssignmentFromAnotherHolder) {
     CFirstFailureRc a(0), b(2534), c(102);
     a = b;
     a = c;

@@ -12,60 +12,50 @@
 namespace {
 
 struct Item {
-    int   id;
+    int id;
     char *owned;  // released by the free routine
 };
 
 std::vector<int> g_freed;
 
-void freeItem(Item it)
-{
+void freeItem(Item it) {
     g_freed.push_back(it.id);
     free(it.owned);
 }
 
-int deepCopy(Item *target, const Item *source)
-{
+int deepCopy(Item *target, const Item *source) {
     target->id = source->id;
     target->owned = source->owned ? strdup(source->owned) : nullptr;
     return 0;
 }
 
-int failingCopy(Item *target, const Item *source)
-{
+int failingCopy(Item *target, const Item *source) {
     target->id = source->id;
     target->owned = nullptr;
     return 102;
 }
 
-std::vector<int> forward(const CLinkedList<Item> &l)
-{
+std::vector<int> forward(const CLinkedList<Item> &l) {
     std::vector<int> ids;
-    for (Item *e = l.getFirst(); e; e = l.getNext(e))
-        ids.push_back(e->id);
+    for (Item *e = l.getFirst(); e; e = l.getNext(e)) ids.push_back(e->id);
     return ids;
 }
 
-std::vector<int> backward(const CLinkedList<Item> &l)
-{
+std::vector<int> backward(const CLinkedList<Item> &l) {
     std::vector<int> ids;
-    for (Item *e = l.getLast(); e; e = l.getPrevious(e))
-        ids.push_back(e->id);
+    for (Item *e = l.getLast(); e; e = l.getPrevious(e)) ids.push_back(e->id);
     return ids;
 }
 
 class LinkedList : public ::testing::Test {
 protected:
     void SetUp() override { g_freed.clear(); }
-    static void fill(CLinkedList<Item> &l, int n)
-    {
-        for (int i = 1; i <= n; ++i)
-            ASSERT_EQ(l.addTail(Item{i, nullptr}), 0);
+    static void fill(CLinkedList<Item> &l, int n) {
+        for (int i = 1; i <= n; ++i) ASSERT_EQ(l.addTail(Item{i, nullptr}), 0);
     }
 };
 
-TEST_F(LinkedList, EmptyList)
-{
+TEST_F(LinkedList, EmptyList) {
     CLinkedList<Item> l;
     EXPECT_EQ(l.getFirst(), nullptr);
     EXPECT_EQ(l.getLast(), nullptr);
@@ -79,22 +69,18 @@ TEST_F(LinkedList, EmptyList)
 }
 
 struct RemoveCase {
-    const char      *label;
-    int              size;
-    int              removeId;
-    int              nextId;  // 0: null expected
+    const char *label;
+    int size;
+    int removeId;
+    int nextId;  // 0: null expected
     std::vector<int> left;
 };
 
-TEST_F(LinkedList, RemoveShapes)
-{
+TEST_F(LinkedList, RemoveShapes) {
     const std::vector<RemoveCase> cases = {
-        {"only element", 1, 1, 0, {}},
-        {"head of two", 2, 1, 2, {2}},
-        {"tail of two", 2, 2, 0, {1}},
-        {"middle of three", 3, 2, 3, {1, 3}},
-        {"head of many", 5, 1, 2, {2, 3, 4, 5}},
-        {"tail of many", 5, 5, 0, {1, 2, 3, 4}},
+        {"only element", 1, 1, 0, {}},           {"head of two", 2, 1, 2, {2}},
+        {"tail of two", 2, 2, 0, {1}},           {"middle of three", 3, 2, 3, {1, 3}},
+        {"head of many", 5, 1, 2, {2, 3, 4, 5}}, {"tail of many", 5, 5, 0, {1, 2, 3, 4}},
     };
     for (const auto &c : cases) {
         g_freed.clear();
@@ -103,8 +89,7 @@ TEST_F(LinkedList, RemoveShapes)
         fill(l, c.size);
         Item *victim = nullptr;
         for (Item *e = l.getFirst(); e; e = l.getNext(e))
-            if (e->id == c.removeId)
-                victim = e;
+            if (e->id == c.removeId) victim = e;
         ASSERT_NE(victim, nullptr) << c.label;
         Item *next = l.remove(victim);
         if (c.nextId == 0)
@@ -124,17 +109,14 @@ TEST_F(LinkedList, RemoveShapes)
     }
 }
 
-TEST_F(LinkedList, DeleteWhileIterating)
-{
+TEST_F(LinkedList, DeleteWhileIterating) {
     CLinkedList<Item> l;
     fill(l, 6);
-    for (Item *e = l.getFirst(); e;)
-        e = (e->id % 2 == 0) ? l.remove(e) : l.getNext(e);
+    for (Item *e = l.getFirst(); e;) e = (e->id % 2 == 0) ? l.remove(e) : l.getNext(e);
     EXPECT_EQ(forward(l), (std::vector<int>{1, 3, 5}));
 }
 
-TEST_F(LinkedList, CopyRoutineAndByteCopy)
-{
+TEST_F(LinkedList, CopyRoutineAndByteCopy) {
     char text[] = "shared";
     CLinkedList<Item> l;
     l.setFreeRtn(freeItem);
@@ -150,8 +132,7 @@ TEST_F(LinkedList, CopyRoutineAndByteCopy)
     EXPECT_EQ(plain.getLast()->owned, text);
 }
 
-TEST_F(LinkedList, FailedCopyKeepsTheNode)
-{
+TEST_F(LinkedList, FailedCopyKeepsTheNode) {
     CLinkedList<Item> l;
     l.setCopyRtn(failingCopy);
     EXPECT_EQ(l.addTail(Item{7, nullptr}, 1), 102);
@@ -159,8 +140,7 @@ TEST_F(LinkedList, FailedCopyKeepsTheNode)
     EXPECT_EQ(forward(l), std::vector<int>{7});
 }
 
-TEST_F(LinkedList, NodeAllocationFailureLeavesTheList)
-{
+TEST_F(LinkedList, NodeAllocationFailureLeavesTheList) {
     CLinkedList<Item> l;
     fill(l, 2);
     auto saved = CLinkedList<Item>::s_allocNode;
@@ -171,13 +151,11 @@ TEST_F(LinkedList, NodeAllocationFailureLeavesTheList)
     EXPECT_EQ(l.getCount(), 2);
 }
 
-TEST_F(LinkedList, FreeOrderHeadFirst)
-{
+TEST_F(LinkedList, FreeOrderHeadFirst) {
     {
         CLinkedList<Item> l;
         l.setFreeRtn(freeItem);
-        for (int i = 1; i <= 4; ++i)
-            ASSERT_EQ(l.addTail(Item{i, strdup("x")}), 0);
+        for (int i = 1; i <= 4; ++i) ASSERT_EQ(l.addTail(Item{i, strdup("x")}), 0);
     }
     EXPECT_EQ(g_freed, (std::vector<int>{1, 2, 3, 4}));
 

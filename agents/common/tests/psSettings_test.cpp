@@ -11,15 +11,18 @@
 
 namespace {
 
-std::string makeTempDir()
-{
+std::string makeTempDir() {
     char tmpl[] = "/tmp/pssettingsXXXXXX";
     return mkdtemp(tmpl);
 }
 
-TEST(PsGetEnvVariable, ValueMustBeShorterThanSize)
-{
-    struct Case { const char *value; short size; int rc; const char *out; } cases[] = {
+TEST(PsGetEnvVariable, ValueMustBeShorterThanSize) {
+    struct Case {
+        const char *value;
+        short size;
+        int rc;
+        const char *out;
+    } cases[] = {
         {"1234567", 8, 1, "1234567"},
         {"12345678", 8, 0, ""},
         {"", 8, 0, ""},
@@ -41,8 +44,7 @@ TEST(PsGetEnvVariable, ValueMustBeShorterThanSize)
     EXPECT_STREQ("untouched", keep);
 }
 
-TEST(PsApiPaths, EnvironmentOrDefaults)
-{
+TEST(PsApiPaths, EnvironmentOrDefaults) {
     char out[1024];
     setenv("ZPMI_DIR", "/a/b", 1);
     ASSERT_EQ(0, psGetQARNAPIDir(out, sizeof out));
@@ -71,8 +73,7 @@ TEST(PsApiPaths, EnvironmentOrDefaults)
     EXPECT_EQ(std::string(QELO_INSTALL_DIR) + "/qelo.opt", out);
 }
 
-TEST(PsCreateDirectory, CreatesParentsButNotTheLeaf)
-{
+TEST(PsCreateDirectory, CreatesParentsButNotTheLeaf) {
     std::string base = makeTempDir();
     std::string path = base + "/a/b/c/file";
     ASSERT_EQ(0, psCreateDirectory(path.c_str()));
@@ -91,8 +92,7 @@ TEST(PsCreateDirectory, CreatesParentsButNotTheLeaf)
     EXPECT_EQ(PS_RC_DIR_TOO_LONG, psCreateDirectory(longPath.c_str()));
 }
 
-TEST(PsFileHelpers, FileTestDiskSpaceAndByteOrder)
-{
+TEST(PsFileHelpers, FileTestDiskSpaceAndByteOrder) {
     std::string base = makeTempDir();
     int isFile = 7;
     EXPECT_EQ(0, psIsAFile(base.c_str(), isFile));

@@ -14,14 +14,12 @@ namespace {
 
 class AgentTraceFile : public AgentTraceFixture {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         AgentTraceFixture::SetUp();
         base_ = path("agent.trc");
     }
     // Header of a wrapped file up to its data, for the given maximum.
-    static std::string headerTail(unsigned maxMb)
-    {
+    static std::string headerTail(unsigned maxMb) {
         char buf[256];
         snprintf(buf, sizeof buf, "%-10u ZEQ Vaultrix 7.1.3.0 DEVBUILD Build date: %s\n\n", maxMb,
                  trBuildDate());
@@ -30,21 +28,19 @@ protected:
     std::string base_;
 };
 
-std::vector<std::string> linesOf(const std::string &text)
-{
+std::vector<std::string> linesOf(const std::string &text) {
     std::vector<std::string> out;
     std::istringstream in(text);
-    for (std::string l; std::getline(in, l);)
-        out.push_back(l);
+    for (std::string l; std::getline(in, l);) out.push_back(l);
     return out;
 }
 
 // Timestamp, "[%.6u] " process id, "[%u] " thread id, then ": ".
-const char kLinePrefix[] = "[0-9]{2}/[0-9]{2}/[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{3} "
-                           "\\[[0-9]{6,}\\] \\[[0-9]+\\] : ";
+const char kLinePrefix[] =
+    "[0-9]{2}/[0-9]{2}/[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{3} "
+    "\\[[0-9]{6,}\\] \\[[0-9]+\\] : ";
 
-TEST_F(AgentTraceFile, WrappedSegmentsMatchTheFileLayout)
-{
+TEST_F(AgentTraceFile, WrappedSegmentsMatchTheFileLayout) {
     const std::string pad(1000, '.');
     unsigned stmtLine = 0;
     {
@@ -84,9 +80,11 @@ TEST_F(AgentTraceFile, WrappedSegmentsMatchTheFileLayout)
 
     std::vector<std::string> lines = linesOf(one.substr(dataStart + 21, handOver - dataStart - 21));
     ASSERT_GE(lines.size(), 7u);
-    EXPECT_TRUE(fullMatch(lines[0], std::string(kLinePrefix) + "Tracing to file: " + base_ + "\\.1"))
+    EXPECT_TRUE(
+        fullMatch(lines[0], std::string(kLinePrefix) + "Tracing to file: " + base_ + "\\.1"))
         << lines[0];
-    EXPECT_TRUE(fullMatch(lines[1], std::string(kLinePrefix) + "Tracefile maximum length set to 2 MB\\."))
+    EXPECT_TRUE(
+        fullMatch(lines[1], std::string(kLinePrefix) + "Tracefile maximum length set to 2 MB\\."))
         << lines[1];
     EXPECT_TRUE(fullMatch(lines[2], std::string(kLinePrefix) + "-{64}")) << lines[2];
     EXPECT_TRUE(fullMatch(lines[3], ".* - Trace begun\\.")) << lines[3];
@@ -106,12 +104,12 @@ TEST_F(AgentTraceFile, WrappedSegmentsMatchTheFileLayout)
     snprintf(stmt, sizeof stmt, "%-20s\\(%4u\\): line 001100 ", "trace_file_test.cpp", stmtLine);
     std::vector<std::string> last = linesOf(two.substr(dataStart + 33, closedAt - dataStart - 33));
     ASSERT_FALSE(last.empty());
-    EXPECT_TRUE(fullMatch(last.back(), std::string(kLinePrefix) + stmt + "\\.{1000}")) << last.back();
+    EXPECT_TRUE(fullMatch(last.back(), std::string(kLinePrefix) + stmt + "\\.{1000}"))
+        << last.back();
     EXPECT_EQ((one + two).find("class not enabled"), std::string::npos);
 }
 
-TEST_F(AgentTraceFile, PlainFileHeaderPrefixesAndThreadBanner)
-{
+TEST_F(AgentTraceFile, PlainFileHeaderPrefixesAndThreadBanner) {
     unsigned mainLine = 0, workerLine = 0;
     unsigned worker = 0;
     {
@@ -128,18 +126,22 @@ TEST_F(AgentTraceFile, PlainFileHeaderPrefixesAndThreadBanner)
         t.join();
     }
     const std::string text = readFile(base_);
-    const std::string head = std::string("RVK Trace   ZEQ Vaultrix 7.1.3.0 DEVBUILD\nBuild Date: ") +
-                             trBuildDate() + "\nBEGINNING NEW TRACE\n\n";
+    const std::string head =
+        std::string("RVK Trace   ZEQ Vaultrix 7.1.3.0 DEVBUILD\nBuild Date: ") + trBuildDate() +
+        "\nBEGINNING NEW TRACE\n\n";
     ASSERT_EQ(text.compare(0, head.size(), head), 0) << text;
 
     // The first enable (PID) switched the timestamp and the source prefix on.
     std::vector<std::string> lines = linesOf(text.substr(head.size()));
     ASSERT_GE(lines.size(), 8u);
-    EXPECT_TRUE(fullMatch(lines[0], std::string(kLinePrefix) + "Tracing to file: " + base_)) << lines[0];
-    EXPECT_TRUE(fullMatch(lines[1], std::string(kLinePrefix) + "Tracefile maximum length set to 0 MB\\."))
+    EXPECT_TRUE(fullMatch(lines[0], std::string(kLinePrefix) + "Tracing to file: " + base_))
+        << lines[0];
+    EXPECT_TRUE(
+        fullMatch(lines[1], std::string(kLinePrefix) + "Tracefile maximum length set to 0 MB\\."))
         << lines[1];
     char stmt[96];
-    snprintf(stmt, sizeof stmt, "%-20s\\(%4u\\):  sbtinit2: Enter", "trace_file_test.cpp", mainLine);
+    snprintf(stmt, sizeof stmt, "%-20s\\(%4u\\):  sbtinit2: Enter", "trace_file_test.cpp",
+             mainLine);
     EXPECT_TRUE(fullMatch(lines[4], std::string(kLinePrefix) + stmt)) << lines[4];
     // Another thread's first line comes after the banner, with its own id.
     char banner[128];
@@ -148,7 +150,8 @@ TEST_F(AgentTraceFile, PlainFileHeaderPrefixesAndThreadBanner)
     EXPECT_EQ(lines[6], banner);
     snprintf(stmt, sizeof stmt, "\\[%u\\] : %-20s\\(%4u\\): worker", worker, "trace_file_test.cpp",
              workerLine);
-    EXPECT_TRUE(fullMatch(lines[7], "[0-9/]+ [0-9:]+\\.[0-9]{3} \\[[0-9]{6,}\\] " + std::string(stmt)))
+    EXPECT_TRUE(
+        fullMatch(lines[7], "[0-9/]+ [0-9:]+\\.[0-9]{3} \\[[0-9]{6,}\\] " + std::string(stmt)))
         << lines[7];
 }
 

@@ -16,8 +16,7 @@ namespace {
 
 class AgentTrace : public AgentTraceFixture {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         AgentTraceFixture::SetUp();
         file_ = path("agent.trc");
     }
@@ -25,8 +24,7 @@ protected:
     std::string file_;
 };
 
-TEST_F(AgentTrace, BeginEnablesPidAndTidThenOpens)
-{
+TEST_F(AgentTrace, BeginEnablesPidAndTidThenOpens) {
     {
         QELCTrace trace;
         EXPECT_EQ(trace.creationCode(), 0u);
@@ -51,8 +49,7 @@ TEST_F(AgentTrace, BeginEnablesPidAndTidThenOpens)
     EXPECT_NE(text.find(pid), std::string::npos) << "PID prefix";
 }
 
-TEST_F(AgentTrace, BannerWhenAsked)
-{
+TEST_F(AgentTrace, BannerWhenAsked) {
     QELCTrace trace;
     ASSERT_EQ(trace.trBegin(file_.c_str(), 1), 0u);
     trClose(0);
@@ -60,24 +57,23 @@ TEST_F(AgentTrace, BannerWhenAsked)
     EXPECT_NE(text.find("       Application Client :   QEL Oracle SUN\n"
                         "              QEL Version :   7.1.3.0\n"
                         "        Base Code Version :   Version 7, Release 1, Level3.0 DEVBUILD\n"),
-              std::string::npos) << text;
+              std::string::npos)
+        << text;
 }
 
-TEST_F(AgentTrace, OpenFailureCode)
-{
+TEST_F(AgentTrace, OpenFailureCode) {
     QELCTrace trace;
     testing::internal::CaptureStdout();
     EXPECT_EQ(trace.trBegin((dir_ + "/missing/dir/x.trc").c_str(), 0), 426u);
     testing::internal::GetCapturedStdout();
 }
 
-TEST_F(AgentTrace, StatementPrefixForms)
-{
+TEST_F(AgentTrace, StatementPrefixForms) {
     struct Case {
         const char *label;
         const char *file;
-        unsigned    line;
-        bool        prefix;
+        unsigned line;
+        bool prefix;
         const char *expect;
     };
     const std::vector<Case> cases = {
@@ -103,13 +99,11 @@ TEST_F(AgentTrace, StatementPrefixForms)
     ASSERT_NE(pos, std::string::npos);
     std::string body = text.substr(pos + 21);
     std::string expected;
-    for (const auto &c : cases)
-        expected += c.expect;
+    for (const auto &c : cases) expected += c.expect;
     EXPECT_EQ(body, expected);
 }
 
-TEST_F(AgentTrace, LongTextIsCutAndErrnoKept)
-{
+TEST_F(AgentTrace, LongTextIsCutAndErrnoKept) {
     QELCTrace trace;
     ASSERT_EQ(trEnable("-TIMESTAMP", 1), 0);
     ASSERT_EQ(::trBegin(file_.c_str(), 0), 0);
@@ -126,8 +120,7 @@ TEST_F(AgentTrace, LongTextIsCutAndErrnoKept)
     EXPECT_EQ(text.size() - start, 5181u);
 }
 
-TEST_F(AgentTrace, TestFlagsAgainstTheAgentTable)
-{
+TEST_F(AgentTrace, TestFlagsAgainstTheAgentTable) {
     QELCTrace trace;
     EXPECT_EQ(trace.trTestEnable("BUFFERORACLEDATA:4 ORACLEDELAY:\"a b\""), 0);
     EXPECT_EQ(TEST_BUFFERORACLEDATA.set, 1);
@@ -136,8 +129,7 @@ TEST_F(AgentTrace, TestFlagsAgainstTheAgentTable)
     EXPECT_EQ(trace.trTestEnable("CRC"), -1) << "base names are not in the agent table";
 }
 
-TEST_F(AgentTrace, NullString)
-{
+TEST_F(AgentTrace, NullString) {
     EXPECT_STREQ(getNullString(static_cast<const char *>(nullptr)), "<NULL>");
     EXPECT_STREQ(getNullString(static_cast<const wchar_t *>(nullptr)), L"<NULL>");
 }

@@ -10,19 +10,18 @@
 
 namespace {
 
-
-TEST(AgentTraceTables, ClassRowsInOrderWithSharedBaseFlags)
-{
+TEST(AgentTraceTables, ClassRowsInOrderWithSharedBaseFlags) {
     auto rows = rowsOf(qelTrcClassTable);
     ASSERT_EQ(rows.size(), 41u);
     EXPECT_EQ(qelTrcClassTable[41].flag, nullptr);
     const std::vector<std::string> expected = {
-        "API", "API_DETAIL", "BUFFRING", "CMD", "CONFIG", "DETAILED", "KRLQV6",
-        "KRLQV6_DETAIL", "ENG", "ERI", "ERROR", "EVENT", "EWSDETAIL", "FILEOPS",
-        "GENERAL", "GUI", "LINKEDLIST", "MAPIDETAIL", "MBHISTORY", "MEM", "MUTEX",
-        "NLS", "ORCBUFF", "ORCLEVEL0", "ORCLEVEL1", "ORCLEVEL2", "PARSE", "PCM",
-        "PERFORMANCE", "PID", "PREFIX", "PROXY0", "PROXY1", "PROXY2",
-        "SORTLINKEDLIST", "SQLAPI", "QELAPI", "THREAD", "TID", "TIMESTAMP", "TRACE"};
+        "API",       "API_DETAIL",    "BUFFRING", "CMD",       "CONFIG",         "DETAILED",
+        "KRLQV6",    "KRLQV6_DETAIL", "ENG",      "ERI",       "ERROR",          "EVENT",
+        "EWSDETAIL", "FILEOPS",       "GENERAL",  "GUI",       "LINKEDLIST",     "MAPIDETAIL",
+        "MBHISTORY", "MEM",           "MUTEX",    "NLS",       "ORCBUFF",        "ORCLEVEL0",
+        "ORCLEVEL1", "ORCLEVEL2",     "PARSE",    "PCM",       "PERFORMANCE",    "PID",
+        "PREFIX",    "PROXY0",        "PROXY1",   "PROXY2",    "SORTLINKEDLIST", "SQLAPI",
+        "QELAPI",    "THREAD",        "TID",      "TIMESTAMP", "TRACE"};
     std::set<const unsigned char *> flags;
     for (size_t i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(rows[i]->name, expected[i]) << i;
@@ -42,8 +41,7 @@ TEST(AgentTraceTables, ClassRowsInOrderWithSharedBaseFlags)
     EXPECT_EQ(rows[30]->flag, &TR_PREFIX);
 }
 
-TEST(AgentTraceTables, AggregateMembersResolveAgainstTheAgentClasses)
-{
+TEST(AgentTraceTables, AggregateMembersResolveAgainstTheAgentClasses) {
     auto rows = rowsOf(qelAgrClassTable);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_STREQ(rows[0]->name, "ALL");
@@ -51,8 +49,7 @@ TEST(AgentTraceTables, AggregateMembersResolveAgainstTheAgentClasses)
     EXPECT_STREQ(rows[1]->members, "ALL ");
     EXPECT_STREQ(rows[2]->name, "SERVICE");
     std::set<std::string> names;
-    for (auto *r : rowsOf(qelTrcClassTable))
-        names.insert(r->name);
+    for (auto *r : rowsOf(qelTrcClassTable)) names.insert(r->name);
     for (auto *a : rows) {
         std::string m = a->members, tok;
         for (size_t i = 0; i <= m.size(); ++i) {
@@ -69,8 +66,7 @@ TEST(AgentTraceTables, AggregateMembersResolveAgainstTheAgentClasses)
     }
 }
 
-TEST(AgentTraceTables, TestFlagRows)
-{
+TEST(AgentTraceTables, TestFlagRows) {
     auto rows = rowsOf(qelClassTable);
     ASSERT_EQ(rows.size(), 9u);
     EXPECT_EQ(qelClassTable[9].flag, nullptr);

@@ -19,21 +19,22 @@
 
 enum { DS_PATH_MAX = 1024 };
 
-void psNlsGetReposName(char *out, const char * /*language*/)
-{
+void psNlsGetReposName(char *out, const char * /*language*/) {
     if (out) strcpy(out, "qelo.cat");
 }
 
-void psNlsGetDefaultReposName(char *out)
-{
+void psNlsGetDefaultReposName(char *out) {
     if (out) strcpy(out, "AMENG");
 }
 
-int psNlsIsValidReposName(const char * /*name*/) { return 1; }
-int psIsLangCfgOptDisplayed(void) { return 0; }
+int psNlsIsValidReposName(const char * /*name*/) {
+    return 1;
+}
+int psIsLangCfgOptDisplayed(void) {
+    return 0;
+}
 
-int psGetEnvVariable(const char *name, char *out, short size)
-{
+int psGetEnvVariable(const char *name, char *out, short size) {
     if (!name || !*name || !out || size <= 0) return 0;
     const char *value = getenv(name);
     out[0] = '\0';
@@ -45,56 +46,59 @@ int psGetEnvVariable(const char *name, char *out, short size)
     return 1;
 }
 
-int psIsAbsolutePathName(const char *path)
-{
+int psIsAbsolutePathName(const char *path) {
     return path && path[0] == '/';
 }
 
-int psOpen(const char *path, int mode)
-{
+int psOpen(const char *path, int mode) {
     int fd = mode == 1 ? open(path, O_RDWR | O_CREAT | O_TRUNC, 0644) : open(path, O_RDWR);
-    if (fd == -1) QEL_TRACE(TR_PCM, "psOpen( %s) failed, %s\n", (path ? path : getNullString(path)), strerror(errno));
+    if (fd == -1)
+        QEL_TRACE(TR_PCM, "psOpen( %s) failed, %s\n", (path ? path : getNullString(path)),
+                  strerror(errno));
     return fd;
 }
 
-int psRead(int fd, void *buf, unsigned length)
-{
+int psRead(int fd, void *buf, unsigned length) {
     int rc = static_cast<int>(read(fd, buf, length));
     if (rc == -1) QEL_TRACE(TR_PCM, "psRead() failed, %s\n", strerror(errno));
     return rc;
 }
 
-int psWrite(int fd, const void *buf, unsigned length)
-{
+int psWrite(int fd, const void *buf, unsigned length) {
     int rc = static_cast<int>(write(fd, buf, length));
     if (rc == -1) QEL_TRACE(TR_PCM, "psWrite() failed, %s\n", strerror(errno));
     return rc;
 }
 
-int psClose(int fd)
-{
+int psClose(int fd) {
     int rc = close(fd);
     if (rc == -1) QEL_TRACE(TR_PCM, "psClose( %d) failed, %s\n", fd, strerror(errno));
     return rc;
 }
 
-int psPipe(int fds[2])
-{
+int psPipe(int fds[2]) {
     int rc = pipe(fds);
     if (rc == -1) QEL_TRACE(TR_PCM, "psPipe(fds) failed, %s\n", strerror(errno));
     return rc;
 }
 
-void psSetTwo(unsigned char *buf, uint16_t value) { SetTwo(buf, value); }
-uint16_t psGetTwo(const unsigned char *buf) { return GetTwo(buf); }
-void psSetFour(unsigned char *buf, uint32_t value) { SetFour(buf, value); }
-uint32_t psGetFour(const unsigned char *buf) { return GetFour(buf); }
+void psSetTwo(unsigned char *buf, uint16_t value) {
+    SetTwo(buf, value);
+}
+uint16_t psGetTwo(const unsigned char *buf) {
+    return GetTwo(buf);
+}
+void psSetFour(unsigned char *buf, uint32_t value) {
+    SetFour(buf, value);
+}
+uint32_t psGetFour(const unsigned char *buf) {
+    return GetFour(buf);
+}
 
 namespace {
 
 /* out = base [+ '/' when base lacks one] [+ leaf]; 1702 when it won't fit. */
-int joinPath(char *out, int size, const char *base, bool slash, const char *leaf)
-{
+int joinPath(char *out, int size, const char *base, bool slash, const char *leaf) {
     if (!out || size <= 0) return PS_RC_PATH_TOO_LONG;
     size_t len = strlen(base);
     bool addSlash = slash && (len == 0 || base[len - 1] != '/');
@@ -105,60 +109,54 @@ int joinPath(char *out, int size, const char *base, bool slash, const char *leaf
     }
     memcpy(out, base, len);
     if (addSlash) out[len++] = '/';
-    if (leaf) strcpy(out + len, leaf);
-    else out[len] = '\0';
+    if (leaf)
+        strcpy(out + len, leaf);
+    else
+        out[len] = '\0';
     return 0;
 }
 
-int traced(const char *fn, int rc)
-{
+int traced(const char *fn, int rc) {
     QEL_TRACE(TR_GENERAL, "%s() rc = %d\n", fn, rc);
     return rc;
 }
 
 }  // namespace
 
-int psGetAgentDir(char *out, int size, int /*unused*/)
-{
+int psGetAgentDir(char *out, int size, int /*unused*/) {
     return traced("psGetAgentDir", joinPath(out, size, QELO_INSTALL_DIR, false, nullptr));
 }
 
-int psGetAgentConfig(char *out, int size)
-{
+int psGetAgentConfig(char *out, int size) {
     return traced("psGetAgentConfig", joinPath(out, size, QELO_INSTALL_DIR, true, "qelo.opt"));
 }
 
-int psGetAgentLog(char *out, int size)
-{
+int psGetAgentLog(char *out, int size) {
     return traced("psGetAgentLog", joinPath(out, size, QELO_INSTALL_DIR, false, nullptr));
 }
 
-int psGetQARNAPIDir(char *out, int size)
-{
+int psGetQARNAPIDir(char *out, int size) {
     const char *dir = getenv("ZPMI_DIR");
     int rc = dir ? joinPath(out, size, dir, true, nullptr)
                  : joinPath(out, size, QELO_ZPMI_DIR_DEFAULT, false, nullptr);
     return traced("psGetQARNAPIDir", rc);
 }
 
-int psGetQARNAPILog(char *out, int size)
-{
+int psGetQARNAPILog(char *out, int size) {
     const char *dir = getenv("ZPMI_LOG");
     int rc = dir ? joinPath(out, size, dir, true, nullptr)
                  : joinPath(out, size, QELO_INSTALL_DIR, false, nullptr);
     return traced("psGetQARNAPILog", rc);
 }
 
-int psGetQARNAPIConfig(char *out, int size)
-{
+int psGetQARNAPIConfig(char *out, int size) {
     const char *cfg = getenv("ZPMI_CONFIG");
     int rc = cfg ? joinPath(out, size, cfg, false, nullptr)
                  : joinPath(out, size, QELO_INSTALL_DIR, true, "zpm.opt");
     return traced("psGetQARNAPIConfig", rc);
 }
 
-int psCreateDirectory(const char *path)
-{
+int psCreateDirectory(const char *path) {
     if (!path || path[0] != '/') {
         QEL_TRACE(TR_FILEOPS, "Invalid full path name: %s\n", (path ? path : getNullString(path)));
         return PS_RC_INVALID_PATH;
@@ -166,7 +164,8 @@ int psCreateDirectory(const char *path)
     const char *last = strrchr(path, '/');
     size_t dirLen = static_cast<size_t>(last - path);
     if (dirLen >= DS_PATH_MAX) {
-        QEL_TRACE(TR_FILEOPS, "The directory path: %s is too long.\n   DS_PATH_MAX=%d\n", path, DS_PATH_MAX);
+        QEL_TRACE(TR_FILEOPS, "The directory path: %s is too long.\n   DS_PATH_MAX=%d\n", path,
+                  DS_PATH_MAX);
         return PS_RC_DIR_TOO_LONG;
     }
     char part[DS_PATH_MAX];
@@ -177,12 +176,16 @@ int psCreateDirectory(const char *path)
         struct stat st;
         if (stat(part, &st) != 0) {
             if (errno != ENOENT) {
-                QEL_TRACE(TR_FILEOPS, "Unable to check the directory: %s\n   errno=%d from stat()\n", part, errno);
+                QEL_TRACE(TR_FILEOPS,
+                          "Unable to check the directory: %s\n   errno=%d from stat()\n", part,
+                          errno);
                 return PS_RC_CHECK_FAILED;
             }
             QEL_TRACE(TR_FILEOPS, "Creating directory: %s\n", part);
             if (mkdir(part, 0775) != 0) {
-                QEL_TRACE(TR_FILEOPS, "Could not create the directory: %s\n   errno=%d from mkdir()\n", part, errno);
+                QEL_TRACE(TR_FILEOPS,
+                          "Could not create the directory: %s\n   errno=%d from mkdir()\n", part,
+                          errno);
                 return PS_RC_MKDIR_FAILED;
             }
         } else if (!S_ISDIR(st.st_mode)) {
@@ -193,8 +196,7 @@ int psCreateDirectory(const char *path)
     return 0;
 }
 
-int psGetDiskSpaceInfo(const char *path, uint64_t &freeBytes, uint64_t &totalBytes)
-{
+int psGetDiskSpaceInfo(const char *path, uint64_t &freeBytes, uint64_t &totalBytes) {
     freeBytes = totalBytes = 0;
     const char *last = path ? strrchr(path, '/') : nullptr;
     if (!last) return PS_RC_CHECK_FAILED;
@@ -211,20 +213,17 @@ int psGetDiskSpaceInfo(const char *path, uint64_t &freeBytes, uint64_t &totalByt
     return 0;
 }
 
-int psGetFreeDiskBytes(const char *path, uint64_t &freeBytes)
-{
+int psGetFreeDiskBytes(const char *path, uint64_t &freeBytes) {
     uint64_t total;
     return psGetDiskSpaceInfo(path, freeBytes, total);
 }
 
-int psGetDiskSize(const char *path, uint64_t &totalBytes)
-{
+int psGetDiskSize(const char *path, uint64_t &totalBytes) {
     uint64_t freeBytes;
     return psGetDiskSpaceInfo(path, freeBytes, totalBytes);
 }
 
-int psIsAFile(const char *path, int &isFile)
-{
+int psIsAFile(const char *path, int &isFile) {
     isFile = 0;
     struct stat st;
     if (path && stat(path, &st) == 0) {
@@ -232,12 +231,12 @@ int psIsAFile(const char *path, int &isFile)
         return 0;
     }
     if (path && errno == ENOENT) return 0;
-    QEL_TRACE(TR_FILEOPS, "Unable to check the path: %s\n   errno=%d from stat()\n", (path ? path : getNullString(path)), errno);
+    QEL_TRACE(TR_FILEOPS, "Unable to check the path: %s\n   errno=%d from stat()\n",
+              (path ? path : getNullString(path)), errno);
     return PS_RC_CHECK_FAILED;
 }
 
-int psThreadSetAttr(ThreadCreate *request)
-{
+int psThreadSetAttr(ThreadCreate *request) {
     if (!request || !request->attr) return EINVAL;
     int rc = pthread_attr_init(request->attr);
     if (rc == 0) rc = pthread_attr_setdetachstate(request->attr, PTHREAD_CREATE_JOINABLE);

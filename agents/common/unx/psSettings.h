@@ -11,19 +11,19 @@
 struct ThreadCreate;
 
 enum {
-    PS_RC_PATH_TOO_LONG   = 1702,  /* a path result would not fit */
-    PS_RC_DISK_INFO       = 401,   /* statvfs failed */
-    PS_RC_MKDIR_FAILED    = 403,
-    PS_RC_DIR_TOO_LONG    = 404,
-    PS_RC_CHECK_FAILED    = 419,
-    PS_RC_INVALID_PATH    = 424
+    PS_RC_PATH_TOO_LONG = 1702, /* a path result would not fit */
+    PS_RC_DISK_INFO = 401,      /* statvfs failed */
+    PS_RC_MKDIR_FAILED = 403,
+    PS_RC_DIR_TOO_LONG = 404,
+    PS_RC_CHECK_FAILED = 419,
+    PS_RC_INVALID_PATH = 424
 };
 
 /* out = "qelo.cat" (the language is not used). out needs 9 bytes. */
 void psNlsGetReposName(char *out, const char *language);
-void psNlsGetDefaultReposName(char *out);  /* "AMENG" */
-int  psNlsIsValidReposName(const char *name);  /* always 1 */
-int  psIsLangCfgOptDisplayed(void);            /* always 0 */
+void psNlsGetDefaultReposName(char *out);    /* "AMENG" */
+int psNlsIsValidReposName(const char *name); /* always 1 */
+int psIsLangCfgOptDisplayed(void);           /* always 0 */
 
 /* 1 and out = value when the variable is set, not empty and shorter than
  * size characters; otherwise 0 and out = "". out is left alone when name
@@ -41,17 +41,17 @@ int psWrite(int fd, const void *buf, unsigned length);
 int psClose(int fd);
 int psPipe(int fds[2]);
 
-void     psSetTwo(unsigned char *buf, uint16_t value);
+void psSetTwo(unsigned char *buf, uint16_t value);
 uint16_t psGetTwo(const unsigned char *buf);
-void     psSetFour(unsigned char *buf, uint32_t value);
+void psSetFour(unsigned char *buf, uint32_t value);
 uint32_t psGetFour(const unsigned char *buf);
 
 /* Paths: 0, or 1702 when the result would not fit in size bytes. */
-int psGetQARNAPIDir(char *out, int size);     /* $ZPMI_DIR/ or the API default */
-int psGetQARNAPILog(char *out, int size);     /* $ZPMI_LOG/ or the agent dir */
-int psGetQARNAPIConfig(char *out, int size);  /* $ZPMI_CONFIG or <agent>/zpm.opt */
+int psGetQARNAPIDir(char *out, int size);    /* $ZPMI_DIR/ or the API default */
+int psGetQARNAPILog(char *out, int size);    /* $ZPMI_LOG/ or the agent dir */
+int psGetQARNAPIConfig(char *out, int size); /* $ZPMI_CONFIG or <agent>/zpm.opt */
 int psGetAgentDir(char *out, int size, int unused);
-int psGetAgentConfig(char *out, int size);    /* <agent>/qelo.opt */
+int psGetAgentConfig(char *out, int size); /* <agent>/qelo.opt */
 int psGetAgentLog(char *out, int size);
 
 /* Creates every directory above the file the path names (0775). */

@@ -23,46 +23,47 @@ const char kAppName[] = "QEL Oracle SUN";
 const char kPlatform[] = "64bit";
 
 void apiTexts(unsigned int handle, short rc, char *engText, char *locText) {
-  qeloApiRcText(handle, rc, engText, 1025);
-  qeloApiRcTextPlain(handle, rc, locText, 1025);
+    qeloApiRcText(handle, rc, engText, 1025);
+    qeloApiRcTextPlain(handle, rc, locText, 1025);
 }
 
 }  // namespace
 
 CEventLog::CEventLog(const char *callerName) {
-  snprintf(callerName_, sizeof callerName_, "%s", callerName ? callerName : "");
-  nodeName_[0] = '\0';
+    snprintf(callerName_, sizeof callerName_, "%s", callerName ? callerName : "");
+    nodeName_[0] = '\0';
 }
 
 CEventLog::~CEventLog() {
-  logQueuedMsgs();
-  queue_.freeAll();
+    logQueuedMsgs();
+    queue_.freeAll();
 }
 
 void CEventLog::initNodeName(const char *nodeName) {
-  snprintf(nodeName_, sizeof nodeName_, "%s", nodeName ? nodeName : "");
+    snprintf(nodeName_, sizeof nodeName_, "%s", nodeName ? nodeName : "");
 }
 
 short CEventLog::send(unsigned int handle, unsigned int logType, unsigned int severity,
                       const char *text, bool withAppInfo) {
-  zpmLogExIn_t in;
-  zpmLogExOut_t out;
-  memset(&in, 0, sizeof in);
-  memset(&out, 0, sizeof out);
-  in.stVersion = zpmLogExInVersion;
-  in.severity = severity;
-  snprintf(in.appMsgID, sizeof in.appMsgID, "%s", kAppMsgId);
-  in.logType = logType;
-  in.message = const_cast<char *>(text);
-  if (withAppInfo) {
-    snprintf(in.appName, sizeof in.appName, "%s", kAppName);
-    snprintf(in.osPlatform, sizeof in.osPlatform, "%s", kPlatform);
-    snprintf(in.appVersion, sizeof in.appVersion, "%d.%d.%d.%d", 7, 1, 3, 0);
-  }
-  out.stVersion = zpmLogExOutVersion;
-  short rc = gZpmApiObjP->dzpmLogEventEx(ZpmApiStatusObjP, handle, &in, &out);
-  QEL_TRACE(TR_ORCLEVEL2, " %s: event log type %u, rc = %d: %s\n", callerName_, logType, rc, text);
-  return rc;
+    zpmLogExIn_t in;
+    zpmLogExOut_t out;
+    memset(&in, 0, sizeof in);
+    memset(&out, 0, sizeof out);
+    in.stVersion = zpmLogExInVersion;
+    in.severity = severity;
+    snprintf(in.appMsgID, sizeof in.appMsgID, "%s", kAppMsgId);
+    in.logType = logType;
+    in.message = const_cast<char *>(text);
+    if (withAppInfo) {
+        snprintf(in.appName, sizeof in.appName, "%s", kAppName);
+        snprintf(in.osPlatform, sizeof in.osPlatform, "%s", kPlatform);
+        snprintf(in.appVersion, sizeof in.appVersion, "%d.%d.%d.%d", 7, 1, 3, 0);
+    }
+    out.stVersion = zpmLogExOutVersion;
+    short rc = gZpmApiObjP->dzpmLogEventEx(ZpmApiStatusObjP, handle, &in, &out);
+    QEL_TRACE(TR_ORCLEVEL2, " %s: event log type %u, rc = %d: %s\n", callerName_, logType, rc,
+              text);
+    return rc;
 }
 
 // The forms sent: "QEL for Oracle: (pid): =>(node) text" for catalogue
@@ -75,94 +76,95 @@ short CEventLog::send(unsigned int handle, unsigned int logType, unsigned int se
 short CEventLog::sendPair(unsigned int handle, unsigned int logType, unsigned int severity,
                           bool apiForm, const char *locText, const char *engText,
                           bool withAppInfo) {
-  const int pid = (int)psqeloGetID();
-  char buf[2200];
-  short rc = 0;
-  if (logType != logServer) {
-    snprintf(buf, sizeof buf, apiForm ? QELO_API_FORM : QELO_CAT_FORM, pid, nodeName_, locText);
-    rc = send(handle, logLocal, severity, buf, withAppInfo);
-  }
-  if (logType != logLocal) {
-    snprintf(buf, sizeof buf, apiForm ? QELO_API_FORM : QELO_CAT_FORM, pid, nodeName_, engText);
-    rc = send(handle, logServer, severity, buf, withAppInfo);
-  }
-  return rc;
+    const int pid = (int)psqeloGetID();
+    char buf[2200];
+    short rc = 0;
+    if (logType != logServer) {
+        snprintf(buf, sizeof buf, apiForm ? QELO_API_FORM : QELO_CAT_FORM, pid, nodeName_, locText);
+        rc = send(handle, logLocal, severity, buf, withAppInfo);
+    }
+    if (logType != logLocal) {
+        snprintf(buf, sizeof buf, apiForm ? QELO_API_FORM : QELO_CAT_FORM, pid, nodeName_, engText);
+        rc = send(handle, logServer, severity, buf, withAppInfo);
+    }
+    return rc;
 }
 
 void CEventLog::logOrcMsg(unsigned int handle, unsigned int logType, unsigned int severity,
                           int msgNum, ...) {
-  if (msgNum == kRefusedMsg) return;
-  if (handle == 0) logType = logLocal;
-  char *loc = nullptr, *eng = nullptr;
-  va_list ap;
-  if (logType != logServer) {
-    va_start(ap, msgNum);
-    nlvsprintf(loc, msgNum, ap);
-    va_end(ap);
-  }
-  if (logType != logLocal) {
-    va_start(ap, msgNum);
-    nlEngvsprintf(eng, msgNum, ap);
-    va_end(ap);
-  }
-  sendPair(handle, logType, severity, false, loc ? loc : "", eng ? eng : "", true);
-  free(loc);
-  free(eng);
+    if (msgNum == kRefusedMsg) return;
+    if (handle == 0) logType = logLocal;
+    char *loc = nullptr, *eng = nullptr;
+    va_list ap;
+    if (logType != logServer) {
+        va_start(ap, msgNum);
+        nlvsprintf(loc, msgNum, ap);
+        va_end(ap);
+    }
+    if (logType != logLocal) {
+        va_start(ap, msgNum);
+        nlEngvsprintf(eng, msgNum, ap);
+        va_end(ap);
+    }
+    sendPair(handle, logType, severity, false, loc ? loc : "", eng ? eng : "", true);
+    free(loc);
+    free(eng);
 }
 
 void CEventLog::queueOrcMsg(unsigned int handle, unsigned int logType, unsigned int severity,
                             int msgNum, ...) {
-  if (msgNum == kRefusedMsg) return;
-  logMsgInfo_t rec;
-  memset(&rec, 0, sizeof rec);
-  rec.handle = handle;
-  rec.logType = logType;
-  rec.severity = severity;
-  char *text = nullptr;
-  va_list ap;
-  if (logType != logServer) {
-    va_start(ap, msgNum);
-    nlvsprintf(text, msgNum, ap);
-    va_end(ap);
-    snprintf(rec.locText, sizeof rec.locText, "%s", text ? text : "");
-    free(text);
-    text = nullptr;
-  }
-  if (logType != logLocal) {
-    va_start(ap, msgNum);
-    nlEngvsprintf(text, msgNum, ap);
-    va_end(ap);
-    snprintf(rec.engText, sizeof rec.engText, "%s", text ? text : "");
-    free(text);
-  }
-  queue_.addTail(rec);
+    if (msgNum == kRefusedMsg) return;
+    logMsgInfo_t rec;
+    memset(&rec, 0, sizeof rec);
+    rec.handle = handle;
+    rec.logType = logType;
+    rec.severity = severity;
+    char *text = nullptr;
+    va_list ap;
+    if (logType != logServer) {
+        va_start(ap, msgNum);
+        nlvsprintf(text, msgNum, ap);
+        va_end(ap);
+        snprintf(rec.locText, sizeof rec.locText, "%s", text ? text : "");
+        free(text);
+        text = nullptr;
+    }
+    if (logType != logLocal) {
+        va_start(ap, msgNum);
+        nlEngvsprintf(text, msgNum, ap);
+        va_end(ap);
+        snprintf(rec.engText, sizeof rec.engText, "%s", text ? text : "");
+        free(text);
+    }
+    queue_.addTail(rec);
 }
 
 void CEventLog::logApiMsg(unsigned int handle, unsigned int logType, unsigned int severity,
                           short rc) {
-  char eng[1025], loc[1025];
-  apiTexts(handle, rc, eng, loc);
-  if (handle == 0) logType = logLocal;
-  sendPair(handle, logType, severity, true, loc, eng, true);
+    char eng[1025], loc[1025];
+    apiTexts(handle, rc, eng, loc);
+    if (handle == 0) logType = logLocal;
+    sendPair(handle, logType, severity, true, loc, eng, true);
 }
 
 void CEventLog::queueApiMsg(unsigned int handle, unsigned int logType, unsigned int severity,
                             short rc) {
-  logMsgInfo_t rec;
-  memset(&rec, 0, sizeof rec);
-  rec.handle = handle;
-  rec.logType = logType;
-  rec.severity = severity;
-  apiTexts(handle, rc, rec.engText, rec.locText);
-  queue_.addTail(rec);
+    logMsgInfo_t rec;
+    memset(&rec, 0, sizeof rec);
+    rec.handle = handle;
+    rec.logType = logType;
+    rec.severity = severity;
+    apiTexts(handle, rc, rec.engText, rec.locText);
+    queue_.addTail(rec);
 }
 
 void CEventLog::logQueuedMsgs() {
-  for (logMsgInfo_t *rec = queue_.getFirst(); rec;) {
-    unsigned int type = rec->handle == 0 ? (unsigned int)logLocal : rec->logType;
-    short rc = sendPair(rec->handle, type, rec->severity, false, rec->locText, rec->engText, false);
-    // A refusal ends the sending; what is left is freed unsent.
-    if (rc == kRefusedMsg) break;
-    rec = queue_.remove(rec);
-  }
+    for (logMsgInfo_t *rec = queue_.getFirst(); rec;) {
+        unsigned int type = rec->handle == 0 ? (unsigned int)logLocal : rec->logType;
+        short rc =
+            sendPair(rec->handle, type, rec->severity, false, rec->locText, rec->engText, false);
+        // A refusal ends the sending; what is left is freed unsent.
+        if (rc == kRefusedMsg) break;
+        rec = queue_.remove(rec);
+    }
 }

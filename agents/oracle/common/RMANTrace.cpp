@@ -1,8 +1,8 @@
 /*
  * RMANTrace.cpp - writer of the SBT trace file named by RMAN.
  */
-#include "agents/oracle/common/qeloText.h"
 #include "agents/oracle/common/RMANTrace.h"
+#include "agents/oracle/common/qeloText.h"
 
 #include <ctype.h>
 #include <stdarg.h>
@@ -14,7 +14,7 @@
 #include "agents/oracle/common/qeloLock.h"
 #include "common/thrd/pkMutex.h"
 
-RMANTrace* rmanTrcClass = nullptr;
+RMANTrace *rmanTrcClass = nullptr;
 
 namespace {
 
@@ -23,11 +23,13 @@ const int kGrowSlots = 3;
 const size_t kBodyMax = 4095;
 const char kLostHdr[] = "(Lost Message Hdr) ";
 
-uint64_t selfId() { return static_cast<uint64_t>(pthread_self()); }
+uint64_t selfId() {
+    return static_cast<uint64_t>(pthread_self());
+}
 
-const char* baseName(const char* path) {
+const char *baseName(const char *path) {
     if (path == nullptr) return "";
-    const char* s = strrchr(path, '/');
+    const char *s = strrchr(path, '/');
     return s ? s + 1 : path;
 }
 
@@ -35,11 +37,16 @@ bool printableByte(unsigned char c) {
     return isalnum(c) || ispunct(c) || c == ' ';
 }
 
-} // namespace
+}  // namespace
 
 RMANTrace::RMANTrace()
-    : flagRef(classFlags), enabled(0), classFlags{0, 0, 0}, nSlots(0), bannerWritten(0),
-      nameSet(0), slots(nullptr) {
+    : flagRef(classFlags),
+      enabled(0),
+      classFlags{0, 0, 0},
+      nSlots(0),
+      bannerWritten(0),
+      nameSet(0),
+      slots(nullptr) {
     psMutexInit(&fileLock);
     psMutexInit(&hdrLock);
 }
@@ -56,8 +63,8 @@ RMANTrace::~RMANTrace() {
     psMutexDestroy(&fileLock);
 }
 
-uint32_t RMANTrace::trBegin(const char* name) {
-    if (nameSet) { // a later name does not rename the file
+uint32_t RMANTrace::trBegin(const char *name) {
+    if (nameSet) {  // a later name does not rename the file
         enabled = 1;
         return 0;
     }
@@ -66,7 +73,7 @@ uint32_t RMANTrace::trBegin(const char* name) {
         enabled = 1;
         return 0;
     }
-    Slot* s = static_cast<Slot*>(calloc(kFirstSlots, sizeof(Slot)));
+    Slot *s = static_cast<Slot *>(calloc(kFirstSlots, sizeof(Slot)));
     if (s == nullptr) return 102;
     fileName = name;
     {
@@ -84,13 +91,13 @@ int RMANTrace::trEnable(int cls, int on) {
     return 0;
 }
 
-FILE* RMANTrace::trOpenFile(const char* name, bool unbuffered) {
-    FILE* fp = fopen(name, "a");
+FILE *RMANTrace::trOpenFile(const char *name, bool unbuffered) {
+    FILE *fp = fopen(name, "a");
     if (fp != nullptr && unbuffered) setvbuf(fp, nullptr, _IONBF, 0);
     return fp;
 }
 
-void RMANTrace::trCloseFile(FILE* fp) {
+void RMANTrace::trCloseFile(FILE *fp) {
     if (fp == nullptr) return;
     fflush(fp);
     fclose(fp);
@@ -100,8 +107,8 @@ void RMANTrace::trPrintFileHdr() {
     if (!nameSet) return;
     QeloLock l(&fileLock);
     if (bannerWritten) return;
-    FILE* fp = trOpenFile(fileName.c_str(), true);
-    if (fp == nullptr) return; // tried again before the next header
+    FILE *fp = trOpenFile(fileName.c_str(), true);
+    if (fp == nullptr) return;  // tried again before the next header
     fprintf(fp,
             "===========================================================\n"
             "Tracing started for:\n"
@@ -114,17 +121,17 @@ void RMANTrace::trPrintFileHdr() {
     bannerWritten = 1;
 }
 
-void RMANTrace::trPrintHdr(const char* srcFile, unsigned line) {
-    if (!nameSet) return; // nothing is written without a file: skip the formatting too
+void RMANTrace::trPrintHdr(const char *srcFile, unsigned line) {
+    if (!nameSet) return;  // nothing is written without a file: skip the formatting too
     if (!bannerWritten) trPrintFileHdr();
     time_t now = time(nullptr);
     struct tm tmv;
     localtime_r(&now, &tmv);
     char hdr[100];
     // Same output as "%0.2d/%02.2d/%04.4d ..." for these non-negative fields.
-    snprintf(hdr, sizeof hdr, "SBT-%u %02d/%02d/%04d %02d:%02d:%02d %s(%u):",
-             psqeloGetID(), tmv.tm_mon + 1, tmv.tm_mday, tmv.tm_year + 1900, tmv.tm_hour,
-             tmv.tm_min, tmv.tm_sec, baseName(srcFile), line);
+    snprintf(hdr, sizeof hdr, "SBT-%u %02d/%02d/%04d %02d:%02d:%02d %s(%u):", psqeloGetID(),
+             tmv.tm_mon + 1, tmv.tm_mday, tmv.tm_year + 1900, tmv.tm_hour, tmv.tm_min, tmv.tm_sec,
+             baseName(srcFile), line);
 
     QeloLock l(&hdrLock);
     const uint64_t me = selfId();
@@ -137,9 +144,8 @@ void RMANTrace::trPrintHdr(const char* srcFile, unsigned line) {
         }
     }
     if (chosen < 0) {
-        Slot* grown =
-            static_cast<Slot*>(realloc(slots, sizeof(Slot) * (nSlots + kGrowSlots)));
-        if (grown == nullptr) return; // the text will show the lost-header mark
+        Slot *grown = static_cast<Slot *>(realloc(slots, sizeof(Slot) * (nSlots + kGrowSlots)));
+        if (grown == nullptr) return;  // the text will show the lost-header mark
         memset(grown + nSlots, 0, sizeof(Slot) * kGrowSlots);
         slots = grown;
         chosen = nSlots;
@@ -149,12 +155,12 @@ void RMANTrace::trPrintHdr(const char* srcFile, unsigned line) {
     qeloCopyText(slots[chosen].hdr, sizeof slots[chosen].hdr, hdr);
 }
 
-void RMANTrace::trPrintBdy(const char* fmt, ...) {
+void RMANTrace::trPrintBdy(const char *fmt, ...) {
     if (!nameSet) return;
     char text[kBodyMax + 1];
     va_list ap;
     va_start(ap, fmt);
-    vsnprintf(text, sizeof text, fmt, ap); // longer texts are cut at 4095
+    vsnprintf(text, sizeof text, fmt, ap);  // longer texts are cut at 4095
     va_end(ap);
 
     QeloLock hl(&hdrLock);
@@ -173,13 +179,13 @@ void RMANTrace::trPrintBdy(const char* fmt, ...) {
     out += text;
 
     QeloLock fl(&fileLock);
-    FILE* fp = trOpenFile(fileName.c_str(), false);
+    FILE *fp = trOpenFile(fileName.c_str(), false);
     if (fp == nullptr) return;
     fwrite(out.data(), 1, out.size(), fp);
     trCloseFile(fp);
 }
 
-void RMANTrace::trPrintStr(const unsigned char* bytes, int length, int form) {
+void RMANTrace::trPrintStr(const unsigned char *bytes, int length, int form) {
     if (!nameSet) return;
     if (bytes == nullptr || length < 0) length = 0;
     std::string dump;
@@ -205,7 +211,7 @@ void RMANTrace::trPrintStr(const unsigned char* bytes, int length, int form) {
         }
     }
     QeloLock l(&fileLock);
-    FILE* fp = trOpenFile(fileName.c_str(), false);
+    FILE *fp = trOpenFile(fileName.c_str(), false);
     if (fp == nullptr) return;
     dump += '\n';
     fwrite(dump.data(), 1, dump.size(), fp);

@@ -26,15 +26,15 @@ class RMANTrace {
 public:
     RMANTrace();
     ~RMANTrace();
-    RMANTrace(const RMANTrace&) = delete;
-    RMANTrace& operator=(const RMANTrace&) = delete;
+    RMANTrace(const RMANTrace &) = delete;
+    RMANTrace &operator=(const RMANTrace &) = delete;
 
-    uint32_t trBegin(const char* fileName); /* 0, or 102 */
-    int      trEnable(int cls, int on);
-    void     trPrintHdr(const char* srcFile, unsigned line);
-    void     trPrintBdy(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
-    void     trPrintStr(const unsigned char* bytes, int length, int form);
-    void     trPrintFileHdr();
+    uint32_t trBegin(const char *fileName); /* 0, or 102 */
+    int trEnable(int cls, int on);
+    void trPrintHdr(const char *srcFile, unsigned line);
+    void trPrintBdy(const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+    void trPrintStr(const unsigned char *bytes, int length, int form);
+    void trPrintFileHdr();
 
     /* The caller's rule: a line of class c is written only when this holds. */
     bool isOn(int cls) const {
@@ -47,33 +47,33 @@ public:
 private:
     struct Slot {
         uint64_t threadId;
-        char     hdr[100]; /* empty = free */
+        char hdr[100]; /* empty = free */
     };
-    FILE* trOpenFile(const char* name, bool unbuffered);
-    void  trCloseFile(FILE* fp);
+    FILE *trOpenFile(const char *name, bool unbuffered);
+    void trCloseFile(FILE *fp);
 
-    const int*      flagRef;
-    int             enabled;
-    int             classFlags[3];
-    int             nSlots;
-    int             bannerWritten;
-    int             nameSet;
-    std::string     fileName;
+    const int *flagRef;
+    int enabled;
+    int classFlags[3];
+    int nSlots;
+    int bannerWritten;
+    int nameSet;
+    std::string fileName;
     pthread_mutex_t fileLock;
     pthread_mutex_t hdrLock;
-    Slot*           slots;
+    Slot *slots;
 };
 
 /* The process's SBT trace object (created by channel start-up). */
-extern RMANTrace* rmanTrcClass;
+extern RMANTrace *rmanTrcClass;
 
 /* Writes one SBT trace line of class cls when that class is on. */
-#define RMAN_TRACE(cls, ...)                                          \
-    do {                                                              \
-        if (rmanTrcClass != nullptr && rmanTrcClass->isOn(cls)) {     \
-            rmanTrcClass->trPrintHdr(__FILE__, __LINE__);             \
-            rmanTrcClass->trPrintBdy(__VA_ARGS__);                    \
-        }                                                             \
+#define RMAN_TRACE(cls, ...)                                      \
+    do {                                                          \
+        if (rmanTrcClass != nullptr && rmanTrcClass->isOn(cls)) { \
+            rmanTrcClass->trPrintHdr(__FILE__, __LINE__);         \
+            rmanTrcClass->trPrintBdy(__VA_ARGS__);                \
+        }                                                         \
     } while (0)
 
 #endif

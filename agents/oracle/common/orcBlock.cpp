@@ -4,8 +4,8 @@
  * pOrcBlock and arraySize are changed under orcMutex; lookups read without
  * it (one channel per process, so the table normally holds one entry).
  */
-#include "agents/oracle/common/qeloText.h"
 #include "agents/oracle/common/orcBlock.h"
+#include "agents/oracle/common/qeloText.h"
 
 #include <string.h>
 #include <unistd.h>
@@ -16,14 +16,14 @@
 #include "agents/oracle/common/qeloInit.h"
 #include "agents/oracle/common/qeloLock.h"
 
-orcBlock_t* pOrcBlock = nullptr;
+orcBlock_t *pOrcBlock = nullptr;
 uint32_t arraySize = 1;
 
 namespace {
 
 const int kNoMemory = 2522;
 
-void clearEntryFields(orcBlock_t* e) {
+void clearEntryFields(orcBlock_t *e) {
     e->zpmHandle = 0;
     e->lastRc = 0;
     e->blkSize = 0;
@@ -33,16 +33,16 @@ void clearEntryFields(orcBlock_t* e) {
 }
 
 // A fresh entry: free, zeroed work buffer, no context. 0 or 2522.
-int initEntry(orcBlock_t* e) {
+int initEntry(orcBlock_t *e) {
     memset(e, 0, sizeof *e);
-    e->strP = static_cast<char*>(AGT_CALLOC(1, ORC_BLOCK_WORKBUF));
+    e->strP = static_cast<char *>(AGT_CALLOC(1, ORC_BLOCK_WORKBUF));
     if (e->strP == nullptr) return kNoMemory;
     e->orcCtxP = nullptr;
     clearEntryFields(e);
     return 0;
 }
 
-void freeEntry(orcBlock_t* e) {
+void freeEntry(orcBlock_t *e) {
     if (e->strP != nullptr) AGT_FREE(e->strP);
     if (e->orcCtxP != nullptr) AGT_FREE(e->orcCtxP);
 }
@@ -53,15 +53,16 @@ void reportApiText(int16_t rc) {
     qeloErrorMsg(text);
 }
 
-} // namespace
+}  // namespace
 
-uint32_t psqeloGetID(void) { return static_cast<uint32_t>(getpid()); }
+uint32_t psqeloGetID(void) {
+    return static_cast<uint32_t>(getpid());
+}
 
 int InitOrcBlock(void) {
     if (pOrcBlock != nullptr) return -1;
     QeloLock l(&orcMutex);
-    orcBlock_t* t =
-        static_cast<orcBlock_t*>(AGT_CALLOC(arraySize, sizeof(orcBlock_t)));
+    orcBlock_t *t = static_cast<orcBlock_t *>(AGT_CALLOC(arraySize, sizeof(orcBlock_t)));
     if (t == nullptr) {
         qeloReportMsg(nullptr, kNoMemory);
         return kNoMemory;
@@ -91,14 +92,13 @@ int SearchOrcBlock(int traceFlag) {
     }
     reportApiText(2014);
     if (traceFlag)
-        QEL_TRACE(TR_ORCLEVEL0, " %s: Exit - no entry for process %u\n\n", "SearchOrcBlock()",
-                  me);
+        QEL_TRACE(TR_ORCLEVEL0, " %s: Exit - no entry for process %u\n\n", "SearchOrcBlock()", me);
     return -1;
 }
 
 int AddOrcBlock(void) {
     QeloLock l(&orcMutex);
-    if (pOrcBlock == nullptr) { // no table: nothing to claim an entry in
+    if (pOrcBlock == nullptr) {  // no table: nothing to claim an entry in
         qeloReportMsg(nullptr, kNoMemory);
         return kNoMemory;
     }
@@ -108,7 +108,7 @@ int AddOrcBlock(void) {
             return 0;
         }
     }
-    orcBlock_t* grown = pOrcBlock;
+    orcBlock_t *grown = pOrcBlock;
     if (AGT_REALLOC(grown, (arraySize + 1) * sizeof(orcBlock_t)) == nullptr) {
         qeloReportMsg(nullptr, kNoMemory);
         return kNoMemory;
@@ -116,7 +116,7 @@ int AddOrcBlock(void) {
     pOrcBlock = grown;
     if (initEntry(&pOrcBlock[arraySize]) != 0) {
         qeloReportMsg(nullptr, kNoMemory);
-        return kNoMemory; // the larger block stays, arraySize does not grow
+        return kNoMemory;  // the larger block stays, arraySize does not grow
     }
     pOrcBlock[arraySize].blockID = psqeloGetID();
     ++arraySize;
@@ -131,11 +131,11 @@ int InsertOrcHandle(uint32_t handle) {
     return 0;
 }
 
-int InsertCtxBlock(orcObj_t* ctx) {
+int InsertCtxBlock(orcObj_t *ctx) {
     int i = SearchOrcBlock(0);
     if (i < 0 || ctx == nullptr) return 0;
     QeloLock l(&orcMutex);
-    orcObj_t* copy = static_cast<orcObj_t*>(AGT_MALLOC(sizeof(orcObj_t)));
+    orcObj_t *copy = static_cast<orcObj_t *>(AGT_MALLOC(sizeof(orcObj_t)));
     if (copy == nullptr) {
         qeloReportMsg(nullptr, kNoMemory);
         return kNoMemory;
@@ -147,7 +147,7 @@ int InsertCtxBlock(orcObj_t* ctx) {
     return 0;
 }
 
-void AccessOrcBlock(int16_t* rc, char* text) {
+void AccessOrcBlock(int16_t *rc, char *text) {
     int i = SearchOrcBlock(0);
     if (i < 0) return;
     if (rc != nullptr) *rc = pOrcBlock[i].lastRc;
@@ -157,7 +157,7 @@ void AccessOrcBlock(int16_t* rc, char* text) {
     }
 }
 
-void UpdateOrcBlock(int16_t rc, const char* text) {
+void UpdateOrcBlock(int16_t rc, const char *text) {
     int i = SearchOrcBlock(0);
     if (i < 0) return;
     QeloLock l(&orcMutex);
@@ -165,7 +165,7 @@ void UpdateOrcBlock(int16_t rc, const char* text) {
     qeloCopyText(pOrcBlock[i].lastApiFunc, sizeof pOrcBlock[i].lastApiFunc, text ? text : "");
 }
 
-int psqeloPutNodeName(const char* nodeName) {
+int psqeloPutNodeName(const char *nodeName) {
     int i = SearchOrcBlock(0);
     if (i < 0) return -1;
     qeloCopyText(pOrcBlock[i].nodeName, sizeof pOrcBlock[i].nodeName, nodeName ? nodeName : "");
@@ -183,7 +183,7 @@ int DelOrcBlock(void) {
         return 2014;
     }
     QeloLock l(&orcMutex);
-    orcBlock_t* e = &pOrcBlock[found];
+    orcBlock_t *e = &pOrcBlock[found];
     clearEntryFields(e);
     if (e->orcCtxP != nullptr) AGT_FREE(e->orcCtxP);
     return 0;

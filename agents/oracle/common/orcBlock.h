@@ -15,34 +15,34 @@
 #include "agents/oracle/common/orcObj.h"
 
 typedef struct orcBlock_t {
-    uint32_t  zpmHandle;       /* session handle of the version 1.1 calls */
-    int16_t   lastRc;          /* last API return code of the version 1.1 calls */
-    uint32_t  blkSize;         /* block size given to sbtopen */
-    uint32_t  state;           /* copy of the channel state */
-    uint32_t  blockID;         /* owner's process id; 0 = free */
-    uint64_t  byteCount;       /* bytes written through the version 1.1 calls */
-    char*     strP;            /* 63-byte work buffer, zeroed */
-    char      lastApiFunc[30]; /* last API function, e.g. "ZPMSENDOBJ()" */
-    char      nodeName[65];    /* QELO_NODE of the channel */
-    orcObj_t* orcCtxP;         /* heap master copy of the context, or null */
+    uint32_t zpmHandle;   /* session handle of the version 1.1 calls */
+    int16_t lastRc;       /* last API return code of the version 1.1 calls */
+    uint32_t blkSize;     /* block size given to sbtopen */
+    uint32_t state;       /* copy of the channel state */
+    uint32_t blockID;     /* owner's process id; 0 = free */
+    uint64_t byteCount;   /* bytes written through the version 1.1 calls */
+    char *strP;           /* 63-byte work buffer, zeroed */
+    char lastApiFunc[30]; /* last API function, e.g. "ZPMSENDOBJ()" */
+    char nodeName[65];    /* QELO_NODE of the channel */
+    orcObj_t *orcCtxP;    /* heap master copy of the context, or null */
 } orcBlock_t;
 
 #define ORC_BLOCK_WORKBUF 63
 
 /* Process-wide table (guarded by orcMutex when entries change). */
-extern orcBlock_t* pOrcBlock; /* null when no table exists */
-extern uint32_t    arraySize; /* entries; 1 at load, never reset */
+extern orcBlock_t *pOrcBlock; /* null when no table exists */
+extern uint32_t arraySize;    /* entries; 1 at load, never reset */
 
-uint32_t psqeloGetID(void);             /* the process id */
-int      InitOrcBlock(void);            /* 0, -1 (exists), 2522 */
-int      AddOrcBlock(void);             /* 0, 2522 */
-int      SearchOrcBlock(int traceFlag); /* entry index or -1 (reported) */
-int      InsertOrcHandle(uint32_t handle);
-int      InsertCtxBlock(orcObj_t* ctx); /* 0, 2522 */
-void     AccessOrcBlock(int16_t* rc, char* text);
-void     UpdateOrcBlock(int16_t rc, const char* text);
-int      psqeloPutNodeName(const char* nodeName); /* 0, -1 */
-int      DelOrcBlock(void);             /* 0, 2014 */
-void     FreeOrcBlock(void);
+uint32_t psqeloGetID(void);        /* the process id */
+int InitOrcBlock(void);            /* 0, -1 (exists), 2522 */
+int AddOrcBlock(void);             /* 0, 2522 */
+int SearchOrcBlock(int traceFlag); /* entry index or -1 (reported) */
+int InsertOrcHandle(uint32_t handle);
+int InsertCtxBlock(orcObj_t *ctx); /* 0, 2522 */
+void AccessOrcBlock(int16_t *rc, char *text);
+void UpdateOrcBlock(int16_t rc, const char *text);
+int psqeloPutNodeName(const char *nodeName); /* 0, -1 */
+int DelOrcBlock(void);                       /* 0, 2014 */
+void FreeOrcBlock(void);
 
 #endif

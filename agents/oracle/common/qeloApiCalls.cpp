@@ -2,8 +2,8 @@
  * qeloApiCalls.cpp - the server API calls of channel start-up, clean-up and
  * error reporting, through the process's access object.
  */
-#include "agents/oracle/common/qeloText.h"
 #include "agents/oracle/common/qeloApiCalls.h"
+#include "agents/oracle/common/qeloText.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -31,9 +31,11 @@ void qeloApiDestroy(void) {
     gZpmApiObjP = nullptr;
 }
 
-bool qeloApiExists(void) { return gZpmApiObjP != nullptr; }
+bool qeloApiExists(void) {
+    return gZpmApiObjP != nullptr;
+}
 
-int16_t qeloApiSetUp(S_envSetUp* env) {
+int16_t qeloApiSetUp(S_envSetUp *env) {
     if (gZpmApiObjP == nullptr) return QELO_RC_API_NOT_LOADED;
     return gZpmApiObjP->dzpmSetUp(ZpmApiStatusObjP, 1, env);
 }
@@ -43,12 +45,12 @@ int16_t qeloApiCleanUp(void) {
     return gZpmApiObjP->dzpmCleanUp(ZpmApiStatusObjP, 1);
 }
 
-int16_t qeloApiQueryCliOptions(optStruct* opt) {
+int16_t qeloApiQueryCliOptions(optStruct *opt) {
     if (gZpmApiObjP == nullptr) return QELO_RC_API_NOT_LOADED;
     return gZpmApiObjP->dzpmQueryCliOptions(ZpmApiStatusObjP, opt);
 }
 
-bool qeloApiVersion(zpmApiVersionEx* v) {
+bool qeloApiVersion(zpmApiVersionEx *v) {
     if (gZpmApiObjP == nullptr || DZpmApi::m_fnzpmQueryApiVersionExP == nullptr) return false;
     gZpmApiObjP->dzpmQueryApiVersionEx(ZpmApiStatusObjP, v);
     return true;
@@ -59,7 +61,7 @@ int16_t qeloApiTerminate(uint32_t handle) {
     return gZpmApiObjP->dzpmTerminate(ZpmApiStatusObjP, handle);
 }
 
-void qeloApiRcText(uint32_t handle, int16_t rc, char* buf, size_t size) {
+void qeloApiRcText(uint32_t handle, int16_t rc, char *buf, size_t size) {
     if (buf == nullptr || size == 0) return;
     if (gZpmApiObjP == nullptr) {
         snprintf(buf, size, "%s (rc = %d)", ZPMAPI_NOT_LOADED_TEXT, rc);
@@ -79,7 +81,7 @@ void qeloApiRcText(uint32_t handle, int16_t rc, char* buf, size_t size) {
     qeloCopyText(buf, size, out.msg);
 }
 
-void qeloApiRcTextPlain(uint32_t handle, int16_t rc, char* buf, size_t size) {
+void qeloApiRcTextPlain(uint32_t handle, int16_t rc, char *buf, size_t size) {
     if (buf == nullptr || size == 0) return;
     if (gZpmApiObjP == nullptr) {
         snprintf(buf, size, "%s (rc = %d)", ZPMAPI_NOT_LOADED_TEXT, rc);

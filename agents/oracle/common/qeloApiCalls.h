@@ -17,19 +17,19 @@
 
 /* Access object: create (0 or 2522) and load the library (the Setup code),
  * unload and delete. */
-int  qeloApiCreate(void);
-int  qeloApiLoad(void);
+int qeloApiCreate(void);
+int qeloApiLoad(void);
 void qeloApiDestroy(void);
 bool qeloApiExists(void);
 
-int16_t qeloApiSetUp(S_envSetUp* env);        /* multithreading on */
-int16_t qeloApiCleanUp(void);                 /* multithreading on */
-int16_t qeloApiQueryCliOptions(optStruct* opt);
-bool    qeloApiVersion(zpmApiVersionEx* v);   /* false when not loaded */
+int16_t qeloApiSetUp(S_envSetUp *env); /* multithreading on */
+int16_t qeloApiCleanUp(void);          /* multithreading on */
+int16_t qeloApiQueryCliOptions(optStruct *opt);
+bool qeloApiVersion(zpmApiVersionEx *v); /* false when not loaded */
 int16_t qeloApiTerminate(uint32_t handle);
 /* API text for rc into buf (size bytes): the extended form / the plain one.
  * Without the library a short fixed text names the code. */
-void qeloApiRcText(uint32_t handle, int16_t rc, char* buf, size_t size);
-void qeloApiRcTextPlain(uint32_t handle, int16_t rc, char* buf, size_t size);
+void qeloApiRcText(uint32_t handle, int16_t rc, char *buf, size_t size);
+void qeloApiRcTextPlain(uint32_t handle, int16_t rc, char *buf, size_t size);
 
 #endif

@@ -33,9 +33,9 @@ uint64_t ctxSize = QELO_CTX_AREA_SIZE;
 uint64_t libVersion = 0x07010300;
 uint64_t proxyFileLimit = 100;
 
-} // namespace
+}  // namespace
 
-void loadFuncPs(const sbt_mms_fptr* own) {
+void loadFuncPs(const sbt_mms_fptr *own) {
     QEL_TRACE(TR_PROXY1, " %s: Enter\n", "loadFuncPs()");
     memset(&funcPStruct, 0, sizeof funcPStruct);
     funcPStruct.sbtbackup = own->sbtbackup;
@@ -53,7 +53,7 @@ void loadFuncPs(const sbt_mms_fptr* own) {
     memset(desc, 0, sizeof desc);
     bProxyLoaded = psLoadPCFunctions(&funcPStruct, desc) == 0;
     if (!bProxyLoaded) {
-        sbtpc_t* slots = &funcPStruct.sbtpcbackup;
+        sbtpc_t *slots = &funcPStruct.sbtpcbackup;
         for (int i = 0; i < SBT_FPTR_SLOTS - SBT_FPTR_FIRST_PROXY; ++i) slots[i] = nullptr;
         QEL_TRACE(TR_PROXY2,
                   " %s: Proxy Copy library loading failed, assign sbtpc function with null\n",
@@ -65,7 +65,7 @@ void loadFuncPs(const sbt_mms_fptr* own) {
     QEL_TRACE(TR_PROXY1, " %s: Exit - OK\n\n", "loadFuncPs()");
 }
 
-int qeloSbtInit(bserc* se, sbtItem_t* in, sbtItem_t** out, const sbt_mms_fptr* own) {
+int qeloSbtInit(bserc *se, sbtItem_t *in, sbtItem_t **out, const sbt_mms_fptr *own) {
     static const char fn[] = "sbtinit()";
     traceFile[0] = '\0';
     if (se != nullptr) {
@@ -88,9 +88,9 @@ int qeloSbtInit(bserc* se, sbtItem_t* in, sbtItem_t** out, const sbt_mms_fptr* o
     QEL_TRACE(TR_ORCLEVEL1, " %s: Enter\n", fn);
     snprintf(qeloDesc, sizeof qeloDesc, "%s: version %d.%d.%d.%d", "Varnel", 7, 1, 3, 0);
 
-    for (sbtItem_t* it = in; it != nullptr && it->type != SBTINIT_IN_END; ++it) {
+    for (sbtItem_t *it = in; it != nullptr && it->type != SBTINIT_IN_END; ++it) {
         if (it->type != SBTINIT_IN_TRACEFILE || it->value == nullptr) continue;
-        const char* name = static_cast<const char*>(it->value);
+        const char *name = static_cast<const char *>(it->value);
         if (strlen(name) >= sizeof traceFile) {
             // Longer than the field: not cut to another file's name.
             QEL_TRACE(TR_ORCLEVEL0, " %s: Rman Trace File name too long, ignored\n", fn);
@@ -102,7 +102,7 @@ int qeloSbtInit(bserc* se, sbtItem_t* in, sbtItem_t** out, const sbt_mms_fptr* o
 
     int n = 0;
     output[n++] = {SBTINIT_OUT_MAXSIZE, &maxFileSize};
-    const char* qelOracle = getenv("QEL_ORACLE");
+    const char *qelOracle = getenv("QEL_ORACLE");
     apivsn = (qelOracle != nullptr && strcmp(qelOracle, "2.1.10") == 0) ? 0x0101 : 0x0200;
     output[n++] = {SBTINIT_OUT_APIVSN, &apivsn};
     loadFuncPs(own);
@@ -121,7 +121,7 @@ int qeloSbtInit(bserc* se, sbtItem_t* in, sbtItem_t** out, const sbt_mms_fptr* o
     return 0;
 }
 
-int qeloSbtInit2(orcObj_t* ctx, sbtItem_t* in) {
+int qeloSbtInit2(orcObj_t *ctx, sbtItem_t *in) {
     static const char fn[] = "sbtinit2()";
     QEL_TRACE(TR_ORCLEVEL1, " %s: Enter\n", fn);
     if (ctx == nullptr) {
@@ -140,11 +140,11 @@ int qeloSbtInit2(orcObj_t* ctx, sbtItem_t* in) {
     memcpy(ctx, pOrcBlock[idx].orcCtxP, sizeof *ctx);
     psMutexUnlock(&initMutex);
 
-    for (sbtItem_t* it = in; it != nullptr && it->type != SBTINIT2_IN_END; ++it) {
+    for (sbtItem_t *it = in; it != nullptr && it->type != SBTINIT2_IN_END; ++it) {
         if (it->type == SBTINIT2_IN_TRACELEVEL && it->value != nullptr)
-            traceLevel = *static_cast<uint64_t*>(it->value);
+            traceLevel = *static_cast<uint64_t *>(it->value);
         else if (it->type == SBTINIT2_IN_CLIENTVSN && it->value != nullptr)
-            clientApiVsn = *static_cast<uint64_t*>(it->value);
+            clientApiVsn = *static_cast<uint64_t *>(it->value);
         else if (it->type == SBTINIT2_IN_OPNOTIFY)
             OpNotify = 1;
     }
@@ -163,7 +163,7 @@ int qeloSbtInit2(orcObj_t* ctx, sbtItem_t* in) {
     return 0;
 }
 
-int qeloSbtCommand(orcObj_t* ctx, const char* command) {
+int qeloSbtCommand(orcObj_t *ctx, const char *command) {
     static const char fn[] = "sbtcommand()";
     QEL_TRACE(TR_ORCLEVEL1, " %s: Enter\n", fn);
     RMAN_TRACE(RMAN_TR_FLOW, " %s: Enter\n", fn);
@@ -187,7 +187,7 @@ int qeloSbtCommand(orcObj_t* ctx, const char* command) {
     return 0;
 }
 
-int qeloSbtError(orcObj_t* ctx, uint64_t* code, char** nativeText, char** utf8Text) {
+int qeloSbtError(orcObj_t *ctx, uint64_t *code, char **nativeText, char **utf8Text) {
     static const char fn[] = "sbterror()";
     QEL_TRACE(TR_ORCLEVEL1, " %s: Enter\n", fn);
     RMAN_TRACE(RMAN_TR_FLOW, " %s: Enter \n", fn);
@@ -199,8 +199,9 @@ int qeloSbtError(orcObj_t* ctx, uint64_t* code, char** nativeText, char** utf8Te
     if (code != nullptr) *code = ctx->sbtErrCode;
     if (nativeText != nullptr) *nativeText = ctx->errText;
     if (utf8Text != nullptr) *utf8Text = nullptr;
-    QEL_TRACE(TR_ORCLEVEL2, " %s:  Error Code = %d, Native Message = '%s', Unicode Message = '%s'\n",
-              fn, static_cast<int>(ctx->sbtErrCode), ctx->errText, "<NULL>");
+    QEL_TRACE(TR_ORCLEVEL2,
+              " %s:  Error Code = %d, Native Message = '%s', Unicode Message = '%s'\n", fn,
+              static_cast<int>(ctx->sbtErrCode), ctx->errText, "<NULL>");
     RMAN_TRACE(RMAN_TR_DETAIL,
                " %s:  Error Code = %d, Native Message = '%s', Unicode Message = '%s'\n", fn,
                static_cast<int>(ctx->sbtErrCode), ctx->errText, "<NULL>");
@@ -209,7 +210,7 @@ int qeloSbtError(orcObj_t* ctx, uint64_t* code, char** nativeText, char** utf8Te
     return 0;
 }
 
-void qeloFillVersion(qeloVersion_t* v) {
+void qeloFillVersion(qeloVersion_t *v) {
     if (v == nullptr) return;
     v->version = 7;
     v->release = 1;

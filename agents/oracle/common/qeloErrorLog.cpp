@@ -4,8 +4,8 @@
  * The log's directory is read again from the options file for every line,
  * so a changed ZPMI_LOG moves the next line while a channel runs.
  */
-#include "agents/oracle/common/qeloText.h"
 #include "agents/oracle/common/qeloErrorLog.h"
+#include "agents/oracle/common/qeloText.h"
 
 #include <stdarg.h>
 #include <stdlib.h>
@@ -25,13 +25,13 @@ namespace {
 
 const size_t kPathSize = 1025;
 
-void copyErrText(orcObj_t* ctx, const char* text) {
+void copyErrText(orcObj_t *ctx, const char *text) {
     qeloCopyText(ctx->errText, sizeof ctx->errText, text);
 }
 
-} // namespace
+}  // namespace
 
-void qeloGetCurTime(char* buf, size_t size) {
+void qeloGetCurTime(char *buf, size_t size) {
     nfDate now;
     dateLocal(&now);
     char date[DATE_TEXT_SIZE + 1] = "";
@@ -40,9 +40,9 @@ void qeloGetCurTime(char* buf, size_t size) {
     snprintf(buf, size, "%s %s", date, time);
 }
 
-int getErrorLog(char* path) {
+int getErrorLog(char *path) {
     char dir[QELO_OPT_SLOT_SIZE] = "";
-    FILE* fp = nullptr;
+    FILE *fp = nullptr;
     char optPath[kPathSize];
     int lineNo = 0, lineFlag = 0;
     bool haveDir = false;
@@ -63,7 +63,7 @@ int getErrorLog(char* path) {
     return 0;
 }
 
-void qeloErrorMsg(char* text) {
+void qeloErrorMsg(char *text) {
     char path[kPathSize];
     getErrorLog(path);
     char when[64];
@@ -71,8 +71,8 @@ void qeloErrorMsg(char* text) {
     // One line of at most 1024 characters; a longer text is cut but the
     // line still ends with its line feed.
     char line[QELO_ERRLINE_MAX + 1];
-    int n = snprintf(line, sizeof line, "%s TID<%u> ==> %s\n", when, psqeloGetID(),
-                     text ? text : "");
+    int n =
+        snprintf(line, sizeof line, "%s TID<%u> ==> %s\n", when, psqeloGetID(), text ? text : "");
     if (n >= static_cast<int>(sizeof line)) line[sizeof line - 2] = '\n';
     if (psWriteError(path, line)) return;
     // The administrator's only record: the working directory's log takes
@@ -83,8 +83,8 @@ void qeloErrorMsg(char* text) {
     QEL_TRACE(TR_ORCLEVEL0, " qeloErrorMsg(): error log line %u lost: %s", count, line);
 }
 
-char* qeloFormatMsg(int msgNum, ...) {
-    char* out = nullptr;
+char *qeloFormatMsg(int msgNum, ...) {
+    char *out = nullptr;
     va_list ap;
     va_start(ap, msgNum);
     int len = nlvsprintf(out, msgNum, ap);
@@ -96,8 +96,8 @@ char* qeloFormatMsg(int msgNum, ...) {
     return out;
 }
 
-static void reportVa(orcObj_t* ctx, int msgNum, va_list ap) {
-    char* text = nullptr;
+static void reportVa(orcObj_t *ctx, int msgNum, va_list ap) {
+    char *text = nullptr;
     int len = nlvsprintf(text, msgNum, ap);
     if (text == nullptr) return;
     if (len > 0) {
@@ -111,14 +111,14 @@ static void reportVa(orcObj_t* ctx, int msgNum, va_list ap) {
     free(text);
 }
 
-void qeloReportMsg(orcObj_t* ctx, int msgNum, ...) {
+void qeloReportMsg(orcObj_t *ctx, int msgNum, ...) {
     va_list ap;
     va_start(ap, msgNum);
     reportVa(ctx, msgNum, ap);
     va_end(ap);
 }
 
-void qeloReportApiRc(orcObj_t* ctx, int16_t rc) {
+void qeloReportApiRc(orcObj_t *ctx, int16_t rc) {
     if (ctx != nullptr) {
         qeloGetApiMsg(ctx->zpmHandle, 0, rc, ctx->errText);
         qeloErrorMsg(ctx->errText);
@@ -129,18 +129,20 @@ void qeloReportApiRc(orcObj_t* ctx, int16_t rc) {
     qeloErrorMsg(text);
 }
 
-void qeloSetSbtError(orcObj_t* ctx, uint64_t sbtCode) {
+void qeloSetSbtError(orcObj_t *ctx, uint64_t sbtCode) {
     if (ctx != nullptr) ctx->sbtErrCode = sbtCode;
 }
 
-void qeloReportNullCtx(const char* funcName) { qeloReportMsg(nullptr, 2539, funcName, "ctx"); }
+void qeloReportNullCtx(const char *funcName) {
+    qeloReportMsg(nullptr, 2539, funcName, "ctx");
+}
 
-int qeloRefuseNullCtx(const char* funcName) {
+int qeloRefuseNullCtx(const char *funcName) {
     qeloReportNullCtx(funcName);
     return -1;
 }
 
-void qeloGetApiMsg(uint32_t handle, int flag, int16_t rc, char* buf) {
+void qeloGetApiMsg(uint32_t handle, int flag, int16_t rc, char *buf) {
     (void)flag;
     if (buf == nullptr) return;
     qeloApiRcText(handle, rc, buf, 1025);
@@ -158,7 +160,7 @@ int agentRcMessage(int agentRc) {
 
 void writeToConsole(void) {}
 
-void psgetMsgFileName(char* unused, char* out) {
+void psgetMsgFileName(char *unused, char *out) {
     (void)unused;
     if (out != nullptr) strcpy(out, "qelo.cat");
 }

@@ -26,37 +26,37 @@
 #define QELO_ERRLINE_MAX   1024
 
 /* Writers (also the message system's output routines). */
-void qeloErrorMsg(char* text);
-void psNonNlsErrorMsg(char* text);
+void qeloErrorMsg(char *text);
+void psNonNlsErrorMsg(char *text);
 
-int  getErrorLog(char* path);                          /* 1025 bytes; 0 */
+int getErrorLog(char *path); /* 1025 bytes; 0 */
 /* Locked append; false when the line could not be written. A new file is
  * made owner- and group-writable, so that the utilities of another user of
  * the group append to it too. */
-bool psWriteError(const char* path, const char* text);
-void qeloGetCurTime(char* buf, size_t size);           /* "date time" */
-void qeloGetApiMsg(uint32_t handle, int flag, int16_t rc, char* buf); /* buf >= 1025 */
-int  agentRcMessage(int agentRc);                      /* always 4 */
+bool psWriteError(const char *path, const char *text);
+void qeloGetCurTime(char *buf, size_t size);                          /* "date time" */
+void qeloGetApiMsg(uint32_t handle, int flag, int16_t rc, char *buf); /* buf >= 1025 */
+int agentRcMessage(int agentRc);                                      /* always 4 */
 void writeToConsole(void);
-void psgetMsgFileName(char* unused, char* out);
+void psgetMsgFileName(char *unused, char *out);
 
 /* Formats a message by number into a heap text (caller frees), or null. */
-char* qeloFormatMsg(int msgNum, ...);
+char *qeloFormatMsg(int msgNum, ...);
 
 /* Convention 1: message by number; with a context the text is also kept in
  * errText. Goes to the error log. */
-void qeloReportMsg(orcObj_t* ctx, int msgNum, ...);
+void qeloReportMsg(orcObj_t *ctx, int msgNum, ...);
 
 /* Convention 2: the API's text for rc (session handle of ctx, or 0) into
  * errText (or a local buffer without context), then the error log. */
-void qeloReportApiRc(orcObj_t* ctx, int16_t rc);
+void qeloReportApiRc(orcObj_t *ctx, int16_t rc);
 
 /* Store the SBT code of a failing version 2.0 call (text already kept). */
-void qeloSetSbtError(orcObj_t* ctx, uint64_t sbtCode);
+void qeloSetSbtError(orcObj_t *ctx, uint64_t sbtCode);
 
 /* Null context of an SBT function: message 2539 ("<func>", "ctx"). */
-void qeloReportNullCtx(const char* funcName);
+void qeloReportNullCtx(const char *funcName);
 /* The same report; returns -1, the SBT function's answer. */
-int  qeloRefuseNullCtx(const char* funcName);
+int qeloRefuseNullCtx(const char *funcName);
 
 #endif

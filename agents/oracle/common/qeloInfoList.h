@@ -8,8 +8,8 @@
 struct orcObj_t;
 
 struct qeloInfoEntry_t {
-  uint64_t type;
-  void *value;
+    uint64_t type;
+    void *value;
 };
 
 // Frees every value of the context's answer list and the list itself, and

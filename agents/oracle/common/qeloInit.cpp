@@ -5,8 +5,8 @@
  * before the first SBT call; qeloCleanUp takes it all down again at sbtend
  * or after a failed start-up. Everything runs under initMutex.
  */
-#include "agents/oracle/common/qeloText.h"
 #include "agents/oracle/common/qeloInit.h"
+#include "agents/oracle/common/qeloText.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -18,37 +18,37 @@
 #include "agents/oracle/common/RMANTrace.h"
 #include "agents/oracle/common/orcBlock.h"
 #include "agents/oracle/common/qeloApiCalls.h"
-#include "agents/oracle/common/sbtapi.h"
 #include "agents/oracle/common/qeloErrorLog.h"
 #include "agents/oracle/common/qeloLock.h"
 #include "agents/oracle/common/qeloOptions.h"
+#include "agents/oracle/common/sbtapi.h"
 #include "common/nls/nlsObject.h"
 #include "common/thrd/pkMutex.h"
 
 /* Process-wide state; see qeloInit.h. */
-int16_t oracleThrdCtr = 0;     // initMutex
-int bZpmSetUp = 0;             // initMutex
-int bNlsSetUp = 0;             // initMutex
-pthread_mutex_t initMutex;     // created by psqeloInit
-pthread_mutex_t orcMutex;      // created by psqeloInit
-QELCTrace* trcClass = nullptr; // initMutex
+int16_t oracleThrdCtr = 0;      // initMutex
+int bZpmSetUp = 0;              // initMutex
+int bNlsSetUp = 0;              // initMutex
+pthread_mutex_t initMutex;      // created by psqeloInit
+pthread_mutex_t orcMutex;       // created by psqeloInit
+QELCTrace *trcClass = nullptr;  // initMutex
 
 namespace {
 
 const int kCacheLimit = 10;
 const int kNoMemory = 2522;
 
-bool nlsObjectCreated = false; // initMutex: the message-system object exists
+bool nlsObjectCreated = false;  // initMutex: the message-system object exists
 
 void fixedMsg(int msgNum) {
-    char* text = qeloFormatMsg(msgNum);
+    char *text = qeloFormatMsg(msgNum);
     if (text != nullptr) {
         psNonNlsErrorMsg(text);
         free(text);
     }
 }
 
-int catalogueFailure(const char* catalogue, int rc, bool viaErrorLog) {
+int catalogueFailure(const char *catalogue, int rc, bool viaErrorLog) {
     char text[1100];
     snprintf(text, sizeof text,
              "Error: Could not initialize NLS object. Check that the message file, %s, exists "
@@ -60,13 +60,13 @@ int catalogueFailure(const char* catalogue, int rc, bool viaErrorLog) {
 
 // The steps after the lock is taken; the caller releases the lock and runs
 // the clean-up on failure.
-int initSteps(orcObj_t* local) {
+int initSteps(orcObj_t *local) {
     const bool first = oracleThrdCtr == 0;
 
-    if (first) { // 1: message system writing through the fixed-text writer
+    if (first) {  // 1: message system writing through the fixed-text writer
         nlsOutRoutine_t routines[NLS_NUM_SEVERITIES];
-        for (auto& r : routines) r = psNonNlsErrorMsg;
-        nlsObject_t* obj = newNlsGlobalObject(routines, 0);
+        for (auto &r : routines) r = psNonNlsErrorMsg;
+        nlsObject_t *obj = newNlsGlobalObject(routines, 0);
         if (obj == nullptr) {
             char text[] = "KWU2522E There is not enough system memory to complete command.";
             psNonNlsErrorMsg(text);
@@ -75,7 +75,7 @@ int initSteps(orcObj_t* local) {
         nlsObjectCreated = true;
         qeloCopyText(obj->msgPrefix, sizeof obj->msgPrefix, "KWU");
     }
-    if (first) { // 2: catalogue from the installation directory, formats 1
+    if (first) {  // 2: catalogue from the installation directory, formats 1
         nlsReturnInfo_t info;
         memset(&info, 0, sizeof info);
         char catalogue[64];
@@ -85,7 +85,7 @@ int initSteps(orcObj_t* local) {
         if (rc != 0) return catalogueFailure(catalogue, rc, false);
         bNlsSetUp = 1;
     }
-    if (first) { // 3: trace objects
+    if (first) {  // 3: trace objects
         trcClass = new (std::nothrow) QELCTrace();
         if (trcClass != nullptr) rmanTrcClass = new (std::nothrow) RMANTrace();
         if (trcClass == nullptr || rmanTrcClass == nullptr) {
@@ -93,7 +93,7 @@ int initSteps(orcObj_t* local) {
             return kNoMemory;
         }
     }
-    if (first) { // 4: block table
+    if (first) {  // 4: block table
         int rc = InitOrcBlock();
         if (rc != 0) {
             char text[] = " qeloInit(): Error - Could not initialize InitOrcBlock()";
@@ -106,8 +106,8 @@ int initSteps(orcObj_t* local) {
     if (rc != 0) return rc;
     local->cliType = ctUtlAppl;
 
-    if (first) { // 6: output routines to the error log, catalogue restarted
-        for (auto& r : nlsGlobalObject.outRoutine) r = qeloErrorMsg;
+    if (first) {  // 6: output routines to the error log, catalogue restarted
+        for (auto &r : nlsGlobalObject.outRoutine) r = qeloErrorMsg;
         rc = callNlinit(local);
         if (rc != 0) {
             char text[200];
@@ -117,9 +117,9 @@ int initSteps(orcObj_t* local) {
             return rc;
         }
     }
-    qeloInitTrace(local); // 7
+    qeloInitTrace(local);  // 7
 
-    if (first) { // 8: API access object and library
+    if (first) {  // 8: API access object and library
         if (qeloApiCreate() != 0) {
             qeloReportMsg(nullptr, kNoMemory);
             return kNoMemory;
@@ -130,24 +130,24 @@ int initSteps(orcObj_t* local) {
             return rc;
         }
     }
-    qeloTraceHeaderInfo(local); // 9
+    qeloTraceHeaderInfo(local);  // 9
 
-    if (qeloCheck_API_Level() != 0) { // 10
+    if (qeloCheck_API_Level() != 0) {  // 10
         qeloReportMsg(nullptr, 2507);
         return 2507;
     }
-    rc = AddOrcBlock(); // 11
+    rc = AddOrcBlock();  // 11
     if (rc != 0) return rc;
 
-    if (!bZpmSetUp) { // 12
+    if (!bZpmSetUp) {  // 12
         rc = psDoZpmSetUp(local);
         if (rc != 0) {
             local->sbtErrCode = SBT_ERR_GENERAL;
             QEL_TRACE(TR_ORCLEVEL0, " Exit: %s psDoZpmSetUp() failed, zpmHandle = %d, rc = %d\n\n",
                       "qeloInit()", 0, rc);
             RMAN_TRACE(RMAN_TR_ERROR,
-                       " Exit: %s psDoZpmSetUp() failed, zpmHandle = %d, rc = %d\n\n",
-                       "qeloInit()", 0, rc);
+                       " Exit: %s psDoZpmSetUp() failed, zpmHandle = %d, rc = %d\n\n", "qeloInit()",
+                       0, rc);
             return rc;
         }
         bZpmSetUp = 1;
@@ -161,32 +161,32 @@ int initSteps(orcObj_t* local) {
     local->dbSizeBytes = 0;
     rc = InsertCtxBlock(local);
     if (rc != 0) return rc;
-    ++oracleThrdCtr; // 15
+    ++oracleThrdCtr;  // 15
     return 0;
 }
 
-} // namespace
+}  // namespace
 
-unsigned qeloFmtCode(const char* text, unsigned maxCode, unsigned def) {
+unsigned qeloFmtCode(const char *text, unsigned maxCode, unsigned def) {
     if (text == nullptr || *text == '\0') return 0;
-    char* end = nullptr;
+    char *end = nullptr;
     long v = strtol(text, &end, 10);
-    if (end == text) return 0; // not numeric
+    if (end == text) return 0;  // not numeric
     if (v < 0 || v > static_cast<long>(maxCode)) return def;
     return static_cast<unsigned>(v);
 }
 
-int callNlinit(orcObj_t* ctx) {
+int callNlinit(orcObj_t *ctx) {
     const unsigned dateCode = qeloFmtCode(ORC_OPT(ctx, OPT_QELO_DATE_FMT), 5, 1);
     const unsigned timeCode = qeloFmtCode(ORC_OPT(ctx, OPT_QELO_TIME_FMT), 4, 1);
     const unsigned numCode = qeloFmtCode(ORC_OPT(ctx, OPT_QELO_NUM_FMT), 6, 1);
     char catalogue[64];
-    psNlsGetReposName(catalogue, ORC_OPT(ctx, OPT_QELO_LANGUAGE)); // the language has no effect
+    psNlsGetReposName(catalogue, ORC_OPT(ctx, OPT_QELO_LANGUAGE));  // the language has no effect
     nlterm();
     nlsReturnInfo_t info;
     memset(&info, 0, sizeof info);
-    int rc = nlinit(catalogue, kCacheLimit, ORC_OPT(ctx, OPT_ZPMI_ORC_DIR), ctx->cliType,
-                    dateCode, timeCode, numCode, &info, catalogue);
+    int rc = nlinit(catalogue, kCacheLimit, ORC_OPT(ctx, OPT_ZPMI_ORC_DIR), ctx->cliType, dateCode,
+                    timeCode, numCode, &info, catalogue);
     if (rc != 0) {
         catalogueFailure(catalogue, rc, true);
         nlterm();
@@ -197,14 +197,15 @@ int callNlinit(orcObj_t* ctx) {
     return rc;
 }
 
-void qeloInitTrace(orcObj_t* ctx) {
+void qeloInitTrace(orcObj_t *ctx) {
     if (trcClass == nullptr) return;
     if (ORC_OPT(ctx, OPT_QELO_TEST_FLAGS)[0] != '\0')
         trcClass->trTestEnable(ORC_OPT(ctx, OPT_QELO_TEST_FLAGS));
-    const char* file = ORC_OPT(ctx, OPT_QELO_TRACE_FILE);
+    const char *file = ORC_OPT(ctx, OPT_QELO_TRACE_FILE);
     if (file[0] == '\0') return;
     if (ORC_OPT(ctx, OPT_QELO_TRACE_MAX)[0] != '\0')
-        trSetMaxTraceSize(static_cast<unsigned>(strtoul(ORC_OPT(ctx, OPT_QELO_TRACE_MAX), nullptr, 10)));
+        trSetMaxTraceSize(
+            static_cast<unsigned>(strtoul(ORC_OPT(ctx, OPT_QELO_TRACE_MAX), nullptr, 10)));
     unsigned rc = trcClass->trBegin(file, 0);
     if (rc != 0) {
         if (rc == 406)
@@ -217,14 +218,14 @@ void qeloInitTrace(orcObj_t* ctx) {
         trcClass->trEnable(ORC_OPT(ctx, OPT_QELO_TRACE_FLAGS), 1);
 }
 
-void qeloTraceHeaderInfo(orcObj_t* ctx) {
+void qeloTraceHeaderInfo(orcObj_t *ctx) {
     zpmApiVersionEx v;
     memset(&v, 0, sizeof v);
     v.stVersion = zpmApiVersionExVersion;
     qeloApiVersion(&v);
     if (!TR_PREFIX) return;
-    const char* eq = "===========================================================";
-    const char* dash = "-----------------------------------------------------------";
+    const char *eq = "===========================================================";
+    const char *dash = "-----------------------------------------------------------";
     QEL_TRACE(TR_PREFIX,
               "\n%s\nTracing started for:\n%s\n"
               "       Application Client:  %s %s\n"
@@ -235,7 +236,7 @@ void qeloTraceHeaderInfo(orcObj_t* ctx) {
               "%s\n\n\n",
               eq, dash, "QEL Oracle SUN", "64bit", 7, 1, 3, 0, 7, 1, 3, 0, v.version, v.release,
               v.level, v.subLevel, 7, 1, 3, 0, eq);
-    const char* o[QELO_NUM_OPTIONS];
+    const char *o[QELO_NUM_OPTIONS];
     for (int i = 0; i < QELO_NUM_OPTIONS; ++i) o[i] = ORC_OPT(ctx, i);
     QEL_TRACE(TR_PREFIX,
               "\n"
@@ -270,7 +271,7 @@ int qeloCheck_API_Level(void) {
 
 int qeloInit(void) {
     QEL_TRACE(TR_ORCLEVEL1, " %s: Enter\n", "qeloInit()");
-    orcObj_t* local = static_cast<orcObj_t*>(calloc(1, sizeof(orcObj_t)));
+    orcObj_t *local = static_cast<orcObj_t *>(calloc(1, sizeof(orcObj_t)));
     if (local == nullptr) {
         char text[] = "KWU2522E There is not enough system memory to complete command.";
         psNonNlsErrorMsg(text);
@@ -289,14 +290,14 @@ int qeloInit(void) {
     return rc;
 }
 
-void qeloCleanUp(orcObj_t* ctx) {
+void qeloCleanUp(orcObj_t *ctx) {
     QeloLock l(&initMutex);
     if (ctx != nullptr && ctx->zpmHandle != 0) {
         qeloApiTerminate(ctx->zpmHandle);
         ctx->zpmHandle = 0;
     }
     if (oracleThrdCtr > 0) --oracleThrdCtr;
-    if (oracleThrdCtr > 0) { // another context of the process is live
+    if (oracleThrdCtr > 0) {  // another context of the process is live
         DelOrcBlock();
         RMAN_TRACE(RMAN_TR_ERROR, " sbtend(): Exit - OK\n\n");
         return;

@@ -20,13 +20,13 @@ class DZpmApiStatus;
 
 /* Process-wide state of the channel (set by psqeloInit, built by qeloInit,
  * released by qeloCleanUp). Fields written under initMutex unless noted. */
-extern int16_t         oracleThrdCtr;  /* live channel contexts: 0 or 1 */
-extern int             bZpmSetUp;      /* API environment set up */
-extern int             bNlsSetUp;      /* catalogue opened by start-up */
-extern pthread_mutex_t initMutex;      /* start-up, clean-up, sbtinit2's copy */
-extern pthread_mutex_t orcMutex;       /* block table (orcBlock.h) */
-extern QELCTrace*      trcClass;       /* product trace object */
-extern RMANTrace*      rmanTrcClass;   /* SBT trace object (RMANTrace.h) */
+extern int16_t oracleThrdCtr;     /* live channel contexts: 0 or 1 */
+extern int bZpmSetUp;             /* API environment set up */
+extern int bNlsSetUp;             /* catalogue opened by start-up */
+extern pthread_mutex_t initMutex; /* start-up, clean-up, sbtinit2's copy */
+extern pthread_mutex_t orcMutex;  /* block table (orcBlock.h) */
+extern QELCTrace *trcClass;       /* product trace object */
+extern RMANTrace *rmanTrcClass;   /* SBT trace object (RMANTrace.h) */
 
 /* Process-wide set-up of every sbtinit: counters and flags 0, both mutexes
  * created. Always 0. */
@@ -37,19 +37,19 @@ int qeloInit(void);
 
 /* Ends ctx's session and, when the last context goes, releases everything
  * process-wide. ctx may be null. */
-void qeloCleanUp(orcObj_t* ctx);
+void qeloCleanUp(orcObj_t *ctx);
 
-int  callNlinit(orcObj_t* ctx);         /* 0 or the message system's code */
-void qeloInitTrace(orcObj_t* ctx);
-void qeloTraceHeaderInfo(orcObj_t* ctx);
-int  qeloCheck_API_Level(void);         /* 0 or 2507 */
+int callNlinit(orcObj_t *ctx); /* 0 or the message system's code */
+void qeloInitTrace(orcObj_t *ctx);
+void qeloTraceHeaderInfo(orcObj_t *ctx);
+int qeloCheck_API_Level(void); /* 0 or 2507 */
 
 /* API environment set-up; 0, an API code or an errno. Also used by the
  * utilities. */
-int psDoZpmSetUp(orcObj_t* ctx);
+int psDoZpmSetUp(orcObj_t *ctx);
 
 /* Format code of an option text: decimal, 0 for empty or non-numeric,
  * def when outside 0..maxCode. */
-unsigned qeloFmtCode(const char* text, unsigned maxCode, unsigned def);
+unsigned qeloFmtCode(const char *text, unsigned maxCode, unsigned def);
 
 #endif

@@ -9,13 +9,13 @@
 
 class QeloLock {
 public:
-    explicit QeloLock(pthread_mutex_t* m) : m_(m) { psMutexLock(m_); }
+    explicit QeloLock(pthread_mutex_t *m) : m_(m) { psMutexLock(m_); }
     ~QeloLock() { psMutexUnlock(m_); }
-    QeloLock(const QeloLock&) = delete;
-    QeloLock& operator=(const QeloLock&) = delete;
+    QeloLock(const QeloLock &) = delete;
+    QeloLock &operator=(const QeloLock &) = delete;
 
 private:
-    pthread_mutex_t* m_;
+    pthread_mutex_t *m_;
 };
 
 #endif

@@ -15,10 +15,10 @@ struct orcObj_t;
 
 // Lookup results of qeloQueryObj besides API codes.
 enum {
-  qeloObjAbsent = 7,       // no active object of the name
-  qeloObjFound = 8,        // found; its id is in the context's objId
-  qeloObjAmbiguous = 9,    // several active objects carry exactly the name
-  qeloObjNameTooLong = 10  // the piece name does not fit the low-level name
+    qeloObjAbsent = 7,       // no active object of the name
+    qeloObjFound = 8,        // found; its id is in the context's objId
+    qeloObjAmbiguous = 9,    // several active objects carry exactly the name
+    qeloObjNameTooLong = 10  // the piece name does not fit the low-level name
 };
 
 // Fills the context's object name from the piece name: 0, or
@@ -31,10 +31,10 @@ short qeloQueryObj(orcObj_t *ctx);
 
 // Result of one exact lookup.
 struct qeloLookup_t {
-  short beginRc;              // the query begin's code (124: unknown filespace)
-  short endRc;                // the last fetch code (2, 121, or a failure)
-  unsigned matches;           // answers whose names equal the asked ones
-  S_qryRespBackupData resp;   // the matching answer when matches is 1
+    short beginRc;             // the query begin's code (124: unknown filespace)
+    short endRc;               // the last fetch code (2, 121, or a failure)
+    unsigned matches;          // answers whose names equal the asked ones
+    S_qryRespBackupData resp;  // the matching answer when matches is 1
 };
 
 // Runs a backup query for the context's object name and owner (active
@@ -63,8 +63,8 @@ short queryObj(unsigned int handle, S_zpmObjName *objName, const char *owner,
 short psUpdateFS(unsigned int handle, int blockIndex, orcObj_t *ctx);
 
 // Helpers with no caller in the deliverables.
-short psqeloGetNodeName(char *node);   // host name, at most 64 characters
-short psqeloGetOwnerName(char *owner); // login name; empty for root
-short psfillNodeName(char *node);      // ZPMO_NODE, else the host name
+short psqeloGetNodeName(char *node);    // host name, at most 64 characters
+short psqeloGetOwnerName(char *owner);  // login name; empty for root
+short psfillNodeName(char *node);       // ZPMO_NODE, else the host name
 
 #endif

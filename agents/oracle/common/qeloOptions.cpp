@@ -17,7 +17,7 @@
 #include "common/ut/utLineReader.h"
 #include "qelo_build_config.h"
 
-const char* const optLookup[QELO_NUM_OPTIONS] = {
+const char *const optLookup[QELO_NUM_OPTIONS] = {
     "ZPMI_DIR",          "ZPMI_LOG",          "ZPMI_ORC_DIR",      "ZPMI_ORC_CONFIG",
     "QELO_AVG_SIZE",     "QELO_FS",           "QELO_NODE",         "QELO_OWNER",
     "QELO_PSWDPATH",     "QELO_TRACE_MAX",    "QELO_TRACE_FILE",   "QELO_TRACE_FLAGS",
@@ -28,28 +28,30 @@ const char* const optLookup[QELO_NUM_OPTIONS] = {
 
 namespace {
 
-const size_t kLineSize = 513; // at most 512 characters a line
+const size_t kLineSize = 513;  // at most 512 characters a line
 const size_t kPathSize = 1025;
 const char kDelims[] = " ,\t\n";
 
-bool isDelim(char c) { return c != '\0' && strchr(kDelims, c) != nullptr; }
+bool isDelim(char c) {
+    return c != '\0' && strchr(kDelims, c) != nullptr;
+}
 
-void setSlot(orcObj_t* ctx, int idx, const char* value) {
+void setSlot(orcObj_t *ctx, int idx, const char *value) {
     qeloCopyText(ctx->optValues[idx], QELO_OPT_SLOT_SIZE, value);
 }
 
 // QELO_OPTFILE, counted as unset when missing, empty or 1025 characters or
 // longer.
-bool optFileFromEnv(char* out, size_t size) {
+bool optFileFromEnv(char *out, size_t size) {
     return psGetEnvVariable("QELO_OPTFILE", out, static_cast<short>(size)) == 1;
 }
 
 // Splits a significant line into keyword (upper-cased in place) and raw
 // value. The value is null when no character follows the keyword.
-char* splitKeyword(char* line, char** rawValue) {
-    char* p = line;
+char *splitKeyword(char *line, char **rawValue) {
+    char *p = line;
     while (isDelim(*p)) ++p;
-    char* kw = p;
+    char *kw = p;
     while (*p != '\0' && !isDelim(*p)) ++p;
     if (*p == '\0') {
         *rawValue = nullptr;
@@ -61,26 +63,30 @@ char* splitKeyword(char* line, char** rawValue) {
     return kw;
 }
 
-void reportFixed(int msgNum, const char* a, const char* b) {
-    char* text = qeloFormatMsg(msgNum, a, b);
+void reportFixed(int msgNum, const char *a, const char *b) {
+    char *text = qeloFormatMsg(msgNum, a, b);
     if (text != nullptr) {
         psNonNlsErrorMsg(text);
         free(text);
     }
 }
 
-} // namespace
+}  // namespace
 
-const char* psqeloGetQeloDir(void) { return QELO_INSTALL_DIR; }
-const char* psqeloGetApiDir(void) { return QELO_ZPMI_DIR_DEFAULT; }
+const char *psqeloGetQeloDir(void) {
+    return QELO_INSTALL_DIR;
+}
+const char *psqeloGetApiDir(void) {
+    return QELO_ZPMI_DIR_DEFAULT;
+}
 
-void psqeloGetDefaultOptfile(char* out, size_t size) {
+void psqeloGetDefaultOptfile(char *out, size_t size) {
     snprintf(out, size, "%s/%s", psqeloGetQeloDir(), "qelo.opt");
 }
 
-void qeloCleanOptionValue(const char* raw, char* out, size_t size) {
+void qeloCleanOptionValue(const char *raw, char *out, size_t size) {
     size_t n = 0;
-    const char* p = raw;
+    const char *p = raw;
     while (*p == ' ') ++p;
     for (; *p != '\0' && n + 1 < size; ++p)
         if (*p != '"') out[n++] = *p;
@@ -88,8 +94,8 @@ void qeloCleanOptionValue(const char* raw, char* out, size_t size) {
     out[n] = '\0';
 }
 
-void qeloCheckFS(orcObj_t* ctx) {
-    char* fs = ctx->optValues[OPT_QELO_FS];
+void qeloCheckFS(orcObj_t *ctx) {
+    char *fs = ctx->optValues[OPT_QELO_FS];
     if (fs[0] == '/') return;
     if (fs[0] == '\\') {
         fs[0] = '/';
@@ -101,7 +107,7 @@ void qeloCheckFS(orcObj_t* ctx) {
     qeloCopyText(fs, QELO_OPT_SLOT_SIZE, tmp);
 }
 
-int qeloOpenOptionFile(FILE** fp, char* path, int* lineNo, int* lineFlag) {
+int qeloOpenOptionFile(FILE **fp, char *path, int *lineNo, int *lineFlag) {
     char envValue[kPathSize];
     if (lineNo) *lineNo = 0;
     if (lineFlag) *lineFlag = 0;
@@ -119,7 +125,7 @@ int qeloOpenOptionFile(FILE** fp, char* path, int* lineNo, int* lineFlag) {
     }
     *fp = fopen(path, "r");
     if (*fp == nullptr) {
-        char* text = qeloFormatMsg(2615, path);
+        char *text = qeloFormatMsg(2615, path);
         if (text != nullptr) {
             psNonNlsErrorMsg(text);
             free(text);
@@ -131,15 +137,13 @@ int qeloOpenOptionFile(FILE** fp, char* path, int* lineNo, int* lineFlag) {
     return 0;
 }
 
-int qeloParseOptionFile(orcObj_t* ctx, FILE* fp, const char* path, int* lineNo,
-                        int* lineFlag) {
+int qeloParseOptionFile(orcObj_t *ctx, FILE *fp, const char *path, int *lineNo, int *lineFlag) {
     char line[kLineSize];
     int counter = lineNo ? *lineNo : 0;
     int rc = 0;
-    while (utGetNextLine(line, sizeof line, fp, &counter, lineFlag ? *lineFlag : 0, 0) !=
-           nullptr) {
-        char* raw = nullptr;
-        char* kw = splitKeyword(line, &raw);
+    while (utGetNextLine(line, sizeof line, fp, &counter, lineFlag ? *lineFlag : 0, 0) != nullptr) {
+        char *raw = nullptr;
+        char *kw = splitKeyword(line, &raw);
         int idx = -1;
         for (int i = 0; i < QELO_NUM_OPTIONS && idx < 0; ++i)
             if (strcmp(kw, optLookup[i]) == 0) idx = i;
@@ -154,7 +158,7 @@ int qeloParseOptionFile(orcObj_t* ctx, FILE* fp, const char* path, int* lineNo,
             break;
         }
         if (idx == OPT_QELO_TEST_FLAGS) {
-            setSlot(ctx, idx, raw); // kept as written
+            setSlot(ctx, idx, raw);  // kept as written
             continue;
         }
         char value[kLineSize];
@@ -170,15 +174,14 @@ int qeloParseOptionFile(orcObj_t* ctx, FILE* fp, const char* path, int* lineNo,
     return rc;
 }
 
-int qeloGetOption(FILE* fp, const char* keyword, char* value, int* lineNo, int* lineFlag) {
+int qeloGetOption(FILE *fp, const char *keyword, char *value, int *lineNo, int *lineFlag) {
     if (fp == nullptr || keyword == nullptr || value == nullptr) return -1;
     rewind(fp);
     char line[kLineSize];
     int counter = 0;
-    while (utGetNextLine(line, sizeof line, fp, &counter, lineFlag ? *lineFlag : 0, 0) !=
-           nullptr) {
-        char* raw = nullptr;
-        char* kw = splitKeyword(line, &raw);
+    while (utGetNextLine(line, sizeof line, fp, &counter, lineFlag ? *lineFlag : 0, 0) != nullptr) {
+        char *raw = nullptr;
+        char *kw = splitKeyword(line, &raw);
         if (strcmp(kw, keyword) != 0) continue;
         if (lineNo) *lineNo = counter;
         if (raw == nullptr) return -1;
@@ -189,7 +192,7 @@ int qeloGetOption(FILE* fp, const char* keyword, char* value, int* lineNo, int* 
     return -1;
 }
 
-int qeloSetOptions(orcObj_t* ctx) {
+int qeloSetOptions(orcObj_t *ctx) {
     QEL_TRACE(TR_ORCLEVEL1, " %s: Enter\n", "qeloSetOptions()");
     memset(ctx, 0, sizeof *ctx);
     setSlot(ctx, OPT_QELO_AVG_SIZE, "50");
@@ -199,7 +202,7 @@ int qeloSetOptions(orcObj_t* ctx) {
     setSlot(ctx, OPT_ZPMI_ORC_DIR, psqeloGetQeloDir());
     setSlot(ctx, OPT_ZPMI_LOG, psqeloGetQeloDir());
 
-    FILE* fp = nullptr;
+    FILE *fp = nullptr;
     char path[kPathSize];
     int lineNo = 0, lineFlag = 0;
     int rc = qeloOpenOptionFile(&fp, path, &lineNo, &lineFlag);

@@ -32,181 +32,181 @@ const size_t kMaxRecs = qeloPswdMax / 8;
 static_assert(sizeof kHeader - 1 == 39, "the header is 39 bytes");
 
 void apiEncrypt(unsigned int *key, const unsigned char *in, unsigned char *out) {
-  gZpmApiObjP->dzpmEncryptEx(ZpmApiStatusObjP, key, (unsigned char *)in, out);
+    gZpmApiObjP->dzpmEncryptEx(ZpmApiStatusObjP, key, (unsigned char *)in, out);
 }
 void apiDecrypt(unsigned int *key, const unsigned char *in, unsigned char *out) {
-  gZpmApiObjP->dzpmDecryptEx(ZpmApiStatusObjP, key, (unsigned char *)in, out);
+    gZpmApiObjP->dzpmDecryptEx(ZpmApiStatusObjP, key, (unsigned char *)in, out);
 }
 
 qeloPswdCipher_t gCipher = {apiEncrypt, apiDecrypt};
 
 bool writeAll(int fd, const void *buf, size_t len) {
-  const char *p = static_cast<const char *>(buf);
-  while (len > 0) {
-    ssize_t n = write(fd, p, len);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    len -= (size_t)n;
-  }
-  return true;
+    const char *p = static_cast<const char *>(buf);
+    while (len > 0) {
+        ssize_t n = write(fd, p, len);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        len -= (size_t)n;
+    }
+    return true;
 }
 
 }  // namespace
 
 void qeloPswdWipe(void *p, size_t n) {
-  volatile unsigned char *v = static_cast<volatile unsigned char *>(p);
-  while (n--) *v++ = 0;
+    volatile unsigned char *v = static_cast<volatile unsigned char *>(p);
+    while (n--) *v++ = 0;
 }
 
 void qeloPswdSetCipher(const qeloPswdCipher_t *cipher) {
-  gCipher = cipher ? *cipher : qeloPswdCipher_t{apiEncrypt, apiDecrypt};
+    gCipher = cipher ? *cipher : qeloPswdCipher_t{apiEncrypt, apiDecrypt};
 }
 
 void psqeloGetFileName(char *dir, char *path, const orcObj_t *ctx) {
-  const char *d = ORC_OPT(ctx, OPT_QELO_PSWDPATH);
-  if (!d[0]) d = ORC_OPT(ctx, OPT_ZPMI_ORC_DIR);
-  if (!d[0]) d = psqeloGetQeloDir();
-  snprintf(dir, 1025, "%s", d);
-  size_t len = strlen(dir);
-  const char *sep = (len > 0 && dir[len - 1] == '/') ? "" : "/";
-  int n = snprintf(path, 1025, "%s%sQELO.%s", dir, sep, ORC_OPT(ctx, OPT_QELO_NODE));
-  // A path that does not fit would name another file: leave none.
-  if (n < 0 || n >= 1025) path[0] = '\0';
+    const char *d = ORC_OPT(ctx, OPT_QELO_PSWDPATH);
+    if (!d[0]) d = ORC_OPT(ctx, OPT_ZPMI_ORC_DIR);
+    if (!d[0]) d = psqeloGetQeloDir();
+    snprintf(dir, 1025, "%s", d);
+    size_t len = strlen(dir);
+    const char *sep = (len > 0 && dir[len - 1] == '/') ? "" : "/";
+    int n = snprintf(path, 1025, "%s%sQELO.%s", dir, sep, ORC_OPT(ctx, OPT_QELO_NODE));
+    // A path that does not fit would name another file: leave none.
+    if (n < 0 || n >= 1025) path[0] = '\0';
 }
 
 void psqeloSetKey(unsigned int *key, const orcObj_t *ctx) {
-  memset(key, 0, qeloPswdKeyWords * sizeof(unsigned int));
-  gZpmApiObjP->dzpmCreateDesKeyEx(ZpmApiStatusObjP, key, (char *)ORC_OPT(ctx, OPT_QELO_NODE));
+    memset(key, 0, qeloPswdKeyWords * sizeof(unsigned int));
+    gZpmApiObjP->dzpmCreateDesKeyEx(ZpmApiStatusObjP, key, (char *)ORC_OPT(ctx, OPT_QELO_NODE));
 }
 
 short psqeloWritePswdToFile(const char *dir, const char *path, const char *pswd,
                             unsigned int *key) {
-  if (!pswd || !path || !path[0] || strnlen(pswd, qeloPswdBuf) > qeloPswdMax) return -1;
+    if (!pswd || !path || !path[0] || strnlen(pswd, qeloPswdBuf) > qeloPswdMax) return -1;
 
-  char d[1025];
-  snprintf(d, sizeof d, "%s", dir ? dir : "");
-  for (size_t len = strlen(d); len > 0 && d[len - 1] == '/'; --len) d[len - 1] = '\0';
-  DIR *dp = opendir(d);
-  if (!dp) {
-    if (errno != ENOENT) return 2521;
-    if (mkdir(d, 0700) != 0) return 167;
-  } else {
-    closedir(dp);
-  }
+    char d[1025];
+    snprintf(d, sizeof d, "%s", dir ? dir : "");
+    for (size_t len = strlen(d); len > 0 && d[len - 1] == '/'; --len) d[len - 1] = '\0';
+    DIR *dp = opendir(d);
+    if (!dp) {
+        if (errno != ENOENT) return 2521;
+        if (mkdir(d, 0700) != 0) return 167;
+    } else {
+        closedir(dp);
+    }
 
-  // The old file is replaced, never written through: a link or anything but
-  // a regular file in its place is refused.
-  struct stat st;
-  if (lstat(path, &st) == 0 && !S_ISREG(st.st_mode)) return -1;
+    // The old file is replaced, never written through: a link or anything but
+    // a regular file in its place is refused.
+    struct stat st;
+    if (lstat(path, &st) == 0 && !S_ISREG(st.st_mode)) return -1;
 
-  char tmp[1100];
-  if (snprintf(tmp, sizeof tmp, "%s.XXXXXX", path) >= (int)sizeof tmp) return -1;
-  int fd = mkstemp(tmp);
-  if (fd < 0) return -1;
+    char tmp[1100];
+    if (snprintf(tmp, sizeof tmp, "%s.XXXXXX", path) >= (int)sizeof tmp) return -1;
+    int fd = mkstemp(tmp);
+    if (fd < 0) return -1;
 
-  bool ok = writeAll(fd, kHeader, kHeaderLen);
-  size_t len = strlen(pswd);
-  for (size_t off = 0; ok && off < len; off += 8) {
-    unsigned char clear[8] = {0}, rec[kRecLen];
-    size_t n = len - off < 8 ? len - off : 8;
-    memcpy(clear, pswd + off, n);
-    rec[0] = (unsigned char)('0' + n);
-    gCipher.encrypt(key, clear, rec + 1);
-    ok = writeAll(fd, rec, sizeof rec);
-    qeloPswdWipe(clear, sizeof clear);
-    qeloPswdWipe(rec, sizeof rec);
-  }
-  if (ok) ok = fchmod(fd, 0600) == 0;
-  if (ok && geteuid() == 0) {
-    // Written by root for the owner of the password directory.
-    struct stat ds;
-    ok = stat(d[0] ? d : "/", &ds) == 0 && fchown(fd, ds.st_uid, ds.st_gid) == 0;
-  }
-  if (ok) ok = fsync(fd) == 0;
-  if (close(fd) != 0) ok = false;
-  if (ok) ok = rename(tmp, path) == 0;
-  if (!ok) {
-    unlink(tmp);
-    return -1;
-  }
-  return 0;
+    bool ok = writeAll(fd, kHeader, kHeaderLen);
+    size_t len = strlen(pswd);
+    for (size_t off = 0; ok && off < len; off += 8) {
+        unsigned char clear[8] = {0}, rec[kRecLen];
+        size_t n = len - off < 8 ? len - off : 8;
+        memcpy(clear, pswd + off, n);
+        rec[0] = (unsigned char)('0' + n);
+        gCipher.encrypt(key, clear, rec + 1);
+        ok = writeAll(fd, rec, sizeof rec);
+        qeloPswdWipe(clear, sizeof clear);
+        qeloPswdWipe(rec, sizeof rec);
+    }
+    if (ok) ok = fchmod(fd, 0600) == 0;
+    if (ok && geteuid() == 0) {
+        // Written by root for the owner of the password directory.
+        struct stat ds;
+        ok = stat(d[0] ? d : "/", &ds) == 0 && fchown(fd, ds.st_uid, ds.st_gid) == 0;
+    }
+    if (ok) ok = fsync(fd) == 0;
+    if (close(fd) != 0) ok = false;
+    if (ok) ok = rename(tmp, path) == 0;
+    if (!ok) {
+        unlink(tmp);
+        return -1;
+    }
+    return 0;
 }
 
 short psqeloReadPswdFromFile(const char *path, char *pswd, unsigned int *key) {
-  if (!pswd) return 168;
-  pswd[0] = '\0';
-  if (!path || !path[0]) return 168;
-  int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return 168;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (!pswd) return 168;
+    pswd[0] = '\0';
+    if (!path || !path[0]) return 168;
+    int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return 168;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return 168;
+    }
+    // The whole file fits a small buffer; anything longer holds more than a
+    // password and is refused.
+    unsigned char buf[kHeaderLen + kMaxRecs * kRecLen + 1];
+    size_t got = 0;
+    for (;;) {
+        ssize_t n = read(fd, buf + got, sizeof buf - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            close(fd);
+            qeloPswdWipe(buf, sizeof buf);
+            return 168;
+        }
+        if (n == 0) break;
+        got += (size_t)n;
+        if (got == sizeof buf) break;
+    }
     close(fd);
-    return 168;
-  }
-  // The whole file fits a small buffer; anything longer holds more than a
-  // password and is refused.
-  unsigned char buf[kHeaderLen + kMaxRecs * kRecLen + 1];
-  size_t got = 0;
-  for (;;) {
-    ssize_t n = read(fd, buf + got, sizeof buf - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      close(fd);
-      qeloPswdWipe(buf, sizeof buf);
-      return 168;
-    }
-    if (n == 0) break;
-    got += (size_t)n;
-    if (got == sizeof buf) break;
-  }
-  close(fd);
 
-  short rc = 0;
-  size_t out = 0;
-  if (got < kHeaderLen || got == sizeof buf || memcmp(buf, kHeader, kHeaderLen) != 0 ||
-      (got - kHeaderLen) % kRecLen != 0)
-    rc = 168;
-  for (size_t off = kHeaderLen; rc == 0 && off < got; off += kRecLen) {
-    unsigned char digit = buf[off];
-    // Only the last record may hold fewer than eight characters.
-    bool last = off + kRecLen == got;
-    if (digit < '1' || digit > '8' || (digit != '8' && !last)) {
-      rc = 168;
-      break;
+    short rc = 0;
+    size_t out = 0;
+    if (got < kHeaderLen || got == sizeof buf || memcmp(buf, kHeader, kHeaderLen) != 0 ||
+        (got - kHeaderLen) % kRecLen != 0)
+        rc = 168;
+    for (size_t off = kHeaderLen; rc == 0 && off < got; off += kRecLen) {
+        unsigned char digit = buf[off];
+        // Only the last record may hold fewer than eight characters.
+        bool last = off + kRecLen == got;
+        if (digit < '1' || digit > '8' || (digit != '8' && !last)) {
+            rc = 168;
+            break;
+        }
+        unsigned char clear[8];
+        gCipher.decrypt(key, buf + off + 1, clear);
+        size_t n = (size_t)(digit - '0');
+        memcpy(pswd + out, clear, n);
+        out += n;
+        qeloPswdWipe(clear, sizeof clear);
     }
-    unsigned char clear[8];
-    gCipher.decrypt(key, buf + off + 1, clear);
-    size_t n = (size_t)(digit - '0');
-    memcpy(pswd + out, clear, n);
-    out += n;
-    qeloPswdWipe(clear, sizeof clear);
-  }
-  qeloPswdWipe(buf, sizeof buf);
-  if (rc != 0) out = 0;
-  qeloPswdWipe(pswd + out, qeloPswdBuf - out);
-  return rc;
+    qeloPswdWipe(buf, sizeof buf);
+    if (rc != 0) out = 0;
+    qeloPswdWipe(pswd + out, qeloPswdBuf - out);
+    return rc;
 }
 
 short psqeloReadPswd(char *pswd, orcObj_t *ctx) {
-  char dir[1025], path[1025];
-  unsigned int key[qeloPswdKeyWords];
-  psqeloGetFileName(dir, path, ctx);
-  psqeloSetKey(key, ctx);
-  short rc = psqeloReadPswdFromFile(path, pswd, key);
-  qeloPswdWipe(key, sizeof key);
-  QEL_TRACE(TR_ORCLEVEL2, " %s: password file '%s', rc = %d\n", "psqeloReadPswd()", path, rc);
-  if (rc != 0) qeloReportMsg(ctx, 2519);
-  return rc;
+    char dir[1025], path[1025];
+    unsigned int key[qeloPswdKeyWords];
+    psqeloGetFileName(dir, path, ctx);
+    psqeloSetKey(key, ctx);
+    short rc = psqeloReadPswdFromFile(path, pswd, key);
+    qeloPswdWipe(key, sizeof key);
+    QEL_TRACE(TR_ORCLEVEL2, " %s: password file '%s', rc = %d\n", "psqeloReadPswd()", path, rc);
+    if (rc != 0) qeloReportMsg(ctx, 2519);
+    return rc;
 }
 
 short psqeloUpdatePswd(const char *newPswd, orcObj_t *ctx) {
-  char dir[1025], path[1025];
-  unsigned int key[qeloPswdKeyWords];
-  psqeloGetFileName(dir, path, ctx);
-  psqeloSetKey(key, ctx);
-  short rc = psqeloWritePswdToFile(dir, path, newPswd, key);
-  qeloPswdWipe(key, sizeof key);
-  QEL_TRACE(TR_ORCLEVEL2, " %s: password file '%s', rc = %d\n", "psqeloUpdatePswd()", path, rc);
-  return rc;
+    char dir[1025], path[1025];
+    unsigned int key[qeloPswdKeyWords];
+    psqeloGetFileName(dir, path, ctx);
+    psqeloSetKey(key, ctx);
+    short rc = psqeloWritePswdToFile(dir, path, newPswd, key);
+    qeloPswdWipe(key, sizeof key);
+    QEL_TRACE(TR_ORCLEVEL2, " %s: password file '%s', rc = %d\n", "psqeloUpdatePswd()", path, rc);
+    return rc;
 }

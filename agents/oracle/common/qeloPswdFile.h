@@ -20,9 +20,9 @@
 struct orcObj_t;
 
 enum {
-  qeloPswdMax = 64,      // characters of a password
-  qeloPswdBuf = 65,      // a password buffer with its terminator
-  qeloPswdKeyWords = 64  // unsigned ints reserved for the API's key
+    qeloPswdMax = 64,      // characters of a password
+    qeloPswdBuf = 65,      // a password buffer with its terminator
+    qeloPswdKeyWords = 64  // unsigned ints reserved for the API's key
 };
 
 // Fills dir and path (1025 bytes each) by the location rule.
@@ -38,17 +38,16 @@ short psqeloUpdatePswd(const char *newPswd, orcObj_t *ctx);
 short psqeloReadPswdFromFile(const char *path, char *pswd, unsigned int *key);
 // 0, 2521 (directory unusable), 167 (directory cannot be created) or -1
 // (file not written, or password longer than qeloPswdMax).
-short psqeloWritePswdToFile(const char *dir, const char *path, const char *pswd,
-                            unsigned int *key);
+short psqeloWritePswdToFile(const char *dir, const char *path, const char *pswd, unsigned int *key);
 // Zeroes password bytes in a way the compiler cannot drop as a dead store.
 void qeloPswdWipe(void *p, size_t n);
 
 // The block cipher the file uses; the API's by default. Tests may put in
 // another.
 struct qeloPswdCipher_t {
-  void (*encrypt)(unsigned int *key, const unsigned char *in, unsigned char *out);
-  void (*decrypt)(unsigned int *key, const unsigned char *in, unsigned char *out);
+    void (*encrypt)(unsigned int *key, const unsigned char *in, unsigned char *out);
+    void (*decrypt)(unsigned int *key, const unsigned char *in, unsigned char *out);
 };
-void qeloPswdSetCipher(const qeloPswdCipher_t *cipher); // null: the API's
+void qeloPswdSetCipher(const qeloPswdCipher_t *cipher);  // null: the API's
 
 #endif

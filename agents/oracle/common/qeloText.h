@@ -8,7 +8,7 @@
 #include <string.h>
 
 /* Copies src (null: empty) into dst of size bytes; returns dst. */
-inline char* qeloCopyText(char* dst, size_t size, const char* src) {
+inline char *qeloCopyText(char *dst, size_t size, const char *src) {
     if (dst == nullptr || size == 0) return dst;
     size_t n = src ? strnlen(src, size - 1) : 0;
     if (n > 0) memmove(dst, src, n);
@@ -17,7 +17,7 @@ inline char* qeloCopyText(char* dst, size_t size, const char* src) {
 }
 
 /* Appends src to the text in dst of size bytes; returns dst. */
-inline char* qeloAppendText(char* dst, size_t size, const char* src) {
+inline char *qeloAppendText(char *dst, size_t size, const char *src) {
     if (dst == nullptr || size == 0) return dst;
     size_t have = strnlen(dst, size - 1);
     qeloCopyText(dst + have, size - have, src);

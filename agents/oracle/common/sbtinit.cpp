@@ -9,11 +9,11 @@
 
 extern "C" {
 
-SBT_EXPORT int sbtinit(bserc* se, sbtItem_t* in, sbtItem_t** out) {
+SBT_EXPORT int sbtinit(bserc *se, sbtItem_t *in, sbtItem_t **out) {
     static const sbt_mms_fptr own = {
-        sbtbackup, sbtclose2, sbtcommand, sbtend,     sbterror,  sbtinfo2, sbtinit2,
-        sbtread2,  sbtremove2, sbtrestore, sbtwrite2, nullptr,   nullptr,  nullptr,
-        nullptr,   nullptr,   nullptr,    nullptr,    nullptr,   nullptr,  nullptr};
+        sbtbackup, sbtclose2,  sbtcommand, sbtend,    sbterror, sbtinfo2, sbtinit2,
+        sbtread2,  sbtremove2, sbtrestore, sbtwrite2, nullptr,  nullptr,  nullptr,
+        nullptr,   nullptr,    nullptr,    nullptr,   nullptr,  nullptr,  nullptr};
     try {
         return qeloSbtInit(se, in, out, &own);
     } catch (...) {
@@ -21,35 +21,37 @@ SBT_EXPORT int sbtinit(bserc* se, sbtItem_t* in, sbtItem_t** out) {
     }
 }
 
-SBT_EXPORT int sbtinit2(void* ctx, uint64_t flags, sbtItem_t* in, void* reserved) {
+SBT_EXPORT int sbtinit2(void *ctx, uint64_t flags, sbtItem_t *in, void *reserved) {
     (void)flags;
     (void)reserved;
     try {
-        return qeloSbtInit2(static_cast<orcObj_t*>(ctx), in);
+        return qeloSbtInit2(static_cast<orcObj_t *>(ctx), in);
     } catch (...) {
         return -1;
     }
 }
 
-SBT_EXPORT int sbtcommand(void* ctx, uint64_t flags, char* command) {
+SBT_EXPORT int sbtcommand(void *ctx, uint64_t flags, char *command) {
     (void)flags;
     try {
-        return qeloSbtCommand(static_cast<orcObj_t*>(ctx), command);
+        return qeloSbtCommand(static_cast<orcObj_t *>(ctx), command);
     } catch (...) {
         return -1;
     }
 }
 
-SBT_EXPORT int sbterror(void* ctx, uint64_t flags, uint64_t* code, char** nativeText,
-                        char** utf8Text) {
+SBT_EXPORT int sbterror(void *ctx, uint64_t flags, uint64_t *code, char **nativeText,
+                        char **utf8Text) {
     (void)flags;
     try {
-        return qeloSbtError(static_cast<orcObj_t*>(ctx), code, nativeText, utf8Text);
+        return qeloSbtError(static_cast<orcObj_t *>(ctx), code, nativeText, utf8Text);
     } catch (...) {
         return -1;
     }
 }
 
-SBT_EXPORT void qeloQueryVersion(qeloVersion_t* v) { qeloFillVersion(v); }
+SBT_EXPORT void qeloQueryVersion(qeloVersion_t *v) {
+    qeloFillVersion(v);
+}
 
-} // extern "C"
+}  // extern "C"

@@ -18,40 +18,40 @@
 
 namespace {
 
-void notYet11(bserc* se, const char* fn) {
+void notYet11(bserc *se, const char *fn) {
     char text[200];
     snprintf(text, sizeof text, "%s: not available in this build of the library", fn);
     qeloErrorMsg(text);
     if (se != nullptr) *se = {SBT_ERR_GENERAL, -1};
 }
 
-} // namespace
+}  // namespace
 
 extern "C" {
 
-SBT_EXPORT int sbtopen(bserc* se, char*, uint64_t, uint64_t) {
+SBT_EXPORT int sbtopen(bserc *se, char *, uint64_t, uint64_t) {
     notYet11(se, "sbtopen()");
     return -1;
 }
-SBT_EXPORT int sbtwrite(bserc* se, uint32_t, char*) {
+SBT_EXPORT int sbtwrite(bserc *se, uint32_t, char *) {
     notYet11(se, "sbtwrite()");
     return -1;
 }
-SBT_EXPORT int sbtread(bserc* se, uint32_t, char*) {
+SBT_EXPORT int sbtread(bserc *se, uint32_t, char *) {
     notYet11(se, "sbtread()");
     return -1;
 }
-SBT_EXPORT int sbtclose(bserc* se, uint32_t, uint64_t) {
+SBT_EXPORT int sbtclose(bserc *se, uint32_t, uint64_t) {
     notYet11(se, "sbtclose()");
     return -1;
 }
-SBT_EXPORT char** sbtinfo(bserc* se, char*) {
+SBT_EXPORT char **sbtinfo(bserc *se, char *) {
     notYet11(se, "sbtinfo()");
     return nullptr;
 }
-SBT_EXPORT int sbtremove(bserc* se, char*) {
+SBT_EXPORT int sbtremove(bserc *se, char *) {
     notYet11(se, "sbtremove()");
     return -1;
 }
 
-} // extern "C"
+}  // extern "C"

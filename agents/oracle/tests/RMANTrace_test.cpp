@@ -28,7 +28,7 @@ protected:
         path = dir.file("sbt.trc");
         ASSERT_EQ(0u, trc.trBegin(path.c_str()));
     }
-    std::string body() { // the file without its banner
+    std::string body() {  // the file without its banner
         std::string all = readFile(path);
         EXPECT_EQ(0u, all.find(kBanner));
         return all.substr(std::min(all.size(), sizeof kBanner - 1));
@@ -79,14 +79,14 @@ TEST_F(RmanTraceFile, SecondHeaderIsTakenFirstStaysPending) {
 }
 
 struct HoldArgs {
-    RMANTrace*         trc;
-    pthread_barrier_t* allHold;
+    RMANTrace *trc;
+    pthread_barrier_t *allHold;
 };
 
-void* holdHeader(void* arg) {
-    HoldArgs* a = static_cast<HoldArgs*>(arg);
+void *holdHeader(void *arg) {
+    HoldArgs *a = static_cast<HoldArgs *>(arg);
     a->trc->trPrintHdr("thread.cpp", 7);
-    pthread_barrier_wait(a->allHold); // all six hold a pending header at once
+    pthread_barrier_wait(a->allHold);  // all six hold a pending header at once
     return nullptr;
 }
 
@@ -96,19 +96,19 @@ TEST_F(RmanTraceFile, SixPendingThreadsGrowTheSlotsByThree) {
     pthread_barrier_init(&b, nullptr, 6);
     HoldArgs args{&trc, &b};
     pthread_t t[6];
-    for (auto& th : t) ASSERT_EQ(0, pthread_create(&th, nullptr, holdHeader, &args));
-    for (auto& th : t) pthread_join(th, nullptr);
+    for (auto &th : t) ASSERT_EQ(0, pthread_create(&th, nullptr, holdHeader, &args));
+    for (auto &th : t) pthread_join(th, nullptr);
     pthread_barrier_destroy(&b);
     EXPECT_EQ(8, trc.slotCount());
 }
 
 struct WriterArgs {
-    RMANTrace* trc;
-    int        id;
+    RMANTrace *trc;
+    int id;
 };
 
-void* writeLines(void* arg) {
-    WriterArgs* a = static_cast<WriterArgs*>(arg);
+void *writeLines(void *arg) {
+    WriterArgs *a = static_cast<WriterArgs *>(arg);
     const std::string file = "thread" + std::to_string(a->id) + ".cpp";
     for (int i = 0; i < 200; ++i) {
         a->trc->trPrintHdr(file.c_str(), static_cast<unsigned>(i));
@@ -124,7 +124,7 @@ TEST_F(RmanTraceFile, InterleavingThreadsKeepHeaderAndTextTogether) {
         args[i] = {&trc, i};
         ASSERT_EQ(0, pthread_create(&t[i], nullptr, writeLines, &args[i]));
     }
-    for (auto& th : t) pthread_join(th, nullptr);
+    for (auto &th : t) pthread_join(th, nullptr);
     std::istringstream in(body());
     std::string line;
     std::regex shape(R"(SBT-\d+ \S+ \S+ thread(\d)\.cpp\((\d+)\): thread (\d) line (\d+))");
@@ -136,7 +136,7 @@ TEST_F(RmanTraceFile, InterleavingThreadsKeepHeaderAndTextTogether) {
         EXPECT_EQ(m[2], m[4]) << line;
         ++lines;
     }
-    EXPECT_EQ(800, lines); // none lost
+    EXPECT_EQ(800, lines);  // none lost
 }
 
 TEST(RmanTrace, EmptyNameWritesNothingWhateverTheClasses) {
@@ -152,7 +152,7 @@ TEST(RmanTrace, EmptyNameWritesNothingWhateverTheClasses) {
     trc.trPrintStr(bytes, 3, RMAN_DUMP_HEX);
     std::string listing;
     std::string cmd = "ls -A '" + dir.path() + "'";
-    FILE* p = popen(cmd.c_str(), "r");
+    FILE *p = popen(cmd.c_str(), "r");
     char buf[256];
     while (p && fgets(buf, sizeof buf, p)) listing += buf;
     if (p) pclose(p);
@@ -171,7 +171,7 @@ TEST(RmanTrace, LaterNameDoesNotRenameTheFile) {
 
 TEST(RmanTrace, ClassesAreOffUntilEnabled) {
     RMANTrace trc;
-    EXPECT_FALSE(trc.isOn(RMAN_TR_ERROR)); // not begun
+    EXPECT_FALSE(trc.isOn(RMAN_TR_ERROR));  // not begun
     trc.trEnable(RMAN_TR_ERROR, 1);
     EXPECT_FALSE(trc.isOn(RMAN_TR_ERROR));
     trc.trBegin("");
@@ -181,14 +181,15 @@ TEST(RmanTrace, ClassesAreOffUntilEnabled) {
 }
 
 struct DumpCase {
-    const char* label;
+    const char *label;
     std::vector<unsigned char> bytes;
     int form;
-    std::string expected; // without the final line break
+    std::string expected;  // without the final line break
 };
 
-void PrintTo(const DumpCase& c, std::ostream* os) { *os << c.label; }
-
+void PrintTo(const DumpCase &c, std::ostream *os) {
+    *os << c.label;
+}
 
 std::vector<unsigned char> seq(int n, int start = 0) {
     std::vector<unsigned char> v;
@@ -196,7 +197,7 @@ std::vector<unsigned char> seq(int n, int start = 0) {
     return v;
 }
 
-std::string hexOf(const std::vector<unsigned char>& v, size_t from, size_t to) {
+std::string hexOf(const std::vector<unsigned char> &v, size_t from, size_t to) {
     std::string s;
     char b[3];
     for (size_t i = from; i < to; ++i) {
@@ -213,9 +214,9 @@ TEST_P(RmanDump, Renders) {
     RMANTrace trc;
     std::string path = dir.file("d.trc");
     ASSERT_EQ(0u, trc.trBegin(path.c_str()));
-    const DumpCase& c = GetParam();
+    const DumpCase &c = GetParam();
     trc.trPrintStr(c.bytes.data(), static_cast<int>(c.bytes.size()), c.form);
-    EXPECT_EQ(c.expected + "\n", readFile(path)); // no header, no banner
+    EXPECT_EQ(c.expected + "\n", readFile(path));  // no header, no banner
 }
 
 const std::vector<unsigned char> k36 = seq(36, 0x10);
@@ -231,18 +232,18 @@ const DumpCase kDumps[] = {
          hexOf(k40, 12, 16) + " " + hexOf(k40, 16, 20) + " " + hexOf(k40, 20, 24) + " " +
          hexOf(k40, 24, 28) + " " + hexOf(k40, 28, 32) + " \n" + hexOf(k40, 32, 36) + " " +
          hexOf(k40, 36, 40)},
-    {"characters with dots for the rest", {'A', 'z', '9', ' ', '%', 0x00, 0x0A, 0xFF},
-     RMAN_DUMP_CHAR, "Az9 %..."},
-    {"characters break before byte 70", k71, RMAN_DUMP_CHAR,
-     std::string(70, 'x') + "\n" + "x"},
+    {"characters with dots for the rest",
+     {'A', 'z', '9', ' ', '%', 0x00, 0x0A, 0xFF},
+     RMAN_DUMP_CHAR,
+     "Az9 %..."},
+    {"characters break before byte 70", k71, RMAN_DUMP_CHAR, std::string(70, 'x') + "\n" + "x"},
 };
 
-INSTANTIATE_TEST_SUITE_P(RmanTrace, RmanDump, ::testing::ValuesIn(kDumps),
-                         [](const auto& info) {
-                             std::string n = info.param.label;
-                             for (char& ch : n)
-                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(RmanTrace, RmanDump, ::testing::ValuesIn(kDumps), [](const auto &info) {
+    std::string n = info.param.label;
+    for (char &ch : n)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return n;
+});
 
-} // namespace
+}  // namespace

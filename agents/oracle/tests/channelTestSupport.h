@@ -26,44 +26,44 @@ class TempDir {
 public:
     TempDir() {
         char tmpl[] = "/tmp/qelo_channel_test.XXXXXX";
-        const char* d = mkdtemp(tmpl);
+        const char *d = mkdtemp(tmpl);
         path_ = d ? d : "/tmp";
     }
     ~TempDir() {
         std::string cmd = "rm -rf '" + path_ + "'";
         if (path_ != "/tmp") (void)!system(cmd.c_str());
     }
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    const std::string &path() const { return path_; }
+    std::string file(const std::string &name) const { return path_ + "/" + name; }
 
 private:
     std::string path_;
 };
 
-inline void writeFile(const std::string& path, const std::string& text) {
+inline void writeFile(const std::string &path, const std::string &text) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
-inline std::string readFile(const std::string& path) {
+inline std::string readFile(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
 }
 
-inline bool fileExists(const std::string& path) {
+inline bool fileExists(const std::string &path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0;
 }
 
-inline long fileSize(const std::string& path) {
+inline long fileSize(const std::string &path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : 0;
 }
 
 /* Lines of a log written by the given process ("TID<pid>") after byte
  * offset from (logs shared between tests keep older lines). */
-inline std::vector<std::string> linesOf(const std::string& path, pid_t pid, long from = 0) {
+inline std::vector<std::string> linesOf(const std::string &path, pid_t pid, long from = 0) {
     std::vector<std::string> out;
     std::string all = readFile(path);
     std::istringstream in(from > 0 && static_cast<size_t>(from) <= all.size() ? all.substr(from)
@@ -76,12 +76,14 @@ inline std::vector<std::string> linesOf(const std::string& path, pid_t pid, long
 }
 
 /* The error log of the installation directory (fixed-text writer). */
-inline std::string installErrorLog() { return std::string(QELO_INSTALL_DIR) + "/qeloerror.log"; }
+inline std::string installErrorLog() {
+    return std::string(QELO_INSTALL_DIR) + "/qeloerror.log";
+}
 
 /* Message system as the first start-up step builds it. */
 inline int startMessages() {
     nlsOutRoutine_t routines[NLS_NUM_SEVERITIES];
-    for (auto& r : routines) r = psNonNlsErrorMsg;
+    for (auto &r : routines) r = psNonNlsErrorMsg;
     newNlsGlobalObject(routines, 0);
     nlsReturnInfo_t info;
     memset(&info, 0, sizeof info);
@@ -89,13 +91,13 @@ inline int startMessages() {
 }
 
 /* Options file in dir; QELO_OPTFILE points at it. */
-inline std::string useOptions(const TempDir& dir, const std::string& text) {
+inline std::string useOptions(const TempDir &dir, const std::string &text) {
     std::string path = dir.file("qelo.opt");
     writeFile(path, text);
     setenv("QELO_OPTFILE", path.c_str(), 1);
     return path;
 }
 
-} // namespace channeltest
+}  // namespace channeltest
 
 #endif

@@ -2,8 +2,8 @@
 // produces. A stand-in cipher keeps the test off the server API.
 #include "agents/oracle/common/qeloPswdFile.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -20,214 +20,216 @@ namespace {
 // Each byte XOR the key's first byte plus its position: a different key
 // gives different bytes, and a block never equals its clear text.
 void xorCipher(unsigned int *key, const unsigned char *in, unsigned char *out) {
-  for (int i = 0; i < 8; ++i) out[i] = in[i] ^ (unsigned char)(key[0] + i + 1);
+    for (int i = 0; i < 8; ++i) out[i] = in[i] ^ (unsigned char)(key[0] + i + 1);
 }
 const qeloPswdCipher_t kCipher = {xorCipher, xorCipher};
 const char kHeader[] = "Velmorantiquabrestolind - Password file";
 
 class PswdFile : public ::testing::Test {
- protected:
-  void SetUp() override {
-    qeloPswdSetCipher(&kCipher);
-    char tmpl[] = "/tmp/pswdXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    path_ = dir_ + "/QELO.node1";
-    key_[0] = 0x21;
-  }
-  void TearDown() override {
-    qeloPswdSetCipher(nullptr);
-    (void)!system(("chmod -R u+rwx '" + dir_ + "'; rm -rf '" + dir_ + "'").c_str());
-  }
-  std::string bytes(const std::string &p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
-  void put(const std::string &p, const std::string &content) {
-    std::ofstream out(p, std::ios::binary);
-    out << content;
-  }
-  std::string record(const std::string &piece) {
-    unsigned char clear[8] = {0}, enc[8];
-    memcpy(clear, piece.data(), piece.size());
-    xorCipher(key_, clear, enc);
-    return std::string(1, char('0' + piece.size())) + std::string((char *)enc, 8);
-  }
-  std::string dir_, path_;
-  unsigned int key_[qeloPswdKeyWords] = {0};
+protected:
+    void SetUp() override {
+        qeloPswdSetCipher(&kCipher);
+        char tmpl[] = "/tmp/pswdXXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+        path_ = dir_ + "/QELO.node1";
+        key_[0] = 0x21;
+    }
+    void TearDown() override {
+        qeloPswdSetCipher(nullptr);
+        (void)!system(("chmod -R u+rwx '" + dir_ + "'; rm -rf '" + dir_ + "'").c_str());
+    }
+    std::string bytes(const std::string &p) {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    void put(const std::string &p, const std::string &content) {
+        std::ofstream out(p, std::ios::binary);
+        out << content;
+    }
+    std::string record(const std::string &piece) {
+        unsigned char clear[8] = {0}, enc[8];
+        memcpy(clear, piece.data(), piece.size());
+        xorCipher(key_, clear, enc);
+        return std::string(1, char('0' + piece.size())) + std::string((char *)enc, 8);
+    }
+    std::string dir_, path_;
+    unsigned int key_[qeloPswdKeyWords] = {0};
 };
 
 struct RoundTrip {
-  const char *label;
-  std::string pswd;
-  size_t fileSize;
-  std::string digits;
+    const char *label;
+    std::string pswd;
+    size_t fileSize;
+    std::string digits;
 };
 
 TEST_F(PswdFile, WritesRecordsOfEightAndReadsThemBack) {
-  const RoundTrip cases[] = {
-      {"empty", "", 39, ""},
-      {"one", "x", 48, "1"},
-      {"eight", "abcdefgh", 48, "8"},
-      {"twelve", "abcdefghijkl", 57, "84"},
-      {"sixteen", "abcdefghijklmnop", 57, "88"},
-      {"sixty-four", std::string(64, 'p'), 39 + 8 * 9, "88888888"},
-  };
-  for (const auto &c : cases) {
-    ASSERT_EQ(psqeloWritePswdToFile(dir_.c_str(), path_.c_str(), c.pswd.c_str(), key_), 0)
-        << c.label;
-    std::string b = bytes(path_);
-    ASSERT_EQ(b.size(), c.fileSize) << c.label;
-    EXPECT_EQ(b.substr(0, 39), kHeader) << c.label;
-    std::string expect = kHeader;
-    for (size_t off = 0; off < c.pswd.size(); off += 8) expect += record(c.pswd.substr(off, 8));
-    EXPECT_EQ(b, expect) << c.label;
-    for (size_t i = 0; i < c.digits.size(); ++i) EXPECT_EQ(b[39 + 9 * i], c.digits[i]) << c.label;
-    char back[qeloPswdBuf];
-    memset(back, 'Z', sizeof back);
-    ASSERT_EQ(psqeloReadPswdFromFile(path_.c_str(), back, key_), 0) << c.label;
-    EXPECT_EQ(std::string(back), c.pswd) << c.label;
-  }
+    const RoundTrip cases[] = {
+        {"empty", "", 39, ""},
+        {"one", "x", 48, "1"},
+        {"eight", "abcdefgh", 48, "8"},
+        {"twelve", "abcdefghijkl", 57, "84"},
+        {"sixteen", "abcdefghijklmnop", 57, "88"},
+        {"sixty-four", std::string(64, 'p'), 39 + 8 * 9, "88888888"},
+    };
+    for (const auto &c : cases) {
+        ASSERT_EQ(psqeloWritePswdToFile(dir_.c_str(), path_.c_str(), c.pswd.c_str(), key_), 0)
+            << c.label;
+        std::string b = bytes(path_);
+        ASSERT_EQ(b.size(), c.fileSize) << c.label;
+        EXPECT_EQ(b.substr(0, 39), kHeader) << c.label;
+        std::string expect = kHeader;
+        for (size_t off = 0; off < c.pswd.size(); off += 8) expect += record(c.pswd.substr(off, 8));
+        EXPECT_EQ(b, expect) << c.label;
+        for (size_t i = 0; i < c.digits.size(); ++i)
+            EXPECT_EQ(b[39 + 9 * i], c.digits[i]) << c.label;
+        char back[qeloPswdBuf];
+        memset(back, 'Z', sizeof back);
+        ASSERT_EQ(psqeloReadPswdFromFile(path_.c_str(), back, key_), 0) << c.label;
+        EXPECT_EQ(std::string(back), c.pswd) << c.label;
+    }
 }
 
 TEST_F(PswdFile, WriterRefusesWhatItCannotWriteWhole) {
-  ASSERT_EQ(psqeloWritePswdToFile(dir_.c_str(), path_.c_str(), "keepme", key_), 0);
-  const std::string before = bytes(path_);
-  // Longer than 64 characters: nothing written, the old file stays.
-  EXPECT_EQ(psqeloWritePswdToFile(dir_.c_str(), path_.c_str(), std::string(65, 'a').c_str(), key_),
-            -1);
-  EXPECT_EQ(bytes(path_), before);
-  // A directory that cannot be written: -1, the old file intact, no
-  // temporary file left behind.
-  if (geteuid() != 0) {
-    chmod(dir_.c_str(), 0500);
-    EXPECT_EQ(psqeloWritePswdToFile(dir_.c_str(), path_.c_str(), "newone", key_), -1);
-    chmod(dir_.c_str(), 0700);
+    ASSERT_EQ(psqeloWritePswdToFile(dir_.c_str(), path_.c_str(), "keepme", key_), 0);
+    const std::string before = bytes(path_);
+    // Longer than 64 characters: nothing written, the old file stays.
+    EXPECT_EQ(
+        psqeloWritePswdToFile(dir_.c_str(), path_.c_str(), std::string(65, 'a').c_str(), key_), -1);
     EXPECT_EQ(bytes(path_), before);
-    EXPECT_EQ(system(("test $(ls -a '" + dir_ + "' | wc -l) -eq 3").c_str()), 0);
-  }
-  // A link in the file's place is not written through.
-  std::string target = dir_ + "/target";
-  put(target, "other");
-  std::string link = dir_ + "/QELO.linked";
-  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
-  EXPECT_EQ(psqeloWritePswdToFile(dir_.c_str(), link.c_str(), "pw", key_), -1);
-  EXPECT_EQ(bytes(target), "other");
+    // A directory that cannot be written: -1, the old file intact, no
+    // temporary file left behind.
+    if (geteuid() != 0) {
+        chmod(dir_.c_str(), 0500);
+        EXPECT_EQ(psqeloWritePswdToFile(dir_.c_str(), path_.c_str(), "newone", key_), -1);
+        chmod(dir_.c_str(), 0700);
+        EXPECT_EQ(bytes(path_), before);
+        EXPECT_EQ(system(("test $(ls -a '" + dir_ + "' | wc -l) -eq 3").c_str()), 0);
+    }
+    // A link in the file's place is not written through.
+    std::string target = dir_ + "/target";
+    put(target, "other");
+    std::string link = dir_ + "/QELO.linked";
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    EXPECT_EQ(psqeloWritePswdToFile(dir_.c_str(), link.c_str(), "pw", key_), -1);
+    EXPECT_EQ(bytes(target), "other");
 }
 
 TEST_F(PswdFile, ModeIsOwnerOnlyAndReadingNeverLoosensIt) {
-  ASSERT_EQ(psqeloWritePswdToFile(dir_.c_str(), path_.c_str(), "secret12", key_), 0);
-  struct stat st;
-  ASSERT_EQ(stat(path_.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0600u);
-  chmod(path_.c_str(), 0400);
-  char back[qeloPswdBuf];
-  ASSERT_EQ(psqeloReadPswdFromFile(path_.c_str(), back, key_), 0);
-  ASSERT_EQ(stat(path_.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0400u);
-  // Rewriting replaces the file with a fresh 0600 one.
-  chmod(path_.c_str(), 0644);
-  ASSERT_EQ(psqeloWritePswdToFile(dir_.c_str(), path_.c_str(), "secret13", key_), 0);
-  ASSERT_EQ(stat(path_.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0600u);
+    ASSERT_EQ(psqeloWritePswdToFile(dir_.c_str(), path_.c_str(), "secret12", key_), 0);
+    struct stat st;
+    ASSERT_EQ(stat(path_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    chmod(path_.c_str(), 0400);
+    char back[qeloPswdBuf];
+    ASSERT_EQ(psqeloReadPswdFromFile(path_.c_str(), back, key_), 0);
+    ASSERT_EQ(stat(path_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0400u);
+    // Rewriting replaces the file with a fresh 0600 one.
+    chmod(path_.c_str(), 0644);
+    ASSERT_EQ(psqeloWritePswdToFile(dir_.c_str(), path_.c_str(), "secret13", key_), 0);
+    ASSERT_EQ(stat(path_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
 TEST_F(PswdFile, RootWritesItForTheDirectorysOwner) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root";
-  ASSERT_EQ(chown(dir_.c_str(), 4321, 4322), 0);
-  ASSERT_EQ(psqeloWritePswdToFile(dir_.c_str(), path_.c_str(), "pw", key_), 0);
-  struct stat st;
-  ASSERT_EQ(stat(path_.c_str(), &st), 0);
-  EXPECT_EQ(st.st_uid, 4321u);
-  EXPECT_EQ(st.st_gid, 4322u);
-  EXPECT_EQ(st.st_mode & 07777, 0600u);
+    if (geteuid() != 0) GTEST_SKIP() << "needs root";
+    ASSERT_EQ(chown(dir_.c_str(), 4321, 4322), 0);
+    ASSERT_EQ(psqeloWritePswdToFile(dir_.c_str(), path_.c_str(), "pw", key_), 0);
+    struct stat st;
+    ASSERT_EQ(stat(path_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 4321u);
+    EXPECT_EQ(st.st_gid, 4322u);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
 TEST_F(PswdFile, MissingDirectoryIsCreatedPrivate) {
-  std::string sub = dir_ + "/new/";
-  std::string p = dir_ + "/new/QELO.node1";
-  ASSERT_EQ(psqeloWritePswdToFile(sub.c_str(), p.c_str(), "pw", key_), 0);
-  struct stat st;
-  ASSERT_EQ(stat((dir_ + "/new").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0700u);
-  std::string deep = dir_ + "/a/b";
-  EXPECT_EQ(psqeloWritePswdToFile(deep.c_str(), (deep + "/QELO.x").c_str(), "pw", key_), 167);
-  put(dir_ + "/plain", "x");
-  EXPECT_EQ(psqeloWritePswdToFile((dir_ + "/plain").c_str(), (dir_ + "/plain/QELO.x").c_str(), "pw",
-                                  key_),
-            2521);
+    std::string sub = dir_ + "/new/";
+    std::string p = dir_ + "/new/QELO.node1";
+    ASSERT_EQ(psqeloWritePswdToFile(sub.c_str(), p.c_str(), "pw", key_), 0);
+    struct stat st;
+    ASSERT_EQ(stat((dir_ + "/new").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    std::string deep = dir_ + "/a/b";
+    EXPECT_EQ(psqeloWritePswdToFile(deep.c_str(), (deep + "/QELO.x").c_str(), "pw", key_), 167);
+    put(dir_ + "/plain", "x");
+    EXPECT_EQ(psqeloWritePswdToFile((dir_ + "/plain").c_str(), (dir_ + "/plain/QELO.x").c_str(),
+                                    "pw", key_),
+              2521);
 }
 
 struct BadFile {
-  const char *label;
-  std::string content;
+    const char *label;
+    std::string content;
 };
 
 TEST_F(PswdFile, ReaderRefusesMalformedFiles) {
-  const std::string h = kHeader;
-  const BadFile cases[] = {
-      {"short header", h.substr(0, 20)},
-      {"other header", "Xelmorantiquabrestolind - Password file" + record("abc")},
-      {"digit 0", h + "0" + std::string(8, 'a')},
-      {"digit 9", h + "9" + std::string(8, 'a')},
-      {"letter", h + "a" + std::string(8, 'a')},
-      {"record cut short", h + record("abcdefgh").substr(0, 5)},
-      {"short record not last", h + record("abc") + record("defghijk")},
-      {"more than 64 characters", h + [&] {
-         std::string s;
-         for (int i = 0; i < 9; ++i) s += record("abcdefgh");
-         return s;
-       }()},
-  };
-  for (const auto &c : cases) {
-    put(path_, c.content);
-    char back[qeloPswdBuf + 16];
-    memset(back, 'Z', sizeof back);
-    EXPECT_EQ(psqeloReadPswdFromFile(path_.c_str(), back, key_), 168) << c.label;
-    EXPECT_EQ(back[0], '\0') << c.label;
-    EXPECT_EQ(back[qeloPswdBuf], 'Z') << c.label << ": wrote past the buffer";
-  }
+    const std::string h = kHeader;
+    const BadFile cases[] = {
+        {"short header", h.substr(0, 20)},
+        {"other header", "Xelmorantiquabrestolind - Password file" + record("abc")},
+        {"digit 0", h + "0" + std::string(8, 'a')},
+        {"digit 9", h + "9" + std::string(8, 'a')},
+        {"letter", h + "a" + std::string(8, 'a')},
+        {"record cut short", h + record("abcdefgh").substr(0, 5)},
+        {"short record not last", h + record("abc") + record("defghijk")},
+        {"more than 64 characters", h +
+                                        [&] {
+                                            std::string s;
+                                            for (int i = 0; i < 9; ++i) s += record("abcdefgh");
+                                            return s;
+                                        }()},
+    };
+    for (const auto &c : cases) {
+        put(path_, c.content);
+        char back[qeloPswdBuf + 16];
+        memset(back, 'Z', sizeof back);
+        EXPECT_EQ(psqeloReadPswdFromFile(path_.c_str(), back, key_), 168) << c.label;
+        EXPECT_EQ(back[0], '\0') << c.label;
+        EXPECT_EQ(back[qeloPswdBuf], 'Z') << c.label << ": wrote past the buffer";
+    }
 }
 
 TEST_F(PswdFile, ReaderRefusesWhatIsNoPlainFile) {
-  char back[qeloPswdBuf];
-  EXPECT_EQ(psqeloReadPswdFromFile((dir_ + "/none").c_str(), back, key_), 168);
-  EXPECT_EQ(psqeloReadPswdFromFile(dir_.c_str(), back, key_), 168);
-  ASSERT_EQ(psqeloWritePswdToFile(dir_.c_str(), path_.c_str(), "pw", key_), 0);
-  std::string link = dir_ + "/QELO.link";
-  ASSERT_EQ(symlink(path_.c_str(), link.c_str()), 0);
-  EXPECT_EQ(psqeloReadPswdFromFile(link.c_str(), back, key_), 168);
-  std::string fifo = dir_ + "/QELO.fifo";
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  EXPECT_EQ(psqeloReadPswdFromFile(fifo.c_str(), back, key_), 168);
+    char back[qeloPswdBuf];
+    EXPECT_EQ(psqeloReadPswdFromFile((dir_ + "/none").c_str(), back, key_), 168);
+    EXPECT_EQ(psqeloReadPswdFromFile(dir_.c_str(), back, key_), 168);
+    ASSERT_EQ(psqeloWritePswdToFile(dir_.c_str(), path_.c_str(), "pw", key_), 0);
+    std::string link = dir_ + "/QELO.link";
+    ASSERT_EQ(symlink(path_.c_str(), link.c_str()), 0);
+    EXPECT_EQ(psqeloReadPswdFromFile(link.c_str(), back, key_), 168);
+    std::string fifo = dir_ + "/QELO.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(psqeloReadPswdFromFile(fifo.c_str(), back, key_), 168);
 }
 
 struct Location {
-  const char *label;
-  const char *pswdPath;
-  const char *orcDir;
-  const char *dir;
-  const char *path;
+    const char *label;
+    const char *pswdPath;
+    const char *orcDir;
+    const char *dir;
+    const char *path;
 };
 
 TEST(PswdFileName, DirectoryRule) {
-  const Location cases[] = {
-      {"password path first", "/p/w", "/o/d", "/p/w", "/p/w/QELO.n1"},
-      {"then the catalogue directory", "", "/o/d/", "/o/d/", "/o/d/QELO.n1"},
-  };
-  for (const auto &c : cases) {
-    orcObj_t *ctx = (orcObj_t *)calloc(1, sizeof(orcObj_t));
-    strcpy(ORC_OPT(ctx, OPT_QELO_PSWDPATH), c.pswdPath);
-    strcpy(ORC_OPT(ctx, OPT_ZPMI_ORC_DIR), c.orcDir);
-    strcpy(ORC_OPT(ctx, OPT_QELO_NODE), "n1");
-    char dir[1025], path[1025];
-    psqeloGetFileName(dir, path, ctx);
-    EXPECT_STREQ(dir, c.dir) << c.label;
-    EXPECT_STREQ(path, c.path) << c.label;
-    free(ctx);
-  }
+    const Location cases[] = {
+        {"password path first", "/p/w", "/o/d", "/p/w", "/p/w/QELO.n1"},
+        {"then the catalogue directory", "", "/o/d/", "/o/d/", "/o/d/QELO.n1"},
+    };
+    for (const auto &c : cases) {
+        orcObj_t *ctx = (orcObj_t *)calloc(1, sizeof(orcObj_t));
+        strcpy(ORC_OPT(ctx, OPT_QELO_PSWDPATH), c.pswdPath);
+        strcpy(ORC_OPT(ctx, OPT_ZPMI_ORC_DIR), c.orcDir);
+        strcpy(ORC_OPT(ctx, OPT_QELO_NODE), "n1");
+        char dir[1025], path[1025];
+        psqeloGetFileName(dir, path, ctx);
+        EXPECT_STREQ(dir, c.dir) << c.label;
+        EXPECT_STREQ(path, c.path) << c.label;
+        free(ctx);
+    }
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ protected:
 
 TEST_F(BlockTable, SecondTableIsRefused) {
     ASSERT_EQ(0, InitOrcBlock());
-    orcBlock_t* first = pOrcBlock;
+    orcBlock_t *first = pOrcBlock;
     EXPECT_EQ(-1, InitOrcBlock());
     EXPECT_EQ(first, pOrcBlock);
 }
@@ -41,15 +41,16 @@ TEST_F(BlockTable, ClaimFindDeleteAndReuse) {
     EXPECT_EQ(0, SearchOrcBlock(0));
     EXPECT_EQ(static_cast<uint32_t>(getpid()), pOrcBlock[0].blockID);
     ASSERT_NE(nullptr, pOrcBlock[0].strP);
-    EXPECT_EQ(std::string(ORC_BLOCK_WORKBUF, '\0'), std::string(pOrcBlock[0].strP, ORC_BLOCK_WORKBUF));
+    EXPECT_EQ(std::string(ORC_BLOCK_WORKBUF, '\0'),
+              std::string(pOrcBlock[0].strP, ORC_BLOCK_WORKBUF));
 
     EXPECT_EQ(0, psqeloPutNodeName("NODE1"));
-    orcObj_t* ctx = new orcObj_t();
+    orcObj_t *ctx = new orcObj_t();
     ctx->state = ORC_STATE_READY;
     strcpy(ctx->optValues[OPT_QELO_FS], "/fs");
     EXPECT_EQ(0, InsertCtxBlock(ctx));
     ASSERT_NE(nullptr, pOrcBlock[0].orcCtxP);
-    EXPECT_NE(ctx, pOrcBlock[0].orcCtxP); // a copy on the heap
+    EXPECT_NE(ctx, pOrcBlock[0].orcCtxP);  // a copy on the heap
     EXPECT_EQ(0, memcmp(ctx, pOrcBlock[0].orcCtxP, sizeof *ctx));
     EXPECT_EQ(static_cast<uint32_t>(ORC_STATE_READY), pOrcBlock[0].state);
 
@@ -63,10 +64,10 @@ TEST_F(BlockTable, ClaimFindDeleteAndReuse) {
     EXPECT_EQ(0, DelOrcBlock());
     EXPECT_EQ(0u, pOrcBlock[0].blockID);
     EXPECT_EQ(nullptr, pOrcBlock[0].orcCtxP);
-    EXPECT_STREQ("NODE1", pOrcBlock[0].nodeName); // node name and buffer stay
+    EXPECT_STREQ("NODE1", pOrcBlock[0].nodeName);  // node name and buffer stay
     const uint32_t size = arraySize;
     ASSERT_EQ(0, AddOrcBlock());
-    EXPECT_EQ(size, arraySize); // the free entry is reused
+    EXPECT_EQ(size, arraySize);  // the free entry is reused
     EXPECT_EQ(0, SearchOrcBlock(0));
     EXPECT_TRUE(logLines().empty());
     delete ctx;
@@ -75,7 +76,7 @@ TEST_F(BlockTable, ClaimFindDeleteAndReuse) {
 TEST_F(BlockTable, FullTableGrowsByOne) {
     ASSERT_EQ(0, InitOrcBlock());
     const uint32_t size = arraySize;
-    for (uint32_t i = 0; i < size; ++i) pOrcBlock[i].blockID = 1; // another process's entries
+    for (uint32_t i = 0; i < size; ++i) pOrcBlock[i].blockID = 1;  // another process's entries
     ASSERT_EQ(0, AddOrcBlock());
     EXPECT_EQ(size + 1, arraySize);
     EXPECT_EQ(static_cast<int>(size), SearchOrcBlock(0));
@@ -86,13 +87,13 @@ TEST_F(BlockTable, MissingEntryIsReported) {
     ASSERT_EQ(0, InitOrcBlock());
     EXPECT_EQ(-1, SearchOrcBlock(1));
     EXPECT_EQ(-1, psqeloPutNodeName("N"));
-    orcObj_t* ctx = new orcObj_t();
-    EXPECT_EQ(0, InsertCtxBlock(ctx)); // nothing stored, only reported
+    orcObj_t *ctx = new orcObj_t();
+    EXPECT_EQ(0, InsertCtxBlock(ctx));  // nothing stored, only reported
     EXPECT_EQ(nullptr, pOrcBlock[0].orcCtxP);
     delete ctx;
     EXPECT_EQ(2014, DelOrcBlock());
     std::vector<std::string> lines = logLines();
-    ASSERT_EQ(4u, lines.size()); // one line per failing call
+    ASSERT_EQ(4u, lines.size());  // one line per failing call
     // Without the API library the API's text names the code.
     for (int i = 0; i < 3; ++i) EXPECT_NE(std::string::npos, lines[i].find("2014")) << lines[i];
     EXPECT_NE(std::string::npos, lines[3].find("110")) << lines[3];
@@ -110,4 +111,4 @@ TEST_F(BlockTable, FreeReleasesTheTableButKeepsTheSize) {
     for (uint32_t i = 0; i < arraySize; ++i) EXPECT_EQ(0u, pOrcBlock[i].blockID);
 }
 
-} // namespace
+}  // namespace

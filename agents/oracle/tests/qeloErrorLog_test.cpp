@@ -2,8 +2,8 @@
  * Error log: line formats of both writers, the directory rule, the fallback
  * to the working directory and appends of many processes at once.
  */
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <regex>
@@ -39,9 +39,8 @@ TEST_F(ErrorLog, LineIsTimeTidArrowText) {
     qeloGetCurTime(after, sizeof after);
     std::string log = readFile(logDir + "/qeloerror.log");
     std::smatch m;
-    ASSERT_TRUE(std::regex_match(log, m,
-                                 std::regex("(.+) TID<" + std::to_string(getpid()) +
-                                            "> ==> disk 100% full\n")))
+    ASSERT_TRUE(std::regex_match(
+        log, m, std::regex("(.+) TID<" + std::to_string(getpid()) + "> ==> disk 100% full\n")))
         << log;
     EXPECT_TRUE(m[1] == before || m[1] == after) << m[1];
 }
@@ -52,24 +51,25 @@ TEST_F(ErrorLog, FixedTextWriterHasTwoBlanksAroundTheArrow) {
     psNonNlsErrorMsg(text);
     std::vector<std::string> lines = linesOf(installErrorLog(), getpid(), mark);
     ASSERT_EQ(1u, lines.size());
-    EXPECT_TRUE(std::regex_match(lines[0], std::regex(".+ TID<" + std::to_string(getpid()) +
-                                                      ">  ==>  fixed %s text")))
+    EXPECT_TRUE(std::regex_match(
+        lines[0], std::regex(".+ TID<" + std::to_string(getpid()) + ">  ==>  fixed %s text")))
         << lines[0];
 }
 
 struct DirCase {
-    const char* label;
-    std::string zpmiLog; // LOG: the log directory, WORK: working dir; empty: keyword absent
-    std::string where;   // LOG, WORK or INSTALL
+    const char *label;
+    std::string zpmiLog;  // LOG: the log directory, WORK: working dir; empty: keyword absent
+    std::string where;    // LOG, WORK or INSTALL
 };
 
-void PrintTo(const DirCase& c, std::ostream* os) { *os << c.label; }
-
+void PrintTo(const DirCase &c, std::ostream *os) {
+    *os << c.label;
+}
 
 class ErrorLogDirectory : public ErrorLog, public ::testing::WithParamInterface<DirCase> {};
 
 TEST_P(ErrorLogDirectory, LineGoesTo) {
-    const DirCase& c = GetParam();
+    const DirCase &c = GetParam();
     std::string value = std::regex_replace(c.zpmiLog, std::regex("LOG"), logDir);
     useOptions(dir, value.empty() ? "QELO_NODE n\n" : "ZPMI_LOG " + value + "\n");
     char path[1025];
@@ -86,17 +86,15 @@ TEST_P(ErrorLogDirectory, LineGoesTo) {
 }
 
 const DirCase kDirCases[] = {
-    {"directory without slash", "LOG", "LOG"},
-    {"directory with slash", "LOG/", "LOG"},
-    {"missing directory", "LOG/none", "WORK"},
-    {"keyword absent", "", "INSTALL"},
+    {"directory without slash", "LOG", "LOG"}, {"directory with slash", "LOG/", "LOG"},
+    {"missing directory", "LOG/none", "WORK"}, {"keyword absent", "", "INSTALL"},
     {"empty value", "\"\"", "WORK"},
 };
 
 INSTANTIATE_TEST_SUITE_P(ErrorLog, ErrorLogDirectory, ::testing::ValuesIn(kDirCases),
-                         [](const auto& info) {
+                         [](const auto &info) {
                              std::string n = info.param.label;
-                             for (char& ch : n)
+                             for (char &ch : n)
                                  if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
                              return n;
                          });
@@ -143,11 +141,11 @@ TEST_F(ErrorLog, MissingOptionsFileReports2615AndUsesTheInstallationDirectory) {
 // umask; an existing log keeps the mode its owner gave it.
 TEST_F(ErrorLog, NewLogIsPrivateExistingKeepsItsMode) {
     struct Case {
-        const char* label;
-        mode_t before; // 0: no file yet
+        const char *label;
+        mode_t before;  // 0: no file yet
         mode_t after;
     } cases[] = {{"new file", 0, 0600}, {"existing shared file", 0664, 0664}};
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         std::string p = logDir + "/" + c.label;
         if (c.before != 0) {
             int fd = open(p.c_str(), O_WRONLY | O_CREAT, c.before);
@@ -167,7 +165,7 @@ TEST_F(ErrorLog, NewLogIsPrivateExistingKeepsItsMode) {
 
 // A log that cannot take the line hands it to the working directory's log.
 TEST_F(ErrorLog, UnwritableLogFallsBackToWorkingDirectory) {
-    ASSERT_EQ(0, mkdir((logDir + "/qeloerror.log").c_str(), 0700)); // even root cannot append
+    ASSERT_EQ(0, mkdir((logDir + "/qeloerror.log").c_str(), 0700));  // even root cannot append
     useOptions(dir, "ZPMI_LOG " + logDir + "\n");
     char text[] = "kept elsewhere";
     qeloErrorMsg(text);
@@ -226,8 +224,8 @@ TEST_F(ErrorLog, ManyProcessesAppendWholeLines) {
                 << "lost " << p << "/" << i;
     // The fixed-text writer's lines (installation directory) are whole too.
     for (pid_t k : kids)
-        for (const std::string& l : linesOf(installErrorLog(), k))
+        for (const std::string &l : linesOf(installErrorLog(), k))
             EXPECT_TRUE(std::regex_match(l, std::regex(R"(.+ TID<\d+>  ==>  fixed \d \d+)"))) << l;
 }
 
-} // namespace
+}  // namespace

@@ -12,12 +12,14 @@
 namespace {
 
 struct FmtCase {
-    const char* text;
-    unsigned    maxCode;
-    unsigned    code;
+    const char *text;
+    unsigned maxCode;
+    unsigned code;
 };
 
-void PrintTo(const FmtCase& c, std::ostream* os) { *os << "'" << c.text << "' max " << c.maxCode; }
+void PrintTo(const FmtCase &c, std::ostream *os) {
+    *os << "'" << c.text << "' max " << c.maxCode;
+}
 
 class FormatCode : public ::testing::TestWithParam<FmtCase> {};
 
@@ -37,14 +39,14 @@ INSTANTIATE_TEST_SUITE_P(CatalogueRestart, FormatCode,
 TEST(SbtRecords, LayoutsRmanReliesOn) {
     EXPECT_EQ(4u, offsetof(bserc, rc));
     EXPECT_EQ(8u, offsetof(sbtItem_t, value));
-    EXPECT_EQ(3u * sizeof(void*), offsetof(sbt_mms_fptr, sbtend));
-    EXPECT_EQ(10u * sizeof(void*), offsetof(sbt_mms_fptr, sbtwrite2));
-    EXPECT_EQ(11u * sizeof(void*), offsetof(sbt_mms_fptr, sbtpcbackup));
-    EXPECT_EQ(20u * sizeof(void*), offsetof(sbt_mms_fptr, sbtpcvalidate));
+    EXPECT_EQ(3u * sizeof(void *), offsetof(sbt_mms_fptr, sbtend));
+    EXPECT_EQ(10u * sizeof(void *), offsetof(sbt_mms_fptr, sbtwrite2));
+    EXPECT_EQ(11u * sizeof(void *), offsetof(sbt_mms_fptr, sbtpcbackup));
+    EXPECT_EQ(20u * sizeof(void *), offsetof(sbt_mms_fptr, sbtpcvalidate));
     EXPECT_EQ(8u, offsetof(qeloVersion_t, text));
     EXPECT_LE(sizeof(orcObj_t), 1048576u);
-    EXPECT_EQ(512u, sizeof(((orcObj_t*)nullptr)->optValues[0]));
-    EXPECT_EQ(21u, sizeof(((orcObj_t*)nullptr)->optValues) / 512);
+    EXPECT_EQ(512u, sizeof(((orcObj_t *)nullptr)->optValues[0]));
+    EXPECT_EQ(21u, sizeof(((orcObj_t *)nullptr)->optValues) / 512);
 }
 
-} // namespace
+}  // namespace

@@ -14,25 +14,26 @@ using namespace channeltest;
 namespace {
 
 struct LineCase {
-    const char* label;
-    const char* text;                    // options file
-    std::map<int, std::string> expected; // slot -> value
+    const char *label;
+    const char *text;                     // options file
+    std::map<int, std::string> expected;  // slot -> value
     int pwGenerate;
 };
 
-void PrintTo(const LineCase& c, std::ostream* os) { *os << c.label; }
-
+void PrintTo(const LineCase &c, std::ostream *os) {
+    *os << c.label;
+}
 
 class OptionLines : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(OptionLines, GiveTheseValues) {
-    const LineCase& c = GetParam();
+    const LineCase &c = GetParam();
     TempDir dir;
     useOptions(dir, c.text);
-    orcObj_t* ctx = new orcObj_t;
-    memset(ctx, 0x5A, sizeof *ctx); // the reader must start from zero
+    orcObj_t *ctx = new orcObj_t;
+    memset(ctx, 0x5A, sizeof *ctx);  // the reader must start from zero
     ASSERT_EQ(0, qeloSetOptions(ctx));
-    for (const auto& kv : c.expected)
+    for (const auto &kv : c.expected)
         EXPECT_EQ(kv.second, std::string(ctx->optValues[kv.first])) << optLookup[kv.first];
     EXPECT_EQ(c.pwGenerate, ctx->bUsePwGenerate);
     EXPECT_EQ(0u, ctx->zpmHandle);
@@ -41,7 +42,8 @@ TEST_P(OptionLines, GiveTheseValues) {
 }
 
 const LineCase kLineCases[] = {
-    {"defaults", "* nothing but a comment\n\n   \n",
+    {"defaults",
+     "* nothing but a comment\n\n   \n",
      {{OPT_ZPMI_DIR, QELO_ZPMI_DIR_DEFAULT},
       {OPT_ZPMI_LOG, QELO_INSTALL_DIR},
       {OPT_ZPMI_ORC_DIR, QELO_INSTALL_DIR},
@@ -52,19 +54,29 @@ const LineCase kLineCases[] = {
       {OPT_QELO_NUM_BUFFERS, "1"},
       {OPT_QELO_TEST_FLAGS, ""}},
      1},
-    {"comment after blanks", "   * QELO_NODE hidden\nQELO_OWNER o1\n",
-     {{OPT_QELO_NODE, ""}, {OPT_QELO_OWNER, "o1"}}, 0},
+    {"comment after blanks",
+     "   * QELO_NODE hidden\nQELO_OWNER o1\n",
+     {{OPT_QELO_NODE, ""}, {OPT_QELO_OWNER, "o1"}},
+     0},
     {"lower-case keyword and comma", "qelo_node,node1\n", {{OPT_QELO_NODE, "node1"}}, 0},
     {"tab after keyword", "QELO_NODE\tnode2\n", {{OPT_QELO_NODE, "node2"}}, 0},
-    {"quoted two words with outer blanks", "QELO_MGMT_CLASS_2   \"two words\"   \n",
-     {{OPT_QELO_MGMT_CLASS_2, "two words"}}, 1},
-    {"quotes dropped anywhere, single quotes kept", "QELO_OWNER a\"b'c'\"d\n",
-     {{OPT_QELO_OWNER, "ab'c'd"}}, 0},
+    {"quoted two words with outer blanks",
+     "QELO_MGMT_CLASS_2   \"two words\"   \n",
+     {{OPT_QELO_MGMT_CLASS_2, "two words"}},
+     1},
+    {"quotes dropped anywhere, single quotes kept",
+     "QELO_OWNER a\"b'c'\"d\n",
+     {{OPT_QELO_OWNER, "ab'c'd"}},
+     0},
     {"carriage return cut", "QELO_NODE node3\r\n", {{OPT_QELO_NODE, "node3"}}, 0},
-    {"test flags kept as written", "QELO_TEST_FLAGS  \"FLAGX\"  \n",
-     {{OPT_QELO_TEST_FLAGS, " \"FLAGX\"  "}}, 1},
-    {"trace flags follow the value rule", "QELO_TRACE_FLAGS  \"ORCLEVEL1 API\" \n",
-     {{OPT_QELO_TRACE_FLAGS, "ORCLEVEL1 API"}}, 1},
+    {"test flags kept as written",
+     "QELO_TEST_FLAGS  \"FLAGX\"  \n",
+     {{OPT_QELO_TEST_FLAGS, " \"FLAGX\"  "}},
+     1},
+    {"trace flags follow the value rule",
+     "QELO_TRACE_FLAGS  \"ORCLEVEL1 API\" \n",
+     {{OPT_QELO_TRACE_FLAGS, "ORCLEVEL1 API"}},
+     1},
     {"later line wins", "QELO_AVG_SIZE 10\nQELO_AVG_SIZE 20\n", {{OPT_QELO_AVG_SIZE, "20"}}, 1},
     {"filespace with slash stays", "QELO_FS /fs1\n", {{OPT_QELO_FS, "/fs1"}}, 1},
     {"filespace with backslash", "QELO_FS \\fs2\n", {{OPT_QELO_FS, "/fs2"}}, 1},
@@ -75,40 +87,41 @@ const LineCase kLineCases[] = {
      "QELO_TRACE_FILE t10\nQELO_TRACE_FLAGS f11\nQELO_MGMT_CLASS_2 m12\nQELO_MGMT_CLASS_3 m13\n"
      "QELO_MGMT_CLASS_4 m14\nQELO_NUM_BUFFERS 15\nQELO_DATE_FMT 16\nQELO_TIME_FMT 17\n"
      "QELO_NUM_FMT 18\nQELO_LANGUAGE l19\nQELO_TEST_FLAGS x20\n",
-     {{0, "d0"},   {1, "d1"},   {2, "d2"},   {3, "d3"},   {4, "4"},    {5, "/f5"},  {6, "n6"},
-      {7, "o7"},   {8, "p8"},   {9, "9"},    {10, "t10"}, {11, "f11"}, {12, "m12"}, {13, "m13"},
-      {14, "m14"}, {15, "15"},  {16, "16"},  {17, "17"},  {18, "18"},  {19, "l19"}, {20, "x20"}},
+     {{0, "d0"},   {1, "d1"},  {2, "d2"},  {3, "d3"},   {4, "4"},    {5, "/f5"},  {6, "n6"},
+      {7, "o7"},   {8, "p8"},  {9, "9"},   {10, "t10"}, {11, "f11"}, {12, "m12"}, {13, "m13"},
+      {14, "m14"}, {15, "15"}, {16, "16"}, {17, "17"},  {18, "18"},  {19, "l19"}, {20, "x20"}},
      0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Options, OptionLines, ::testing::ValuesIn(kLineCases),
-                         [](const auto& info) {
+                         [](const auto &info) {
                              std::string n = info.param.label;
-                             for (char& ch : n)
+                             for (char &ch : n)
                                  if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
                              return n;
                          });
 
 struct ErrorCase {
-    const char* label;
-    const char* text;
-    const char* msgId;      // in the fixed-text line
-    const char* insert;     // also in it (besides the path)
-    const char* keptSlotValue; // QELO_NODE value stored before the error
+    const char *label;
+    const char *text;
+    const char *msgId;          // in the fixed-text line
+    const char *insert;         // also in it (besides the path)
+    const char *keptSlotValue;  // QELO_NODE value stored before the error
 };
 
-void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.label; }
-
+void PrintTo(const ErrorCase &c, std::ostream *os) {
+    *os << c.label;
+}
 
 class OptionErrors : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(OptionErrors, StopWith2534AndAFixedTextLine) {
-    const ErrorCase& c = GetParam();
+    const ErrorCase &c = GetParam();
     ASSERT_EQ(0, startMessages());
     TempDir dir;
     std::string path = useOptions(dir, c.text);
     const long mark = fileSize(installErrorLog());
-    orcObj_t* ctx = new orcObj_t;
+    orcObj_t *ctx = new orcObj_t;
     EXPECT_EQ(2534, qeloSetOptions(ctx));
     EXPECT_STREQ(c.keptSlotValue, ctx->optValues[OPT_QELO_NODE]);
     std::vector<std::string> lines = linesOf(installErrorLog(), getpid(), mark);
@@ -127,9 +140,9 @@ const ErrorCase kErrorCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Options, OptionErrors, ::testing::ValuesIn(kErrorCases),
-                         [](const auto& info) {
+                         [](const auto &info) {
                              std::string n = info.param.label;
-                             for (char& ch : n)
+                             for (char &ch : n)
                                  if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
                              return n;
                          });
@@ -140,7 +153,7 @@ TEST(OptionFile, MissingFileGives2615And2534) {
     std::string path = dir.file("absent.opt");
     setenv("QELO_OPTFILE", path.c_str(), 1);
     const long mark = fileSize(installErrorLog());
-    orcObj_t* ctx = new orcObj_t;
+    orcObj_t *ctx = new orcObj_t;
     EXPECT_EQ(2534, qeloSetOptions(ctx));
     std::vector<std::string> lines = linesOf(installErrorLog(), getpid(), mark);
     ASSERT_EQ(1u, lines.size());
@@ -150,13 +163,14 @@ TEST(OptionFile, MissingFileGives2615And2534) {
 }
 
 struct QuoteCase {
-    const char* label;
+    const char *label;
     std::string value;   // QELO_OPTFILE, with BASE for the temporary directory
     std::string opened;  // path used
 };
 
-void PrintTo(const QuoteCase& c, std::ostream* os) { *os << c.label; }
-
+void PrintTo(const QuoteCase &c, std::ostream *os) {
+    *os << c.label;
+}
 
 class OptFileQuoting : public ::testing::TestWithParam<QuoteCase> {};
 
@@ -169,7 +183,7 @@ TEST_P(OptFileQuoting, PathUsed) {
     };
     writeFile(dir.file("q.opt"), "QELO_NODE quoted\n");
     setenv("QELO_OPTFILE", expand(GetParam().value).c_str(), 1);
-    FILE* fp = nullptr;
+    FILE *fp = nullptr;
     char path[1025];
     int a = 0, b = 0;
     int rc = qeloOpenOptionFile(&fp, path, &a, &b);
@@ -188,16 +202,16 @@ const QuoteCase kQuoteCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Options, OptFileQuoting, ::testing::ValuesIn(kQuoteCases),
-                         [](const auto& info) {
+                         [](const auto &info) {
                              std::string n = info.param.label;
-                             for (char& ch : n)
+                             for (char &ch : n)
                                  if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
                              return n;
                          });
 
 TEST(OptFileQuoting, UnsetOrTooLongFallsBackToTheInstallationFile) {
     char path[1025];
-    FILE* fp = nullptr;
+    FILE *fp = nullptr;
     int a = 0, b = 0;
     unsetenv("QELO_OPTFILE");
     qeloOpenOptionFile(&fp, path, &a, &b);
@@ -214,17 +228,17 @@ TEST(GetOption, ReadsOneKeywordAgainFromTheStart) {
     TempDir dir;
     std::string p = dir.file("g.opt");
     writeFile(p, "ZPMI_LOG  \"/a b\"  \nQELO_NODE n\nQELO_OWNER\nZPMI_LOGX y\n");
-    FILE* fp = fopen(p.c_str(), "r");
+    FILE *fp = fopen(p.c_str(), "r");
     ASSERT_NE(nullptr, fp);
     char v[512];
     int a = 0, b = 0;
     EXPECT_EQ(0, qeloGetOption(fp, "QELO_NODE", v, &a, &b));
     EXPECT_STREQ("n", v);
-    EXPECT_EQ(0, qeloGetOption(fp, "ZPMI_LOG", v, &a, &b)); // rewound
+    EXPECT_EQ(0, qeloGetOption(fp, "ZPMI_LOG", v, &a, &b));  // rewound
     EXPECT_STREQ("/a b", v);
-    EXPECT_EQ(-1, qeloGetOption(fp, "QELO_OWNER", v, &a, &b)); // no value
-    EXPECT_EQ(-1, qeloGetOption(fp, "QELO_FS", v, &a, &b));    // absent
+    EXPECT_EQ(-1, qeloGetOption(fp, "QELO_OWNER", v, &a, &b));  // no value
+    EXPECT_EQ(-1, qeloGetOption(fp, "QELO_FS", v, &a, &b));     // absent
     fclose(fp);
 }
 
-} // namespace
+}  // namespace

@@ -16,8 +16,8 @@ namespace {
 const char kFn[] = "psLoadPCFunctions()";
 
 struct PcSlot {
-    const char* name;
-    const char* missingText; // " %s: Exit - ..." of a missing name
+    const char *name;
+    const char *missingText;  // " %s: Exit - ..." of a missing name
 };
 
 // In slot order 11 to 20.
@@ -36,19 +36,19 @@ const PcSlot kSlots[] = {
 static_assert(sizeof kSlots / sizeof kSlots[0] == SBT_FPTR_SLOTS - SBT_FPTR_FIRST_PROXY,
               "ten proxy-copy slots");
 
-} // namespace
+}  // namespace
 
-int psLoadPCFunctions(sbt_mms_fptr* table, char* desc) {
+int psLoadPCFunctions(sbt_mms_fptr *table, char *desc) {
     QEL_TRACE(TR_PROXY1, " %s: Enter\n", kFn);
-    void* lib = dlopen(QELO_PROXY_COPY_LIB, RTLD_NOW);
+    void *lib = dlopen(QELO_PROXY_COPY_LIB, RTLD_NOW);
     if (lib == nullptr) {
-        const char* why = dlerror();
+        const char *why = dlerror();
         QEL_TRACE(TR_PROXY0, " %s: Exit - %s\n\n", QELO_PROXY_COPY_LIB, why ? why : "");
         return -1;
     }
-    sbtpc_t* slots = &table->sbtpcbackup;
+    sbtpc_t *slots = &table->sbtpcbackup;
     for (size_t i = 0; i < sizeof kSlots / sizeof kSlots[0]; ++i) {
-        void* fn = dlsym(lib, kSlots[i].name);
+        void *fn = dlsym(lib, kSlots[i].name);
         if (fn == nullptr) {
             QEL_TRACE(TR_PROXY0, kSlots[i].missingText, kFn);
             dlclose(lib);

@@ -21,7 +21,7 @@ namespace {
 const mode_t kNewLogMode = 0600;
 
 // Writes all of text; a short write is continued, an error gives up.
-bool writeAll(int fd, const char* text, size_t len) {
+bool writeAll(int fd, const char *text, size_t len) {
     while (len > 0) {
         ssize_t n = write(fd, text, len);
         if (n < 0) {
@@ -36,7 +36,7 @@ bool writeAll(int fd, const char* text, size_t len) {
 
 // The log, created when missing. The mode of a new file is set on its
 // descriptor whatever the umask; an existing file keeps its own.
-int openLog(const char* path) {
+int openLog(const char *path) {
     int fd = open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, kNewLogMode);
     if (fd >= 0) {
         fchmod(fd, kNewLogMode);
@@ -46,9 +46,9 @@ int openLog(const char* path) {
     return open(path, O_RDWR | O_CLOEXEC);
 }
 
-} // namespace
+}  // namespace
 
-bool psWriteError(const char* path, const char* text) {
+bool psWriteError(const char *path, const char *text) {
     if (path == nullptr || *path == '\0' || text == nullptr) return false;
     int fd = openLog(path);
     if (fd < 0) return false;
@@ -60,14 +60,14 @@ bool psWriteError(const char* path, const char* text) {
     }
     lseek(fd, 0, SEEK_END);
     bool written = writeAll(fd, text, strlen(text));
-    lseek(fd, 0, SEEK_SET); // unlock the same range that was locked
+    lseek(fd, 0, SEEK_SET);  // unlock the same range that was locked
     lockf(fd, F_ULOCK, 0);
     close(fd);
     return written;
 }
 
-void psNonNlsErrorMsg(char* text) {
-    const char* dir = psqeloGetQeloDir();
+void psNonNlsErrorMsg(char *text) {
+    const char *dir = psqeloGetQeloDir();
     std::string path;
     if (access(dir, W_OK) == 0)
         path = std::string(dir) + "/" + QELO_ERRORLOG_NAME;

@@ -10,10 +10,10 @@
 #include <unistd.h>
 
 #include "agents/common/QELCTrace.h"
-#include "agents/oracle/common/qeloText.h"
 #include "agents/oracle/common/qeloApiCalls.h"
 #include "agents/oracle/common/qeloErrorLog.h"
 #include "agents/oracle/common/qeloInit.h"
+#include "agents/oracle/common/qeloText.h"
 #include "common/thrd/pkMutex.h"
 #include "qelo_build_config.h"
 
@@ -21,7 +21,7 @@ namespace {
 
 bool mutexesCreated = false;
 
-void fillEnv(S_envSetUp* env, orcObj_t* ctx, char** argv) {
+void fillEnv(S_envSetUp *env, orcObj_t *ctx, char **argv) {
     memset(env, 0, sizeof *env);
     env->stVersion = envSetUpVersion;
     qeloCopyText(env->zpmiDir, sizeof env->zpmiDir, ORC_OPT(ctx, OPT_ZPMI_DIR));
@@ -32,19 +32,19 @@ void fillEnv(S_envSetUp* env, orcObj_t* ctx, char** argv) {
     env->inclExclCaseSensitive = 0;
 }
 
-int16_t setUpFailed(orcObj_t* ctx, int16_t rc) {
+int16_t setUpFailed(orcObj_t *ctx, int16_t rc) {
     qeloApiRcTextPlain(ctx->zpmHandle, rc, ctx->errText, sizeof ctx->errText);
     qeloErrorMsg(ctx->errText);
     return rc;
 }
 
-} // namespace
+}  // namespace
 
 int psqeloInit(void) {
     oracleThrdCtr = 0;
     bZpmSetUp = 0;
     bNlsSetUp = 0;
-    if (mutexesCreated) { // a new channel after sbtend: fresh locks
+    if (mutexesCreated) {  // a new channel after sbtend: fresh locks
         psMutexDestroy(&orcMutex);
         psMutexDestroy(&initMutex);
     }
@@ -54,7 +54,7 @@ int psqeloInit(void) {
     return 0;
 }
 
-int psDoZpmSetUp(orcObj_t* ctx) {
+int psDoZpmSetUp(orcObj_t *ctx) {
     QEL_TRACE(TR_ORCLEVEL1, " %s: Enter\n", "psDoZpmSetUp()");
     ctx->bUsePwGenerate = 1;
 
@@ -73,7 +73,7 @@ int psDoZpmSetUp(orcObj_t* ctx) {
         return err;
     }
     close(fd);
-    char* argv[2] = {tmpName, nullptr};
+    char *argv[2] = {tmpName, nullptr};
     S_envSetUp env;
     fillEnv(&env, ctx, argv);
     int16_t rc = qeloApiSetUp(&env);

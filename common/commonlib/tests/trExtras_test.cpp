@@ -9,8 +9,7 @@ namespace {
 
 class TraceExtras : public TraceFixture {};
 
-TEST_F(TraceExtras, BannerWhenAnotherThreadWrites)
-{
+TEST_F(TraceExtras, BannerWhenAnotherThreadWrites) {
     trResetForTests();
     ASSERT_EQ(new_TraceObject(ctUtlAppl, pthread_self(), trTIDProc, 0), 0);
     std::string f = path("tid");
@@ -38,31 +37,31 @@ TEST_F(TraceExtras, BannerWhenAnotherThreadWrites)
     EXPECT_EQ(strlen(banner), 68u);
 }
 
-TEST_F(TraceExtras, BannerKindFollowsTheClientType)
-{
+TEST_F(TraceExtras, BannerKindFollowsTheClientType) {
     struct Case {
-        int         type;
+        int type;
         const char *kind;
     };
-    for (const Case &c : std::vector<Case>{{6, "CAD    "}, {7, "Agent  "}, {12, "Agent  "}, {9, "       "}}) {
+    for (const Case &c :
+         std::vector<Case>{{6, "CAD    "}, {7, "Agent  "}, {12, "Agent  "}, {9, "       "}}) {
         trResetForTests();
         ASSERT_EQ(new_TraceObject((cliType_t)c.type, pthread_t(), trTIDProc, 0), 0);
         char banner[128], tid[64];
         trTIDProc(banner, tid);
         EXPECT_NE(std::string(banner).find(std::string("thread ") + c.kind + " 0===="),
-                  std::string::npos) << c.type << banner;
+                  std::string::npos)
+            << c.type << banner;
         trTIDProc(banner, tid);
         EXPECT_STREQ(banner, "") << "same thread again";
     }
 }
 
-TEST_F(TraceExtras, DiagnosticLineUnderErrorOrItsClass)
-{
+TEST_F(TraceExtras, DiagnosticLineUnderErrorOrItsClass) {
     struct Case {
-        const char   *label;
+        const char *label;
         unsigned char errorFlag;
         unsigned char classFlag;
-        bool          written;
+        bool written;
     };
     const std::vector<Case> cases = {
         {"class on", 0, 1, true},
@@ -85,8 +84,7 @@ TEST_F(TraceExtras, DiagnosticLineUnderErrorOrItsClass)
     }
 }
 
-TEST_F(TraceExtras, DiagnosticWithoutOutput)
-{
+TEST_F(TraceExtras, DiagnosticWithoutOutput) {
     errno = 77;
     EXPECT_EQ(trLogDiagMsg("a.cpp", 1, 1, "nothing %s\n", "here"), 0);
     TEST_DISABLE_DIAG_LOGMSGS.set = 1;
@@ -94,8 +92,7 @@ TEST_F(TraceExtras, DiagnosticWithoutOutput)
     EXPECT_EQ(errno, 77);
 }
 
-TEST_F(TraceExtras, LinkRefusingNameSetter)
-{
+TEST_F(TraceExtras, LinkRefusingNameSetter) {
     std::string target = path("target"), link = path("link");
     { std::ofstream(target) << "x"; }
     ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
@@ -113,8 +110,7 @@ TEST_F(TraceExtras, LinkRefusingNameSetter)
     EXPECT_EQ(std::string(trGetTraceFileName()), plain) << "a set name stays";
 }
 
-TEST_F(TraceExtras, StatusIntoBuffer)
-{
+TEST_F(TraceExtras, StatusIntoBuffer) {
     ASSERT_EQ(trSetMaxTraceSize(7), 0);
     ASSERT_EQ(trEnable("ERROR", 1), 0);
     std::string f = path("s");
@@ -122,7 +118,8 @@ TEST_F(TraceExtras, StatusIntoBuffer)
     std::vector<char> buf(64 * 1024, 'z');
     ASSERT_EQ(trStatus('e', buf.data()), 0);
     std::string text = buf.data();
-    std::string head = "  TRACEFILE:    " + f + "\n  TRACEMAX :    7\n  TRACESEGSIZE: 0\n"
+    std::string head = "  TRACEFILE:    " + f +
+                       "\n  TRACEMAX :    7\n  TRACESEGSIZE: 0\n"
                        "  TRACE STATUS: Enabled\n\n";
     EXPECT_EQ(text.substr(0, head.size()), head);
     EXPECT_NE(text.find("  ERROR\n"), std::string::npos);
@@ -131,14 +128,15 @@ TEST_F(TraceExtras, StatusIntoBuffer)
     ASSERT_EQ(trStatus('g', buf.data()), 0);
     text = buf.data();
     char pair[128];
-    snprintf(pair, sizeof pair, "  %-23sON      "
-                                "  %-23sOFF\n", "ERROR", "ACTIVEDIR");
+    snprintf(pair, sizeof pair,
+             "  %-23sON      "
+             "  %-23sOFF\n",
+             "ERROR", "ACTIVEDIR");
     EXPECT_NE(text.find(pair), std::string::npos) << text.substr(0, 400);
     trClose(1);
 }
 
-TEST_F(TraceExtras, QueryListsEveryTestFlagOnce)
-{
+TEST_F(TraceExtras, QueryListsEveryTestFlagOnce) {
     testing::internal::CaptureStdout();
     trQueryTestFlags();
     std::string out = testing::internal::GetCapturedStdout();
@@ -147,7 +145,8 @@ TEST_F(TraceExtras, QueryListsEveryTestFlagOnce)
         EXPECT_EQ(count(out, ", " + std::string(t->name) + ",") +
                       count(out, ":\n" + std::string(t->name) + ",") +
                       count(out, ", " + std::string(t->name) + "\n"),
-                  1u) << t->name;
+                  1u)
+            << t->name;
 }
 
 }  // namespace

@@ -11,8 +11,7 @@ namespace {
 
 class TraceFile : public TraceFixture {};
 
-TEST_F(TraceFile, PlainFileHeaderAnnouncementAndPrefixedLine)
-{
+TEST_F(TraceFile, PlainFileHeaderAnnouncementAndPrefixedLine) {
     std::string f = path("trace.out");
     ASSERT_EQ(trEnable("-TIMESTAMP", 1), 0);  // first enable also sets PREFIX
     ASSERT_EQ(trBegin(f.c_str(), 1), 0);
@@ -40,16 +39,14 @@ TEST_F(TraceFile, PlainFileHeaderAnnouncementAndPrefixedLine)
     EXPECT_EQ(st.st_mode & 0137, 0u) << "created with mode 0640 at most";
 }
 
-TEST_F(TraceFile, BuildDateHasTheCtimeForm)
-{
+TEST_F(TraceFile, BuildDateHasTheCtimeForm) {
     EXPECT_TRUE(fullMatch(trBuildDate(),
                           " (Mon|Tue|Wed|Thu|Fri|Sat|Sun) [A-Z][a-z]{2} [ 123][0-9] "
                           "[0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4}"))
         << trBuildDate();
 }
 
-TEST_F(TraceFile, LinePrefixes)
-{
+TEST_F(TraceFile, LinePrefixes) {
     struct Case {
         const char *label;
         const char *flags;
@@ -77,8 +74,7 @@ TEST_F(TraceFile, LinePrefixes)
     }
 }
 
-TEST_F(TraceFile, LongMessagesAreCut)
-{
+TEST_F(TraceFile, LongMessagesAreCut) {
     std::string f = path("cut");
     ASSERT_EQ(trEnable("-TIMESTAMP", 1), 0);
     ASSERT_EQ(trBegin(f.c_str(), 0), 0);
@@ -92,8 +88,7 @@ TEST_F(TraceFile, LongMessagesAreCut)
     EXPECT_EQ(text.size() - start, 5180u);
 }
 
-TEST_F(TraceFile, BareNameIsCompletedWithPwd)
-{
+TEST_F(TraceFile, BareNameIsCompletedWithPwd) {
     ASSERT_EQ(setenv("PWD", dir_.c_str(), 1), 0);
     ASSERT_EQ(trBegin("bare.trc", 0), 0);
     EXPECT_EQ(std::string(trGetTraceFileName()), path("bare.trc"));
@@ -101,8 +96,7 @@ TEST_F(TraceFile, BareNameIsCompletedWithPwd)
     EXPECT_TRUE(exists(path("bare.trc")));
 }
 
-TEST_F(TraceFile, CompletedNameThatDoesNotFitIsRefused)
-{
+TEST_F(TraceFile, CompletedNameThatDoesNotFitIsRefused) {
     std::string longDir = "/" + std::string(1270, 'd');
     ASSERT_EQ(setenv("PWD", longDir.c_str(), 1), 0);
     testing::internal::CaptureStdout();
@@ -111,8 +105,7 @@ TEST_F(TraceFile, CompletedNameThatDoesNotFitIsRefused)
     EXPECT_EQ(traceObj->stream, nullptr);
 }
 
-TEST_F(TraceFile, InvalidNames)
-{
+TEST_F(TraceFile, InvalidNames) {
     const std::vector<std::pair<const char *, std::string>> cases = {
         {"null", std::string()},
         {"empty", std::string("")},
@@ -120,14 +113,14 @@ TEST_F(TraceFile, InvalidNames)
     };
     for (const auto &c : cases) {
         testing::internal::CaptureStdout();
-        int rc = std::string(c.first) == "null" ? trBegin(nullptr, 0) : trBegin(c.second.c_str(), 0);
+        int rc =
+            std::string(c.first) == "null" ? trBegin(nullptr, 0) : trBegin(c.second.c_str(), 0);
         EXPECT_EQ(rc, -1) << c.first;
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "Invalid trace file name\n") << c.first;
     }
 }
 
-TEST_F(TraceFile, SymbolicLinkIsNotFollowed)
-{
+TEST_F(TraceFile, SymbolicLinkIsNotFollowed) {
     std::string target = path("victim");
     std::string link = path("link.trc");
     { std::ofstream(target) << "precious\n"; }
@@ -141,8 +134,7 @@ TEST_F(TraceFile, SymbolicLinkIsNotFollowed)
     EXPECT_EQ(trTraceIsRunning(), 0);
 }
 
-TEST_F(TraceFile, StdoutDestinationAndNoStdout)
-{
+TEST_F(TraceFile, StdoutDestinationAndNoStdout) {
     ASSERT_EQ(trEnable("-PREFIX -TIMESTAMP", 1), 0);
     testing::internal::CaptureStdout();
     ASSERT_EQ(trBegin("stdout", 1), 0);
@@ -153,8 +145,7 @@ TEST_F(TraceFile, StdoutDestinationAndNoStdout)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Tracing to stdout\nvisible\n");
 }
 
-TEST_F(TraceFile, SecondBeginWhileOpenDoesNothing)
-{
+TEST_F(TraceFile, SecondBeginWhileOpenDoesNothing) {
     std::string a = path("a"), b = path("b");
     ASSERT_EQ(trBegin(a.c_str(), 0), 0);
     ASSERT_EQ(trBegin(b.c_str(), 0), 0);
@@ -162,8 +153,7 @@ TEST_F(TraceFile, SecondBeginWhileOpenDoesNothing)
     trClose(1);
 }
 
-TEST_F(TraceFile, ClosedOutputIsSilent)
-{
+TEST_F(TraceFile, ClosedOutputIsSilent) {
     std::string f = path("c");
     ASSERT_EQ(trEnable("GENERAL", 1), 0);
     ASSERT_EQ(trBegin(f.c_str(), 0), 0);
@@ -177,10 +167,9 @@ TEST_F(TraceFile, ClosedOutputIsSilent)
     EXPECT_EQ(readFile(f).find("after close"), std::string::npos);
 }
 
-TEST_F(TraceFile, DumpsInEveryRendering)
-{
+TEST_F(TraceFile, DumpsInEveryRendering) {
     struct Case {
-        CharForm    form;
+        CharForm form;
         const char *expect;
     };
     const unsigned char bytes[] = {'A', 'b', 0x01, 'z', '1', '2'};
@@ -202,11 +191,10 @@ TEST_F(TraceFile, DumpsInEveryRendering)
     }
 }
 
-TEST_F(TraceFile, ErrnoIsKeptByEveryCall)
-{
+TEST_F(TraceFile, ErrnoIsKeptByEveryCall) {
     std::string f = path("e");
     struct Step {
-        const char           *label;
+        const char *label;
         std::function<void()> call;
     };
     const std::vector<Step> steps = {
@@ -218,7 +206,8 @@ TEST_F(TraceFile, ErrnoIsKeptByEveryCall)
         {"trPrintStr", [] { trPrintStr(reinterpret_cast<const unsigned char *>("d"), 1, CF_HEX); }},
         {"trLogDiagMsg", [] { trLogDiagMsg("x.cpp", 3, 1, "diag\n"); }},
         {"trClose", [] { trClose(1); }},
-        {"trBegin of a link", [&] {
+        {"trBegin of a link",
+         [&] {
              symlink(f.c_str(), path("l").c_str());
              testing::internal::CaptureStdout();
              trBegin(path("l").c_str(), 0);
@@ -238,11 +227,10 @@ namespace {
 
 class TraceWriteFailure : public TraceFixture {};
 
-TEST_F(TraceWriteFailure, FailingWriteDisablesTracing)
-{
+TEST_F(TraceWriteFailure, FailingWriteDisablesTracing) {
     struct Case {
         const char *label;
-        bool        prefixed;
+        bool prefixed;
         const char *message;
     };
     const std::vector<Case> cases = {
@@ -278,8 +266,7 @@ struct ConsoleLog {
     int openAnswer = 0;
 };
 
-int consoleCallback(trConsoleMsg_t kind, const char *text, void *arg)
-{
+int consoleCallback(trConsoleMsg_t kind, const char *text, void *arg) {
     auto *log = static_cast<ConsoleLog *>(arg);
     log->calls.emplace_back((int)kind, text ? text : "");
     return kind == trConsoleOpen ? log->openAnswer : 0;
@@ -287,8 +274,7 @@ int consoleCallback(trConsoleMsg_t kind, const char *text, void *arg)
 
 class TraceConsole : public TraceFixture {};
 
-TEST_F(TraceConsole, CallbackReceivesOpenTextsAndClose)
-{
+TEST_F(TraceConsole, CallbackReceivesOpenTextsAndClose) {
     ConsoleLog log;
     trInstallConsoleCallback(consoleCallback, &log);
     ASSERT_EQ(trEnable("GENERAL -PREFIX -TIMESTAMP", 1), 0);
@@ -304,8 +290,7 @@ TEST_F(TraceConsole, CallbackReceivesOpenTextsAndClose)
     trInstallConsoleCallback(nullptr, nullptr);
 }
 
-TEST_F(TraceConsole, RefusedOpenLeavesNoOutput)
-{
+TEST_F(TraceConsole, RefusedOpenLeavesNoOutput) {
     ConsoleLog log;
     log.openAnswer = 1;
     trInstallConsoleCallback(consoleCallback, &log);
@@ -322,8 +307,7 @@ namespace {
 
 class TraceWide : public TraceFixture {};
 
-TEST_F(TraceWide, WideFormatsAreNarrowedIntoTheLine)
-{
+TEST_F(TraceWide, WideFormatsAreNarrowedIntoTheLine) {
     std::string f = path("wide");
     ASSERT_EQ(trEnable("GENERAL -TIMESTAMP", 1), 0);
     ASSERT_EQ(trBegin(f.c_str(), 0), 0);

@@ -6,11 +6,9 @@
 #include <vector>
 
 template <class Row>
-std::vector<const Row *> rowsOf(const Row *table)
-{
+std::vector<const Row *> rowsOf(const Row *table) {
     std::vector<const Row *> rows;
-    for (const Row *r = table; r->name != nullptr; ++r)
-        rows.push_back(r);
+    for (const Row *r = table; r->name != nullptr; ++r) rows.push_back(r);
     return rows;
 }
 

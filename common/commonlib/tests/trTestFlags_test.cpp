@@ -6,44 +6,58 @@
 namespace {
 
 struct Expect {
-    TestFlag   *flag;
-    uint8_t     set;
-    int32_t     number;
+    TestFlag *flag;
+    uint8_t set;
+    int32_t number;
     const char *text;  // null: no text
 };
 
 struct ParseCase {
-    const char         *label;
-    const char         *flags;
-    int                 rc;
+    const char *label;
+    const char *flags;
+    int rc;
     std::vector<Expect> expect;
 };
 
 class TraceTestFlags : public TraceFixture {};
 
-TEST_F(TraceTestFlags, ParserTable)
-{
+TEST_F(TraceTestFlags, ParserTable) {
     const std::vector<ParseCase> cases = {
         {"empty string", "", 0, {{&TEST_CRC, 0, 0, nullptr}}},
         {"name", "crc", 0, {{&TEST_CRC, 1, 0, nullptr}}},
-        {"name and number", "TIMEOUT:45 crc", 0,
+        {"name and number",
+         "TIMEOUT:45 crc",
+         0,
          {{&TEST_TIMEOUT, 1, 45, nullptr}, {&TEST_CRC, 1, 0, nullptr}}},
         {"negative number", "TIMEOUT:-3", 0, {{&TEST_TIMEOUT, 1, -3, nullptr}}},
         {"empty value", "TIMEOUT:", 0, {{&TEST_TIMEOUT, 1, 0, nullptr}}},
-        {"quoted text keeps blanks", "CORE_DIR:\"a b\" CRC", 0,
+        {"quoted text keeps blanks",
+         "CORE_DIR:\"a b\" CRC",
+         0,
          {{&TEST_CORE_DIR, 1, 0, "a b"}, {&TEST_CRC, 1, 0, nullptr}}},
-        {"trailing characters after number", "CRC TIMEOUT:5k HARDLINK", -1,
-         {{&TEST_CRC, 1, 0, nullptr}, {&TEST_TIMEOUT, 0, 0, nullptr},
+        {"trailing characters after number",
+         "CRC TIMEOUT:5k HARDLINK",
+         -1,
+         {{&TEST_CRC, 1, 0, nullptr},
+          {&TEST_TIMEOUT, 0, 0, nullptr},
           {&TEST_HARDLINK, 0, 0, nullptr}}},
-        {"unknown name stops the rest", "CRC NOSUCHFLAG HARDLINK", -1,
+        {"unknown name stops the rest",
+         "CRC NOSUCHFLAG HARDLINK",
+         -1,
          {{&TEST_CRC, 1, 0, nullptr}, {&TEST_HARDLINK, 0, 0, nullptr}}},
         {"unterminated quote", "CORE_DIR:\"abc", -1, {{&TEST_CORE_DIR, 0, 0, nullptr}}},
         {"instrument takes no value", "INSTRUMENT:7", 0, {{&TEST_INSTRUMENT, 1, 0, nullptr}}},
-        {"instrument passes over any value", "INSTRUMENT:DETAIL CRC", 0,
+        {"instrument passes over any value",
+         "INSTRUMENT:DETAIL CRC",
+         0,
          {{&TEST_INSTRUMENT, 1, 0, nullptr}, {&TEST_CRC, 1, 0, nullptr}}},
-        {"instrument passes over a quoted value", "INSTRUMENT:\"a b\" CRC", 0,
+        {"instrument passes over a quoted value",
+         "INSTRUMENT:\"a b\" CRC",
+         0,
          {{&TEST_INSTRUMENT, 1, 0, nullptr}, {&TEST_CRC, 1, 0, nullptr}}},
-        {"consistent-rc rule", "SHOWALLCONSISTENTRC DISABLECONSISTENTRC", 0,
+        {"consistent-rc rule",
+         "SHOWALLCONSISTENTRC DISABLECONSISTENTRC",
+         0,
          {{&TEST_DISABLECONSISTENTRC, 1, 0, nullptr},
           {&TEST_IGNOREPRESCHEDULECMD, 1, 0, nullptr},
           {&TEST_IGNOREPOSTSCHEDULECMD, 1, 0, nullptr},
@@ -64,8 +78,7 @@ TEST_F(TraceTestFlags, ParserTable)
     }
 }
 
-TEST_F(TraceTestFlags, AllSetsEveryRowWithItsOwnCopy)
-{
+TEST_F(TraceTestFlags, AllSetsEveryRowWithItsOwnCopy) {
     static TestFlag one = {0, 0, nullptr}, two = {0, 0, nullptr};
     const TestClass table[] = {{"ONE", &one}, {"TWO", &two}, {nullptr, nullptr}};
     EXPECT_EQ(trProcTestFlags("all:7", table), 0);
@@ -81,8 +94,7 @@ TEST_F(TraceTestFlags, AllSetsEveryRowWithItsOwnCopy)
     free(two.text);
 }
 
-TEST_F(TraceTestFlags, CreationAndDestructionClearTheBaseRecords)
-{
+TEST_F(TraceTestFlags, CreationAndDestructionClearTheBaseRecords) {
     ASSERT_EQ(trProcTestFlags("CORE_DIR:\"/tmp/x\" TIMEOUT:9"), 0);
     delete_TraceObject();
     EXPECT_EQ(TEST_CORE_DIR.text, nullptr);
@@ -91,8 +103,7 @@ TEST_F(TraceTestFlags, CreationAndDestructionClearTheBaseRecords)
     EXPECT_EQ(TEST_TIMEOUT.number, 0);
 }
 
-TEST_F(TraceTestFlags, EnabledListing)
-{
+TEST_F(TraceTestFlags, EnabledListing) {
     std::string f = path("t");
     ASSERT_EQ(trEnable("-PREFIX -TIMESTAMP", 1), 0);
     ASSERT_EQ(trBegin(f.c_str(), 0), 0);

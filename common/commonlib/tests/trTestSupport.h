@@ -19,36 +19,30 @@
 
 class TraceScratch : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         trResetForTests();
         char tmpl[] = "/tmp/trtestXXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir_ = tmpl;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         trResetForTests();
         std::string cmd = "rm -rf '" + dir_ + "'";
-        if (system(cmd.c_str()) != 0)
-            ADD_FAILURE() << "cannot remove " << dir_;
+        if (system(cmd.c_str()) != 0) ADD_FAILURE() << "cannot remove " << dir_;
     }
     std::string path(const std::string &name) const { return dir_ + "/" + name; }
 
-    static std::string readFile(const std::string &p)
-    {
+    static std::string readFile(const std::string &p) {
         std::ifstream in(p, std::ios::binary);
         std::stringstream ss;
         ss << in.rdbuf();
         return ss.str();
     }
-    static bool exists(const std::string &p)
-    {
+    static bool exists(const std::string &p) {
         struct stat st;
         return lstat(p.c_str(), &st) == 0;
     }
-    static size_t count(const std::string &hay, const std::string &needle)
-    {
+    static size_t count(const std::string &hay, const std::string &needle) {
         size_t n = 0;
         for (size_t pos = hay.find(needle); pos != std::string::npos;
              pos = hay.find(needle, pos + 1))
@@ -56,8 +50,7 @@ protected:
         return n;
     }
     // Whole-text match of a POSIX extended expression.
-    static bool fullMatch(const std::string &text, const std::string &pattern)
-    {
+    static bool fullMatch(const std::string &text, const std::string &pattern) {
         regex_t re;
         if (regcomp(&re, ("^" + pattern + "$").c_str(), REG_EXTENDED | REG_NOSUB) != 0)
             return false;
@@ -71,11 +64,9 @@ protected:
 
 class TraceFixture : public TraceScratch {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         TraceScratch::SetUp();
-        if (HasFatalFailure())
-            return;
+        if (HasFatalFailure()) return;
         ASSERT_EQ(new_TraceObject(ctUtlAppl, pthread_self(), nullptr, 0), 0);
     }
 };

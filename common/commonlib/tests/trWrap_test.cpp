@@ -11,26 +11,22 @@ const size_t kMB = 1048576;
 
 class TraceWrap : public TraceFixture {
 protected:
-    static unsigned long headerOffset(const std::string &text)
-    {
+    static unsigned long headerOffset(const std::string &text) {
         return std::stoul(text.substr(12, 12));
     }
-    static std::string headerFor(unsigned maxSize)
-    {
+    static std::string headerFor(unsigned maxSize) {
         char buf[256];
-        snprintf(buf, sizeof buf, "%-10u ZEQ Vaultrix 7.1.3.0 DEVBUILD Build date: %s\n\n",
-                 maxSize, trBuildDate());
+        snprintf(buf, sizeof buf, "%-10u ZEQ Vaultrix 7.1.3.0 DEVBUILD Build date: %s\n\n", maxSize,
+                 trBuildDate());
         return buf;
     }
     // Lines of about 1 KB, numbered, under a given tag.
-    static void writeLines(const char *tag, int first, int last)
-    {
+    static void writeLines(const char *tag, int first, int last) {
         static const std::string pad(1000, '.');
         for (int i = first; i <= last; ++i)
             trPrintf("w.cpp", 1, "%s line %06d %s\n", tag, i, pad.c_str());
     }
-    void openWrapped(const std::string &f, unsigned maxSize, unsigned segSize = 0)
-    {
+    void openWrapped(const std::string &f, unsigned maxSize, unsigned segSize = 0) {
         ASSERT_EQ(trSetMaxTraceSize(maxSize), 0);
         if (segSize) {
             ASSERT_EQ(trSetMaxTraceSegSize(segSize), 0);
@@ -43,15 +39,13 @@ protected:
         TR_TIMESTAMP = 0;
         TR_PREFIX = 0;
     }
-    void restart()
-    {
+    void restart() {
         trResetForTests();
         ASSERT_EQ(new_TraceObject(ctUtlAppl, pthread_self(), nullptr, 0), 0);
     }
 };
 
-TEST_F(TraceWrap, HeaderBytesAndEndOfDataMarker)
-{
+TEST_F(TraceWrap, HeaderBytesAndEndOfDataMarker) {
     std::string f = path("w.trc");
     openWrapped(f, 1);
     trPrintf("w.cpp", 1, "first\n");
@@ -76,8 +70,7 @@ TEST_F(TraceWrap, HeaderBytesAndEndOfDataMarker)
     EXPECT_EQ(text.substr(headerOffset(text)), "\nEND OF DATA - close\n\n");
 }
 
-TEST_F(TraceWrap, WrapsBehindTheHeaderAtTheLimit)
-{
+TEST_F(TraceWrap, WrapsBehindTheHeaderAtTheLimit) {
     std::string f = path("w.trc");
     openWrapped(f, 1);
     writeLines("a", 1, 1100);
@@ -96,8 +89,7 @@ TEST_F(TraceWrap, WrapsBehindTheHeaderAtTheLimit)
     trClose(1);
 }
 
-TEST_F(TraceWrap, SegmentFilesCycle)
-{
+TEST_F(TraceWrap, SegmentFilesCycle) {
     std::string base = path("seg.trc");
     openWrapped(base, 2, 1);
     EXPECT_EQ(std::string(trGetTraceFileName()), base + ".1");
@@ -122,33 +114,27 @@ TEST_F(TraceWrap, SegmentFilesCycle)
     trClose(1);
 }
 
-TEST_F(TraceWrap, SegmentArithmetic)
-{
+TEST_F(TraceWrap, SegmentArithmetic) {
     struct Case {
         unsigned max, seg, count, last;
     };
     const std::vector<Case> cases = {
         {2500, 0, 3, 500},  // over 1000 MB: 1000 MB segments by default
-        {2000, 0, 2, 1000},
-        {800, 0, 0, 0},
-        {10, 4, 3, 2},
-        {3, 5, 1, 3},       // segment size cut to the maximum
-        {0, 7, ~0u, 7},     // no maximum: unbounded segments
+        {2000, 0, 2, 1000}, {800, 0, 0, 0},
+        {10, 4, 3, 2},      {3, 5, 1, 3},  // segment size cut to the maximum
+        {0, 7, ~0u, 7},                    // no maximum: unbounded segments
     };
     for (const auto &c : cases) {
         restart();
-        if (c.max)
-            trSetMaxTraceSize(c.max);
-        if (c.seg)
-            trSetMaxTraceSegSize(c.seg);
+        if (c.max) trSetMaxTraceSize(c.max);
+        if (c.seg) trSetMaxTraceSegSize(c.seg);
         EXPECT_EQ(traceObj->segCount, c.count) << c.max << "/" << c.seg;
         EXPECT_EQ(traceObj->lastSegSize, c.last) << c.max << "/" << c.seg;
         EXPECT_EQ(traceObj->wrapMode, 1u);
     }
 }
 
-TEST_F(TraceWrap, ReuseResumesAtTheRecordedEnd)
-{
+TEST_F(TraceWrap, ReuseResumesAtTheRecordedEnd) {
     std::string f = path("r.trc");
     openWrapped(f, 1);
     writeLines("one", 1, 1100);  // wraps: the newest lines sit behind the header
@@ -176,12 +162,11 @@ TEST_F(TraceWrap, ReuseResumesAtTheRecordedEnd)
     EXPECT_LE(after.size(), kMB);
 }
 
-TEST_F(TraceWrap, ReuseWithSameLargerAndSmallerMaximum)
-{
+TEST_F(TraceWrap, ReuseWithSameLargerAndSmallerMaximum) {
     struct Case {
         const char *label;
-        unsigned    first, second;
-        bool        kept;
+        unsigned first, second;
+        bool kept;
     };
     const std::vector<Case> cases = {
         {"same maximum", 2, 2, true},
@@ -209,8 +194,7 @@ TEST_F(TraceWrap, ReuseWithSameLargerAndSmallerMaximum)
     }
 }
 
-TEST_F(TraceWrap, RecordedOffsetBeyondTheFileIsNotTrusted)
-{
+TEST_F(TraceWrap, RecordedOffsetBeyondTheFileIsNotTrusted) {
     std::string f = path("o.trc");
     openWrapped(f, 1);
     trPrintf("w.cpp", 1, "old line\n");
@@ -228,8 +212,7 @@ TEST_F(TraceWrap, RecordedOffsetBeyondTheFileIsNotTrusted)
     EXPECT_NE(after.find("new line\n", text.size()), std::string::npos);
 }
 
-TEST_F(TraceWrap, ConcurrentWritersAcrossSegmentSwitches)
-{
+TEST_F(TraceWrap, ConcurrentWritersAcrossSegmentSwitches) {
     std::string base = path("mt.trc");
     openWrapped(base, 2, 1);
     std::vector<std::thread> writers;
@@ -239,8 +222,7 @@ TEST_F(TraceWrap, ConcurrentWritersAcrossSegmentSwitches)
             for (int i = 0; i < 600; ++i)
                 trPrintf("mt.cpp", (unsigned)t, "%d %d %s\n", t, i, pad.c_str());
         });
-    for (auto &w : writers)
-        w.join();
+    for (auto &w : writers) w.join();
     std::string cur = trGetTraceFileName();
     trClose(1);
     std::string text = readFile(cur);
@@ -250,8 +232,7 @@ TEST_F(TraceWrap, ConcurrentWritersAcrossSegmentSwitches)
     EXPECT_LE(readFile(base + ".2").size(), kMB);
 }
 
-TEST_F(TraceWrap, FileThatIsNotATraceFileIsNeverTruncated)
-{
+TEST_F(TraceWrap, FileThatIsNotATraceFileIsNeverTruncated) {
     std::string f = path("data.db");
     { std::ofstream(f) << "customer records\n"; }
     ASSERT_EQ(trSetMaxTraceSize(1), 0);
@@ -262,8 +243,7 @@ TEST_F(TraceWrap, FileThatIsNotATraceFileIsNeverTruncated)
     EXPECT_EQ(readFile(f), "customer records\n");
 }
 
-TEST_F(TraceWrap, PlainTraceFileIsTakenOverInWrapMode)
-{
+TEST_F(TraceWrap, PlainTraceFileIsTakenOverInWrapMode) {
     std::string f = path("plain.trc");
     ASSERT_EQ(trBegin(f.c_str(), 0), 0);
     trClose(1);
@@ -276,8 +256,7 @@ TEST_F(TraceWrap, PlainTraceFileIsTakenOverInWrapMode)
     EXPECT_NE(text.find("wrapped now\n"), std::string::npos);
 }
 
-TEST_F(TraceWrap, SymbolicLinkIsNotFollowedInWrapMode)
-{
+TEST_F(TraceWrap, SymbolicLinkIsNotFollowedInWrapMode) {
     std::string target = path("victim"), link = path("l.trc");
     { std::ofstream(target) << "RVK Trace   keep me\n"; }
     ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
@@ -288,8 +267,7 @@ TEST_F(TraceWrap, SymbolicLinkIsNotFollowedInWrapMode)
     EXPECT_EQ(readFile(target), "RVK Trace   keep me\n");
 }
 
-TEST_F(TraceWrap, SegmentThatCannotBeOpenedDisablesTracingSafely)
-{
+TEST_F(TraceWrap, SegmentThatCannotBeOpenedDisablesTracingSafely) {
     std::string base = path("bad.trc");
     ASSERT_EQ(mkdir((base + ".2").c_str(), 0700), 0);  // the next segment cannot be a file
     openWrapped(base, 2, 1);

@@ -13,15 +13,17 @@
 
 namespace {
 
-struct SepCase { int code; char thousands; char decimal; };
+struct SepCase {
+    int code;
+    char thousands;
+    char decimal;
+};
 
-TEST(NumberFormatCodes, EachCodeSetsBothSeparators)
-{
+TEST(NumberFormatCodes, EachCodeSetsBothSeparators) {
     const SepCase cases[] = {
-        { 1, ',', '.' }, { 2, ',', ',' }, { 3, ' ', ',' }, { 4, ' ', '.' },
-        { 5, '.', ',' }, { 6, '\'', ',' },
-        { 0, ',', '.' },    // the C locale has no thousands separator: ','
-        { 77, ',', '.' },   // unknown codes take the locale's as well
+        {1, ',', '.'},  {2, ',', ','},  {3, ' ', ','}, {4, ' ', '.'},
+        {5, '.', ','},  {6, '\'', ','}, {0, ',', '.'},  // the C locale has no thousands separator: ','
+        {77, ',', '.'},                                 // unknown codes take the locale's as well
     };
     for (const SepCase &c : cases) {
         setNumberFmt(c.code);
@@ -31,21 +33,26 @@ TEST(NumberFormatCodes, EachCodeSetsBothSeparators)
     }
 }
 
-struct U64Case { const char *label; int code; uint64_t value; int width; const char *text; };
+struct U64Case {
+    const char *label;
+    int code;
+    uint64_t value;
+    int width;
+    const char *text;
+};
 
-TEST(NumFormatUint64ToString, GroupsDigitsWithTheThousandsSeparator)
-{
+TEST(NumFormatUint64ToString, GroupsDigitsWithTheThousandsSeparator) {
     const U64Case cases[] = {
-        { "million", 1, 1234567, 36, "1,234,567" },
-        { "threeDigits", 1, 999, 36, "999" },
-        { "fourDigits", 1, 1000, 36, "1,000" },
-        { "zero", 1, 0, 36, "0" },
-        { "exactWidth", 1, 1234567, 10, "1,234,567" },
-        { "tooNarrow", 1, 1234567, 9, nullptr },
-        { "largest", 1, UINT64_MAX, 36, "18,446,744,073,709,551,615" },
-        { "dots", 5, 1234567, 36, "1.234.567" },
-        { "blanks", 3, 1234567, 36, "1 234 567" },
-        { "apostrophes", 6, 1234567, 36, "1'234'567" },
+        {"million", 1, 1234567, 36, "1,234,567"},
+        {"threeDigits", 1, 999, 36, "999"},
+        {"fourDigits", 1, 1000, 36, "1,000"},
+        {"zero", 1, 0, 36, "0"},
+        {"exactWidth", 1, 1234567, 10, "1,234,567"},
+        {"tooNarrow", 1, 1234567, 9, nullptr},
+        {"largest", 1, UINT64_MAX, 36, "18,446,744,073,709,551,615"},
+        {"dots", 5, 1234567, 36, "1.234.567"},
+        {"blanks", 3, 1234567, 36, "1 234 567"},
+        {"apostrophes", 6, 1234567, 36, "1'234'567"},
     };
     for (const U64Case &c : cases) {
         setNumberFmt(c.code);
@@ -65,23 +72,30 @@ TEST(NumFormatUint64ToString, GroupsDigitsWithTheThousandsSeparator)
     EXPECT_STREQ(L"1,234,567", wide);
 }
 
-struct StrCase { const char *label; int code; const char *digits; int width; int decimals; const char *text; int err; };
+struct StrCase {
+    const char *label;
+    int code;
+    const char *digits;
+    int width;
+    int decimals;
+    const char *text;
+    int err;
+};
 
-TEST(NumStrFormat, DecimalsSeparatorsAndErrors)
-{
+TEST(NumStrFormat, DecimalsSeparatorsAndErrors) {
     const StrCase cases[] = {
-        { "padsDecimals", 1, "5", 36, 2, "0.05", 0 },
-        { "negativeGrouped", 1, "-1234", 36, 0, "-1,234", 0 },
-        { "negativeThreeDigits", 1, "-123", 36, 0, "-123", 0 },
-        { "negativeDecimals", 1, "-5", 36, 2, "-0.05", 0 },
-        { "europeanDecimals", 5, "1234567", 36, 2, "12.345,67", 0 },
-        { "nullText", 1, nullptr, 36, 0, nullptr, 1 },
-        { "longestText", 1, "12345678901234567890123456789012345", 60, 0,
-          "12,345,678,901,234,567,890,123,456,789,012,345", 0 },
-        { "textTooLong", 1, "123456789012345678901234567890123456", 60, 0, nullptr, 2 },
-        { "widthTooSmall", 1, "1", 1, 0, nullptr, 4 },
-        { "errorsAddUp", 1, nullptr, 1, 0, nullptr, 5 },
-        { "targetTooShort", 1, "123456", 4, 0, nullptr, 16 },
+        {"padsDecimals", 1, "5", 36, 2, "0.05", 0},
+        {"negativeGrouped", 1, "-1234", 36, 0, "-1,234", 0},
+        {"negativeThreeDigits", 1, "-123", 36, 0, "-123", 0},
+        {"negativeDecimals", 1, "-5", 36, 2, "-0.05", 0},
+        {"europeanDecimals", 5, "1234567", 36, 2, "12.345,67", 0},
+        {"nullText", 1, nullptr, 36, 0, nullptr, 1},
+        {"longestText", 1, "12345678901234567890123456789012345", 60, 0,
+         "12,345,678,901,234,567,890,123,456,789,012,345", 0},
+        {"textTooLong", 1, "123456789012345678901234567890123456", 60, 0, nullptr, 2},
+        {"widthTooSmall", 1, "1", 1, 0, nullptr, 4},
+        {"errorsAddUp", 1, nullptr, 1, 0, nullptr, 5},
+        {"targetTooShort", 1, "123456", 4, 0, nullptr, 16},
     };
     for (const StrCase &c : cases) {
         setNumberFmt(c.code);
@@ -99,11 +113,13 @@ TEST(NumStrFormat, DecimalsSeparatorsAndErrors)
     }
 }
 
-TEST(NumStrFormat, BothSeparatorsUnderEachNumberCode)
-{
-    const struct { int code; const char *text; } cases[] = {
-        { 1, "12,345.67" }, { 2, "12,345,67" }, { 3, "12 345,67" },
-        { 4, "12 345.67" }, { 5, "12.345,67" }, { 6, "12'345,67" },
+TEST(NumStrFormat, BothSeparatorsUnderEachNumberCode) {
+    const struct {
+        int code;
+        const char *text;
+    } cases[] = {
+        {1, "12,345.67"}, {2, "12,345,67"}, {3, "12 345,67"},
+        {4, "12 345.67"}, {5, "12.345,67"}, {6, "12'345,67"},
     };
     for (auto &c : cases) {
         setNumberFmt(c.code);
@@ -114,8 +130,7 @@ TEST(NumStrFormat, BothSeparatorsUnderEachNumberCode)
     }
 }
 
-TEST(NumFormat32, RightAlignedFieldOfWidthMinusOne)
-{
+TEST(NumFormat32, RightAlignedFieldOfWidthMinusOne) {
     setNumberFmt(1);
     char buf[64];
     char *r = numFormatUint32ToString(1234567, buf, 12, 0);
@@ -134,19 +149,21 @@ TEST(NumFormat32, RightAlignedFieldOfWidthMinusOne)
     EXPECT_EQ(nullptr, numFormatUint32ToString(1, (char *)nullptr, 10, 0));
 }
 
-struct MegCase { uint64_t bytes; const char *text; };
+struct MegCase {
+    uint64_t bytes;
+    const char *text;
+};
 
-TEST(NumFormatUint64ToMegKB, ChoosesTheUnit)
-{
+TEST(NumFormatUint64ToMegKB, ChoosesTheUnit) {
     setNumberFmt(1);
     const MegCase cases[] = {
-        { 500, "500  B" },
-        { 1536, "1.50 KB" },
-        { 3ULL << 20, "3.00 MB" },
-        { 1073741824, "1.00 GB" },
-        { 1ULL << 40, "1.00 TB" },
-        { 1ULL << 50, "1.00 PB" },
-        { UINT64_MAX, "16,384.00 PB" },
+        {500, "500  B"},
+        {1536, "1.50 KB"},
+        {3ULL << 20, "3.00 MB"},
+        {1073741824, "1.00 GB"},
+        {1ULL << 40, "1.00 TB"},
+        {1ULL << 50, "1.00 PB"},
+        {UINT64_MAX, "16,384.00 PB"},
     };
     for (const MegCase &c : cases) {
         char buf[30];
@@ -157,25 +174,21 @@ TEST(NumFormatUint64ToMegKB, ChoosesTheUnit)
     }
 }
 
-struct ParseCase { const char *text; int rc; uint64_t value; };
+struct ParseCase {
+    const char *text;
+    int rc;
+    uint64_t value;
+};
 
-TEST(NumFormatStringToUint64, UnitsBasesAndOverflow)
-{
+TEST(NumFormatStringToUint64, UnitsBasesAndOverflow) {
     const ParseCase cases[] = {
-        { "4K", 0, 4096 },
-        { "2g", 0, 2147483648ULL },
-        { "1P", 0, 1ULL << 50 },
-        { "15E", 0, 15ULL << 60 },
-        { "16E", 109, 0 },
-        { "4B", 0, 4 },
-        { "123", 0, 123 },
-        { "0x10", 0, 16 },
-        { "010", 0, 8 },
-        { "10Q", 109, 0 },
-        { "", 109, 0 },
-        { "K", 109, 0 },
-        { "-5", 109, 0 },
-        { "18446744073709551616", 109, 0 },
+        {"4K", 0, 4096},       {"2g", 0, 2147483648ULL},
+        {"1P", 0, 1ULL << 50}, {"15E", 0, 15ULL << 60},
+        {"16E", 109, 0},       {"4B", 0, 4},
+        {"123", 0, 123},       {"0x10", 0, 16},
+        {"010", 0, 8},         {"10Q", 109, 0},
+        {"", 109, 0},          {"K", 109, 0},
+        {"-5", 109, 0},        {"18446744073709551616", 109, 0},
     };
     for (const ParseCase &c : cases) {
         uint64_t v = 777;
@@ -189,57 +202,63 @@ TEST(NumFormatStringToUint64, UnitsBasesAndOverflow)
     EXPECT_EQ(8ULL << 20, v);
 }
 
-struct RatioCase { uint64_t source, stored; uint32_t ratio; };
+struct RatioCase {
+    uint64_t source, stored;
+    uint32_t ratio;
+};
 
-TEST(NumReductionRatioX10k, ExactForAnySize)
-{
+TEST(NumReductionRatioX10k, ExactForAnySize) {
     const RatioCase cases[] = {
-        { 1000, 250, 7500 },
-        { 1000, 0, 10000 },
-        { 1000, 1200, 0 },
-        { 0, 5, 0 },
-        { 1000, 1000, 0 },
-        { 1ULL << 62, 1ULL << 61, 5000 },
-        { 3ULL << 60, 1ULL << 60, 6667 },
-        { UINT64_MAX, UINT64_MAX / 2, 5001 },
-        { UINT64_MAX, UINT64_MAX / 5000, 9999 },
+        {1000, 250, 7500},
+        {1000, 0, 10000},
+        {1000, 1200, 0},
+        {0, 5, 0},
+        {1000, 1000, 0},
+        {1ULL << 62, 1ULL << 61, 5000},
+        {3ULL << 60, 1ULL << 60, 6667},
+        {UINT64_MAX, UINT64_MAX / 2, 5001},
+        {UINT64_MAX, UINT64_MAX / 5000, 9999},
     };
     for (const RatioCase &c : cases)
-        EXPECT_EQ(c.ratio, numReductionRatioX10k(c.source, c.stored)) << c.source << "/" << c.stored;
+        EXPECT_EQ(c.ratio, numReductionRatioX10k(c.source, c.stored))
+            << c.source << "/" << c.stored;
 }
 
-struct PercentCase { uint64_t a, b; uint32_t pct; };
+struct PercentCase {
+    uint64_t a, b;
+    uint32_t pct;
+};
 
-TEST(Percent64, NoOverflowNearTheLimits)
-{
+TEST(Percent64, NoOverflowNearTheLimits) {
     const PercentCase cases[] = {
-        { 1, 3, 33 },
-        { 5, 0, 100 },
-        { 0, 7, 0 },
-        { 1ULL << 40, 1ULL << 41, 50 },
-        { 1ULL << 63, 1ULL << 63, 100 },
-        { UINT64_MAX, UINT64_MAX, 100 },
-        { UINT64_MAX / 2, UINT64_MAX, 49 },
-        { UINT64_MAX, UINT64_MAX / 3, 300 },
-        { UINT64_MAX, 1, UINT32_MAX },   // beyond 32 bits: saturated
+        {1, 3, 33},
+        {5, 0, 100},
+        {0, 7, 0},
+        {1ULL << 40, 1ULL << 41, 50},
+        {1ULL << 63, 1ULL << 63, 100},
+        {UINT64_MAX, UINT64_MAX, 100},
+        {UINT64_MAX / 2, UINT64_MAX, 49},
+        {UINT64_MAX, UINT64_MAX / 3, 300},
+        {UINT64_MAX, 1, UINT32_MAX},  // beyond 32 bits: saturated
     };
     for (const PercentCase &c : cases) EXPECT_EQ(c.pct, Percent64(c.a, c.b)) << c.a << "/" << c.b;
 }
 
-TEST(Arithmetic64, MulAndDivAtTheLimits)
-{
+TEST(Arithmetic64, MulAndDivAtTheLimits) {
     int16_t flag = 5;
     EXPECT_EQ(0u, Mul64(1ULL << 32, 1ULL << 32, &flag));
     EXPECT_EQ(0, flag);
     EXPECT_EQ(UINT64_MAX - 1, Mul64(UINT64_MAX, 2, nullptr));
 
-    struct { uint64_t a, b, q, r; } div[] = {
-        { 10, 3, 3, 1 },
-        { 2, 5, 0, 2 },
-        { 0, 5, 0, 0 },
-        { 5, 0, 0, 0 },
-        { UINT64_MAX, 1, UINT64_MAX, 0 },
-        { UINT64_MAX, 1ULL << 32, 0xFFFFFFFFULL, 0xFFFFFFFFULL },
+    struct {
+        uint64_t a, b, q, r;
+    } div[] = {
+        {10, 3, 3, 1},
+        {2, 5, 0, 2},
+        {0, 5, 0, 0},
+        {5, 0, 0, 0},
+        {UINT64_MAX, 1, UINT64_MAX, 0},
+        {UINT64_MAX, 1ULL << 32, 0xFFFFFFFFULL, 0xFFFFFFFFULL},
     };
     for (auto &c : div) {
         uint64_t rem = 99;
@@ -252,10 +271,14 @@ TEST(Arithmetic64, MulAndDivAtTheLimits)
     EXPECT_DOUBLE_EQ(2.5, Div64byU32(5, 2));
 }
 
-TEST(I64Text, BasesRoundTrip)
-{
-    struct { int base; const char *text; } cases[] = {
-        { 10, "18446744073709551615" }, { 16, "FFFFFFFFFFFFFFFF" }, { 8, "1777777777777777777777" },
+TEST(I64Text, BasesRoundTrip) {
+    struct {
+        int base;
+        const char *text;
+    } cases[] = {
+        {10, "18446744073709551615"},
+        {16, "FFFFFFFFFFFFFFFF"},
+        {8, "1777777777777777777777"},
     };
     for (auto &c : cases) {
         char buf[23];
@@ -269,15 +292,14 @@ TEST(I64Text, BasesRoundTrip)
     EXPECT_EQ(0u, ChtoI64("zz", 10));
 }
 
-TEST(ByteOrder, MostSignificantByteFirst)
-{
+TEST(ByteOrder, MostSignificantByteFirst) {
     unsigned char two[2];
     SetTwo(two, 2026);
     EXPECT_EQ(0x07, two[0]);
     EXPECT_EQ(0xEA, two[1]);
     EXPECT_EQ(2026, GetTwo(two));
 
-    const unsigned char four[4] = { 0x00, 0x00, 0x01, 0x00 };
+    const unsigned char four[4] = {0x00, 0x00, 0x01, 0x00};
     EXPECT_EQ(256u, GetFour(four));
     unsigned char f[4];
     SetFour(f, 0xF1020304u);
@@ -287,13 +309,12 @@ TEST(ByteOrder, MostSignificantByteFirst)
 
     unsigned char eight[8];
     SetEight(eight, 0x8102030405060708ULL);
-    const unsigned char expect[8] = { 0x81, 2, 3, 4, 5, 6, 7, 8 };
+    const unsigned char expect[8] = {0x81, 2, 3, 4, 5, 6, 7, 8};
     EXPECT_EQ(0, memcmp(expect, eight, 8));
     EXPECT_EQ(0x8102030405060708ULL, GetEight(eight));
 }
 
-TEST(TransferRate, KilobytesPerSecondWithTwoDecimals)
-{
+TEST(TransferRate, KilobytesPerSecondWithTwoDecimals) {
     setNumberFmt(1);
     char buf[40];
     EXPECT_STREQ("1,024.00", numCalcXferRate(1ULL << 20, buf, 1000000.0));
@@ -301,11 +322,10 @@ TEST(TransferRate, KilobytesPerSecondWithTwoDecimals)
     EXPECT_DOUBLE_EQ(512.0, numCalcOnlyXferRate(1ULL << 20, 2000000.0));
     wchar_t wide[5];
     numCalcXferRate(1ULL << 20, 1000000.0, wide, 5);
-    EXPECT_STREQ(L"1,02", wide);   // at most size - 1 characters
+    EXPECT_STREQ(L"1,02", wide);  // at most size - 1 characters
 }
 
-TEST(TransferPercentage, GrowsFastAndStaysBelow100)
-{
+TEST(TransferPercentage, GrowsFastAndStaysBelow100) {
     EXPECT_EQ(0, numCalcXferPercentage(100, 0));
     EXPECT_EQ(99, numCalcXferPercentage(100, 100));
     EXPECT_EQ(99, numCalcXferPercentage(100, 250));
@@ -313,8 +333,7 @@ TEST(TransferPercentage, GrowsFastAndStaysBelow100)
     EXPECT_EQ(0, numCalcXferPercentage(0, 5));
 }
 
-TEST(Uint160, WordsInOrder)
-{
+TEST(Uint160, WordsInOrder) {
     dsUint160_t v = Set160(1, 2, 3, 4, 5);
     EXPECT_EQ(1u, v.word[0]);
     EXPECT_EQ(5u, v.word[4]);
@@ -323,4 +342,4 @@ TEST(Uint160, WordsInOrder)
     EXPECT_EQ(9u, m.word[4]);
 }
 
-} // namespace
+}  // namespace

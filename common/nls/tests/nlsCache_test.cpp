@@ -16,8 +16,7 @@ using namespace nlstest;
 class CacheFixture : public GermanFixture {
 protected:
     /* Looks numbers up as the formatting does, under the message lock. */
-    void lookUp(const std::vector<int> &nums)
-    {
+    void lookUp(const std::vector<int> &nums) {
         for (int n : nums) {
             pkAcquireMutexNested(nls_mutex);
             EXPECT_NE(nlsGlobalObject.GetMsg(static_cast<uint32_t>(n)), nullptr) << n;
@@ -27,18 +26,17 @@ protected:
 };
 
 struct CacheCase {
-    const char      *label;
-    int              cacheMax;
+    const char *label;
+    int cacheMax;
     std::vector<int> lookups;
-    std::vector<int> order;   /* local cache, most recently used first */
+    std::vector<int> order; /* local cache, most recently used first */
 };
 
 NLS_PRINT_AS_LABEL(CacheCase)
 
 class CacheOrder : public CacheFixture, public ::testing::WithParamInterface<CacheCase> {};
 
-TEST_P(CacheOrder, KeepsMostRecentlyUsed)
-{
+TEST_P(CacheOrder, KeepsMostRecentlyUsed) {
     const CacheCase &c = GetParam();
     ASSERT_EQ(startMessages(dir.path(), c.cacheMax), 0);
     lookUp(c.lookups);
@@ -47,21 +45,21 @@ TEST_P(CacheOrder, KeepsMostRecentlyUsed)
 
 INSTANTIATE_TEST_SUITE_P(
     Caches, CacheOrder,
-    ::testing::Values(
-        CacheCase{"newest_at_the_head", 10, {110, 111, 112}, {112, 111, 110}},
-        CacheCase{"hit_moves_to_the_head", 10, {110, 111, 112, 110}, {110, 112, 111}},
-        CacheCase{"eleventh_evicts_the_oldest", 10,
-                  {110, 111, 112, 113, 114, 115, 116, 117, 118, 100, 101},
-                  {101, 100, 118, 117, 116, 115, 114, 113, 112, 111}},
-        CacheCase{"used_again_is_evicted_last", 10,
-                  {110, 111, 112, 113, 114, 115, 116, 117, 118, 100, 110, 101},
-                  {101, 110, 100, 118, 117, 116, 115, 114, 113, 112}},
-        CacheCase{"limit_of_two", 2, {110, 111, 112, 111, 113}, {113, 111}},
-        CacheCase{"English_fallback_cached_locally", 10, {160, 100}, {100, 160}}),
+    ::testing::Values(CacheCase{"newest_at_the_head", 10, {110, 111, 112}, {112, 111, 110}},
+                      CacheCase{"hit_moves_to_the_head", 10, {110, 111, 112, 110}, {110, 112, 111}},
+                      CacheCase{"eleventh_evicts_the_oldest",
+                                10,
+                                {110, 111, 112, 113, 114, 115, 116, 117, 118, 100, 101},
+                                {101, 100, 118, 117, 116, 115, 114, 113, 112, 111}},
+                      CacheCase{"used_again_is_evicted_last",
+                                10,
+                                {110, 111, 112, 113, 114, 115, 116, 117, 118, 100, 110, 101},
+                                {101, 110, 100, 118, 117, 116, 115, 114, 113, 112}},
+                      CacheCase{"limit_of_two", 2, {110, 111, 112, 111, 113}, {113, 111}},
+                      CacheCase{"English_fallback_cached_locally", 10, {160, 100}, {100, 160}}),
     [](const ::testing::TestParamInfo<CacheCase> &i) { return std::string(i.param.label); });
 
-TEST_F(CacheFixture, EnglishLookupUsesTheEnglishCache)
-{
+TEST_F(CacheFixture, EnglishLookupUsesTheEnglishCache) {
     ASSERT_EQ(startMessages(dir.path()), 0);
     nlsGlobalObject.useEnglish = 1;
     lookUp({100});
@@ -72,8 +70,7 @@ TEST_F(CacheFixture, EnglishLookupUsesTheEnglishCache)
     EXPECT_EQ(text(100, 1, "a"), "KWS0100E Wert 1 und a.");
 }
 
-TEST_F(CacheFixture, NumberAbove65535IsReadAtEveryUse)
-{
+TEST_F(CacheFixture, NumberAbove65535IsReadAtEveryUse) {
     ASSERT_EQ(startMessages(dir.path()), 0);
     EXPECT_EQ(text(65636), "KWS5636E High number.");
     EXPECT_EQ(text(65636), "KWS5636E High number.");
@@ -81,8 +78,7 @@ TEST_F(CacheFixture, NumberAbove65535IsReadAtEveryUse)
     EXPECT_EQ(localCacheOrder(), (std::vector<int>{100, 100}));
 }
 
-TEST_F(CacheFixture, RestartFlushesBothCaches)
-{
+TEST_F(CacheFixture, RestartFlushesBothCaches) {
     ASSERT_EQ(startMessages(dir.path()), 0);
     lookUp({110, 111});
     nlsGlobalObject.useEnglish = 1;
@@ -90,14 +86,13 @@ TEST_F(CacheFixture, RestartFlushesBothCaches)
     nlterm();
     EXPECT_EQ(nlsGlobalObject.localCache, nullptr);
     EXPECT_EQ(nlsGlobalObject.englishCache, nullptr);
-    ASSERT_EQ(nlinit("nlstest.cat", 10, dir.path().c_str(), ctCLUtlAppl, 1, 1, 1, nullptr,
-                     "nlstest.cat"),
-              0);
+    ASSERT_EQ(
+        nlinit("nlstest.cat", 10, dir.path().c_str(), ctCLUtlAppl, 1, 1, 1, nullptr, "nlstest.cat"),
+        0);
     EXPECT_EQ(localCacheOrder(), std::vector<int>{});
 }
 
-TEST(CacheList, AddAndDeleteKeepTheRingLinked)
-{
+TEST(CacheList, AddAndDeleteKeepTheRingLinked) {
     nlsMsg a{}, b{}, c{};
     a.msgNum = 1;
     b.msgNum = 2;
@@ -114,14 +109,14 @@ TEST(CacheList, AddAndDeleteKeepTheRingLinked)
     EXPECT_EQ(b.next, &a);
     EXPECT_EQ(a.next, &c);
     EXPECT_EQ(c.prev, &a);
-    obj.DeleteList(&head, &c);   /* the head moves on */
+    obj.DeleteList(&head, &c); /* the head moves on */
     EXPECT_EQ(head, &b);
     EXPECT_EQ(b.prev, &a);
     EXPECT_EQ(a.next, &b);
     obj.DeleteList(&head, &a);
     EXPECT_EQ(head, &b);
     EXPECT_EQ(b.next, &b);
-    obj.DeleteList(&head, &b);   /* the only one: the list empties */
+    obj.DeleteList(&head, &b); /* the only one: the list empties */
     EXPECT_EQ(head, nullptr);
 }
 

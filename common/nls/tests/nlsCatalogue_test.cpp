@@ -14,11 +14,11 @@ namespace {
 
 using namespace nlstest;
 
-const char kWarn102[] = "5:KWS0102W Unable to open the message repository %s. The American "
-                        "English repository will be used instead.\n";
+const char kWarn102[] =
+    "5:KWS0102W Unable to open the message repository %s. The American "
+    "English repository will be used instead.\n";
 
-std::string warn102(const std::string &path)
-{
+std::string warn102(const std::string &path) {
     char buf[2048];
     snprintf(buf, sizeof buf, kWarn102, path.c_str());
     return buf;
@@ -29,20 +29,19 @@ class CatalogueFixture : public MessageFixture {};
 struct Road {
     const char *label;
     const char *lang;
-    cliType_t   type;
-    bool        english, german, breakConverter;
-    int         rc;
-    std::string language;   /* of the result record */
-    std::string text100;    /* message 100 with 7 and "x" */
-    std::string output;     /* what the output routines received; {dir} is replaced */
+    cliType_t type;
+    bool english, german, breakConverter;
+    int rc;
+    std::string language; /* of the result record */
+    std::string text100;  /* message 100 with 7 and "x" */
+    std::string output;   /* what the output routines received; {dir} is replaced */
 };
 
 NLS_PRINT_AS_LABEL(Road)
 
 class FallbackRoads : public CatalogueFixture, public ::testing::WithParamInterface<Road> {};
 
-TEST_P(FallbackRoads, ChooseTheCatalogue)
-{
+TEST_P(FallbackRoads, ChooseTheCatalogue) {
     const Road &r = GetParam();
     if (!haveLocale("de_DE.UTF-8")) GTEST_SKIP() << "test locale not built";
     if (r.english) dir.add("EN_US", "EN_US");
@@ -58,7 +57,8 @@ TEST_P(FallbackRoads, ChooseTheCatalogue)
     EXPECT_EQ(std::string(info.language), r.language);
 
     std::string expect = r.output;
-    for (size_t p; (p = expect.find("{dir}")) != std::string::npos;) expect.replace(p, 5, dir.path());
+    for (size_t p; (p = expect.find("{dir}")) != std::string::npos;)
+        expect.replace(p, 5, dir.path());
     EXPECT_EQ(allOutput(), expect);
     outputs().clear();
     EXPECT_EQ(text(100, 7, "x"), r.text100);
@@ -82,14 +82,13 @@ INSTANTIATE_TEST_SUITE_P(
              "EN_US", kEnglish100, warn102("nlstest.cat")},
         Road{"unsupported_language_locale_queried", "sv_SE", ctUtlAppl, true, true, false, 0,
              "EN_US", kEnglish100, ""},
-        Road{"converter_unusable", "de_DE.UTF-8", ctCLUtlAppl, true, true, true, 0,
-             "nlstest.cat", kEnglish100,
+        Road{"converter_unusable", "de_DE.UTF-8", ctCLUtlAppl, true, true, true, 0, "nlstest.cat",
+             kEnglish100,
              "5:KWS0121W Unable to open the iconv converter for the message repository UTF-8. "
              "The American English repository will be used instead.\n"}),
     [](const ::testing::TestParamInfo<Road> &i) { return std::string(i.param.label); });
 
-TEST_F(CatalogueFixture, RepositoryNameNamesTheLanguageDirectory)
-{
+TEST_F(CatalogueFixture, RepositoryNameNamesTheLanguageDirectory) {
     dir.add("EN_US", "EN_US");
     dir.add("GERMAN", "DE_DE", "other.cat");
     setLanguage("de_DE.UTF-8");
@@ -102,8 +101,7 @@ TEST_F(CatalogueFixture, RepositoryNameNamesTheLanguageDirectory)
     EXPECT_EQ(text(100, 7, "x"), kGerman100);
 }
 
-TEST_F(CatalogueFixture, OtherClientTypesOpenTheDefaultCatalogue)
-{
+TEST_F(CatalogueFixture, OtherClientTypesOpenTheDefaultCatalogue) {
     dir.add("EN_US", "EN_US", "zpmclientV3.cat");
     setLanguage("en_US.UTF-8");
     outputs().clear();
@@ -120,8 +118,7 @@ struct InitRefusal {
     std::string dir;
 };
 
-TEST_F(CatalogueFixture, TooLongOrEmptyNamesAreRefused)
-{
+TEST_F(CatalogueFixture, TooLongOrEmptyNamesAreRefused) {
     dir.add("EN_US", "EN_US");
     const InitRefusal cases[] = {
         {"empty repository", "", dir.path()},
@@ -141,16 +138,15 @@ TEST_F(CatalogueFixture, TooLongOrEmptyNamesAreRefused)
 struct Retry {
     const char *label;
     const char *lang;
-    const char *present;   /* language directory that holds the catalogue, or null */
-    int         rc;
+    const char *present; /* language directory that holds the catalogue, or null */
+    int rc;
 };
 
 NLS_PRINT_AS_LABEL(Retry)
 
 class OpenCatRetries : public CatalogueFixture, public ::testing::WithParamInterface<Retry> {};
 
-TEST_P(OpenCatRetries, TryAnotherDirectory)
-{
+TEST_P(OpenCatRetries, TryAnotherDirectory) {
     const Retry &r = GetParam();
     if (r.present) dir.add(r.present, "EN_US");
     newNlsGlobalObject(recordingRoutines(), 1);
@@ -173,19 +169,17 @@ INSTANTIATE_TEST_SUITE_P(
                       Retry{"long_name_is_not_shortened", "german", "DE_DE", 2}),
     [](const ::testing::TestParamInfo<Retry> &i) { return std::string(i.param.label); });
 
-TEST_F(CatalogueFixture, FailedRetryBecomesTheRepositoryPath)
-{
+TEST_F(CatalogueFixture, FailedRetryBecomesTheRepositoryPath) {
     newNlsGlobalObject(recordingRoutines(), 1);
     nl_catd cat;
     ASSERT_EQ(nlsGlobalObject.openCat(dir.path().c_str(), "de", "nlstest.cat", cat), 2);
     EXPECT_EQ(std::string(nlsGlobalObject.reposPath), dir.path() + "/DE_DE/nlstest.cat");
 }
 
-TEST_F(CatalogueFixture, PathOf1279CharactersOpensOneMoreFails)
-{
+TEST_F(CatalogueFixture, PathOf1279CharactersOpensOneMoreFails) {
     const std::string file = "nlstest-long-name.cat";
-    std::string       deep = dir.path();
-    size_t            want = 1279 - 2 - strlen("EN_US") - file.size();
+    std::string deep = dir.path();
+    size_t want = 1279 - 2 - strlen("EN_US") - file.size();
     while (deep.size() < want) {
         size_t left = want - deep.size();
         deep += "/" + std::string(left > 201 ? 150 : left - 1, 'd');
@@ -202,29 +196,30 @@ TEST_F(CatalogueFixture, PathOf1279CharactersOpensOneMoreFails)
     EXPECT_EQ(nlsGlobalObject.openCat(longer.c_str(), "EN_US", file.c_str(), cat), 2);
 }
 
-TEST_F(CatalogueFixture, CodeSetConversionOfLocalTexts)
-{
+TEST_F(CatalogueFixture, CodeSetConversionOfLocalTexts) {
     if (!haveLocale("de_DE.ISO-8859-1")) GTEST_SKIP() << "test locale not built";
     dir.add("EN_US", "EN_US");
     dir.add("DE_DE", "DE_DE");
     setLanguage("de_DE.ISO-8859-1");
     ASSERT_EQ(startMessages(dir.path()), 0);
     EXPECT_STREQ(CodePage, "ISO-8859-1");
-    EXPECT_EQ(text(170, "x"), "KWS0170I Gr\xf6\xdf" "e: x.");
+    EXPECT_EQ(text(170, "x"),
+              "KWS0170I Gr\xf6\xdf"
+              "e: x.");
     EXPECT_EQ(text(120, 3, "n1"), "KWS0120I 3 Objekte geh\xf6ren zu Knoten n1");
 }
 
-TEST_F(CatalogueFixture, EnglishInALatinCodeSetIsConvertedToo)
-{
+TEST_F(CatalogueFixture, EnglishInALatinCodeSetIsConvertedToo) {
     if (!haveLocale("en_US.ISO-8859-1")) GTEST_SKIP() << "test locale not built";
-    dir.add("EN_US", "DE_DE");   /* a catalogue with texts outside ASCII */
+    dir.add("EN_US", "DE_DE"); /* a catalogue with texts outside ASCII */
     setLanguage("en_US.ISO-8859-1");
     ASSERT_EQ(startMessages(dir.path()), 0);
-    EXPECT_EQ(text(170, "x"), "KWS0170I Gr\xf6\xdf" "e: x.");
+    EXPECT_EQ(text(170, "x"),
+              "KWS0170I Gr\xf6\xdf"
+              "e: x.");
 }
 
-TEST_F(CatalogueFixture, ClosedCatalogueGivesNoMessage)
-{
+TEST_F(CatalogueFixture, ClosedCatalogueGivesNoMessage) {
     dir.add("EN_US", "EN_US");
     setLanguage("en_US.UTF-8");
     ASSERT_EQ(startMessages(dir.path()), 0);

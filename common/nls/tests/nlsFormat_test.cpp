@@ -19,15 +19,17 @@ using namespace nlstest;
 class FormatFixture : public EnglishFixture {};
 
 struct FormatCase {
-    const char                  *label;
+    const char *label;
     std::function<std::string()> run;
-    std::string                  expect;
+    std::string expect;
 };
 NLS_PRINT_AS_LABEL(FormatCase)
 
 class Bodies : public FormatFixture, public ::testing::WithParamInterface<FormatCase> {};
 
-TEST_P(Bodies, Format) { EXPECT_EQ(GetParam().run(), GetParam().expect); }
+TEST_P(Bodies, Format) {
+    EXPECT_EQ(GetParam().run(), GetParam().expect);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Formatting, Bodies,
@@ -39,13 +41,15 @@ INSTANTIATE_TEST_SUITE_P(
                    "KWS0102I Plain text, no conversions: 100% sure."},
         FormatCase{"ordered_reorders", [] { return text(120, 17, "nodeA"); },
                    "KWS0120I Node nodeA has 17 objects"},
-        FormatCase{"ordered_without_inserts", [] { return text(121); }, "KWS0121I No inserts here."},
+        FormatCase{"ordered_without_inserts", [] { return text(121); },
+                   "KWS0121I No inserts here."},
         FormatCase{"ordered_star_values", [] { return text(122, 5, "ab", 7, 2, 3.14159); },
                    "KWS0122I [   ab] [   3.14]"},
-        FormatCase{"ordered_64bit_and_double",
-                   [] { return text(124, 2.5, 123456789012LL); }, "123456789012 bytes, 2.5%"},
+        FormatCase{"ordered_64bit_and_double", [] { return text(124, 2.5, 123456789012LL); },
+                   "123456789012 bytes, 2.5%"},
         FormatCase{"ordered_wide_text", [] { return text(123, L"abc"); }, "KWS0123I Wide <abc>"},
-        FormatCase{"wide_text_outside_the_locale", [] {
+        FormatCase{"wide_text_outside_the_locale",
+                   [] {
                        setlocale(LC_ALL, "C");
                        return text(123, L"A\u00fc\u4e2dB");
                    },
@@ -59,8 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<FormatCase> &i) { return std::string(i.param.label); });
 
 /* nlVmessage with the severity out-value. */
-void vmessage(char *&out, unsigned char *sev, int msgNum, ...)
-{
+void vmessage(char *&out, unsigned char *sev, int msgNum, ...) {
     va_list args;
     va_start(args, msgNum);
     nlsGlobalObject.nlVmessage(msgNum, out, args, sev);
@@ -69,8 +72,8 @@ void vmessage(char *&out, unsigned char *sev, int msgNum, ...)
 
 struct SeverityCase {
     const char *label;
-    int         msgNum;
-    int         severity;
+    int msgNum;
+    int severity;
     std::string expect;
 };
 NLS_PRINT_AS_LABEL(SeverityCase)
@@ -78,10 +81,9 @@ NLS_PRINT_AS_LABEL(SeverityCase)
 class IdentifierBySeverity : public FormatFixture,
                              public ::testing::WithParamInterface<SeverityCase> {};
 
-TEST_P(IdentifierBySeverity, ShownForKIWESOnly)
-{
+TEST_P(IdentifierBySeverity, ShownForKIWESOnly) {
     const SeverityCase &c = GetParam();
-    char         *out = nullptr;
+    char *out = nullptr;
     unsigned char sev = 99;
     vmessage(out, &sev, c.msgNum, "v");
     ASSERT_NE(out, nullptr);
@@ -92,28 +94,24 @@ TEST_P(IdentifierBySeverity, ShownForKIWESOnly)
 
 INSTANTIATE_TEST_SUITE_P(
     Severities, IdentifierBySeverity,
-    ::testing::Values(SeverityCase{"Z", 110, 0, "body v"}, SeverityCase{"T", 111, 1, "body v"},
-                      SeverityCase{"R", 112, 2, "body v"},
-                      SeverityCase{"K", 113, 3, "KWS0113K body v"},
-                      SeverityCase{"I", 114, 4, "KWS0114I body v"},
-                      SeverityCase{"W", 115, 5, "KWS0115W body v"},
-                      SeverityCase{"E", 116, 6, "KWS0116E body v"},
-                      SeverityCase{"S", 117, 7, "KWS0117S body v"},
-                      SeverityCase{"L", 118, 8, "body v"},
-                      SeverityCase{"five_digit_identifier", 140, 6, "KWS1234E Five digits."}),
+    ::testing::Values(
+        SeverityCase{"Z", 110, 0, "body v"}, SeverityCase{"T", 111, 1, "body v"},
+        SeverityCase{"R", 112, 2, "body v"}, SeverityCase{"K", 113, 3, "KWS0113K body v"},
+        SeverityCase{"I", 114, 4, "KWS0114I body v"}, SeverityCase{"W", 115, 5, "KWS0115W body v"},
+        SeverityCase{"E", 116, 6, "KWS0116E body v"}, SeverityCase{"S", 117, 7, "KWS0117S body v"},
+        SeverityCase{"L", 118, 8, "body v"},
+        SeverityCase{"five_digit_identifier", 140, 6, "KWS1234E Five digits."}),
     [](const ::testing::TestParamInfo<SeverityCase> &i) { return std::string(i.param.label); });
 
-TEST_F(FormatFixture, MissingMessageHasSeverityZero)
-{
-    char         *out = reinterpret_cast<char *>(1);
+TEST_F(FormatFixture, MissingMessageHasSeverityZero) {
+    char *out = reinterpret_cast<char *>(1);
     unsigned char sev = 99;
     vmessage(out, &sev, 999);
     EXPECT_EQ(out, nullptr);
     EXPECT_EQ(sev, 0);
 }
 
-TEST_F(FormatFixture, LengthAndHeapText)
-{
+TEST_F(FormatFixture, LengthAndHeapText) {
     char *out = nullptr;
     EXPECT_EQ(nlsprintf(out, 100, 12, "abc"), 26);
     EXPECT_STREQ(out, "KWS0100E Value 12 and abc.");
@@ -124,8 +122,7 @@ TEST_F(FormatFixture, LengthAndHeapText)
     free(out);
 }
 
-std::wstring wtext(int msgNum, ...)
-{
+std::wstring wtext(int msgNum, ...) {
     va_list args;
     va_start(args, msgNum);
     wchar_t *out = nullptr;
@@ -136,8 +133,7 @@ std::wstring wtext(int msgNum, ...)
     return s;
 }
 
-TEST_F(FormatFixture, WideForms)
-{
+TEST_F(FormatFixture, WideForms) {
     EXPECT_EQ(wtext(100, 7, "x"), L"KWS0100E Value 7 and x.");
     EXPECT_EQ(wtext(101, 7, "x"), L"Value 7 and x.");
     EXPECT_EQ(wtext(120, 17, "nodeA"), L"KWS0120I Node nodeA has 17 objects");
@@ -152,8 +148,7 @@ TEST_F(FormatFixture, WideForms)
     free(out);
 }
 
-TEST_F(FormatFixture, EnglishFormsIgnoreTheLocalCatalogue)
-{
+TEST_F(FormatFixture, EnglishFormsIgnoreTheLocalCatalogue) {
     nlterm();
     destroyNlsGlobalObject();
     dir.add("DE_DE", "DE_DE");
@@ -171,11 +166,10 @@ TEST_F(FormatFixture, EnglishFormsIgnoreTheLocalCatalogue)
     EXPECT_EQ(text(100, 1, "a"), "KWS0100E Wert 1 und a.");
 }
 
-TEST_F(FormatFixture, Answers)
-{
+TEST_F(FormatFixture, Answers) {
     struct {
-        int         msgNum;
-        int         rc;
+        int msgNum;
+        int rc;
         const char *answers;
     } cases[] = {{130, 0, "yn"}, {131, 0, ""}, {999, -1, ""}};
     for (const auto &c : cases) {
@@ -186,8 +180,7 @@ TEST_F(FormatFixture, Answers)
     EXPECT_EQ(text(130), "KWS0130W Continue? (y/n) ");
 }
 
-TEST_F(FormatFixture, WithoutTheMessageSystemNothingIsFormatted)
-{
+TEST_F(FormatFixture, WithoutTheMessageSystemNothingIsFormatted) {
     nlterm();
     char *out = reinterpret_cast<char *>(1);
     EXPECT_EQ(nlsprintf(out, 100, 1, "a"), 0);
@@ -196,18 +189,16 @@ TEST_F(FormatFixture, WithoutTheMessageSystemNothingIsFormatted)
     EXPECT_EQ(nlresponse(130, answers), -1);
 }
 
-TEST_F(FormatFixture, SeverityQuery)
-{
+TEST_F(FormatFixture, SeverityQuery) {
     EXPECT_EQ(nlGetMsgSev(116), 6);
     EXPECT_EQ(nlGetMsgSev(110), 0);
     EXPECT_EQ(nlGetMsgSev(118), 8);
     EXPECT_EQ(nlGetMsgSev(999), 255);
     nlterm();
-    EXPECT_EQ(nlGetMsgSev(116), 6);   /* without the lock */
+    EXPECT_EQ(nlGetMsgSev(116), 6); /* without the lock */
 }
 
-TEST_F(FormatFixture, InsertPatterns)
-{
+TEST_F(FormatFixture, InsertPatterns) {
     char out[256];
     EXPECT_EQ(nlapimsg(100, out, 0), 23);
     EXPECT_STREQ(out, "KWS0100E Value * and *.");
@@ -217,8 +208,7 @@ TEST_F(FormatFixture, InsertPatterns)
     EXPECT_STREQ(out, "KWS0102I Plain text, no conversions: 100%% sure.");
 }
 
-TEST(Buffers, GrowAndFail)
-{
+TEST(Buffers, GrowAndFail) {
     nlsCharBuffer b;
     EXPECT_EQ(b.isChar(), 1);
     std::string big(10000, 'a');

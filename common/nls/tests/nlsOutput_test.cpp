@@ -18,19 +18,16 @@ using namespace nlstest;
 
 class OutputFixture : public MessageFixture {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         dir.add("EN_US", "EN_US");
         setLanguage("en_US.UTF-8");
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (nlsErrorLogCopy.stream) fclose(nlsErrorLogCopy.stream);
         nlsErrorLogCopy = nlsLogCopy_t{};
         MessageFixture::TearDown();
     }
-    static std::string contents(FILE *f)
-    {
+    static std::string contents(FILE *f) {
         fflush(f);
         rewind(f);
         std::string s;
@@ -41,16 +38,15 @@ protected:
 
 struct RouteCase {
     const char *label;
-    int         msgNum;
-    int         severity;
+    int msgNum;
+    int severity;
     std::string text;
 };
 NLS_PRINT_AS_LABEL(RouteCase)
 
 class Routing : public OutputFixture, public ::testing::WithParamInterface<RouteCase> {};
 
-TEST_P(Routing, EachSeverityHasItsRoutine)
-{
+TEST_P(Routing, EachSeverityHasItsRoutine) {
     const RouteCase &c = GetParam();
     ASSERT_EQ(startMessages(dir.path()), 0);
     outputs().clear();
@@ -70,20 +66,18 @@ INSTANTIATE_TEST_SUITE_P(
                       RouteCase{"S", 117, 7, "KWS0117S body v"}, RouteCase{"L", 118, 8, "body v"}),
     [](const ::testing::TestParamInfo<RouteCase> &i) { return std::string(i.param.label); });
 
-TEST_F(OutputFixture, EmptyRoutinesPrintOnStandardOutput)
-{
+TEST_F(OutputFixture, EmptyRoutinesPrintOnStandardOutput) {
     newNlsGlobalObject(nullptr, 1);
-    ASSERT_EQ(nlinit("nlstest.cat", 10, dir.path().c_str(), ctCLUtlAppl, 1, 1, 1, nullptr,
-                     "nlstest.cat"),
-              0);
+    ASSERT_EQ(
+        nlinit("nlstest.cat", 10, dir.path().c_str(), ctCLUtlAppl, 1, 1, 1, nullptr, "nlstest.cat"),
+        0);
     testing::internal::CaptureStdout();
     nlprintf(116, "e");
     nlprintf(118, "l");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "KWS0116E body ebody l");
 }
 
-TEST_F(OutputFixture, NullEntryGetsTheDefaultRoutineOnly)
-{
+TEST_F(OutputFixture, NullEntryGetsTheDefaultRoutineOnly) {
     nlsOutRoutine_t routines[NLS_NUM_SEVERITIES];
     for (int i = 0; i < NLS_NUM_SEVERITIES; i++) routines[i] = recordingRoutines()[i];
     routines[2] = nullptr;
@@ -99,14 +93,12 @@ TEST_F(OutputFixture, NullEntryGetsTheDefaultRoutineOnly)
     EXPECT_EQ(actualNLSCode, DS_NLS_UNSUPPORTED);
 }
 
-TEST_F(OutputFixture, ClientTypeFourPrintsNothing)
-{
-    dir.add("EN_US", "EN_US", "zpmclientV3.cat");   /* the catalogue of other client types */
+TEST_F(OutputFixture, ClientTypeFourPrintsNothing) {
+    dir.add("EN_US", "EN_US", "zpmclientV3.cat"); /* the catalogue of other client types */
     outputs().clear();
     newNlsGlobalObject(recordingRoutines(), 0);
-    ASSERT_EQ(nlinit("nlstest.cat", 10, dir.path().c_str(), ctCLAPI, 1, 1, 1, nullptr,
-                     "nlstest.cat"),
-              0);
+    ASSERT_EQ(
+        nlinit("nlstest.cat", 10, dir.path().c_str(), ctCLAPI, 1, 1, 1, nullptr, "nlstest.cat"), 0);
     nlprintf(116, "e");
     EXPECT_EQ(allOutput(), "");
     testing::internal::CaptureStdout();
@@ -114,8 +106,7 @@ TEST_F(OutputFixture, ClientTypeFourPrintsNothing)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
-TEST_F(OutputFixture, StreamFormWritesIntoTheStream)
-{
+TEST_F(OutputFixture, StreamFormWritesIntoTheStream) {
     ASSERT_EQ(startMessages(dir.path()), 0);
     FILE *f = tmpfile();
     outputs().clear();
@@ -125,8 +116,7 @@ TEST_F(OutputFixture, StreamFormWritesIntoTheStream)
     fclose(f);
 }
 
-TEST_F(OutputFixture, ErrorLogCopies)
-{
+TEST_F(OutputFixture, ErrorLogCopies) {
     ASSERT_EQ(startMessages(dir.path()), 0);
     /* Not switched on: nothing written, 0. */
     FILE *log = tmpfile();
@@ -141,7 +131,7 @@ TEST_F(OutputFixture, ErrorLogCopies)
     EXPECT_EQ(n, static_cast<int>(got.size()));
     ASSERT_GT(got.size(), 11u);
     EXPECT_EQ(got.substr(got.size() - 11), "first line\n");
-    EXPECT_EQ(std::count(got.begin(), got.end(), ' '), 3);   /* date time text */
+    EXPECT_EQ(std::count(got.begin(), got.end(), ' '), 3); /* date time text */
 
     /* W E S L are copied, I is not; the console copy still goes out. */
     outputs().clear();
@@ -159,7 +149,7 @@ TEST_F(OutputFixture, ErrorLogCopies)
     EXPECT_NE(contents(log).find("body l\n"), std::string::npos);
 
     size_t before = contents(log).size();
-    int    wide = LogMsg(L"wide line");
+    int wide = LogMsg(L"wide line");
     got = contents(log);
     EXPECT_EQ(wide, static_cast<int>(got.size() - before));
     EXPECT_EQ(got.substr(got.size() - 10), "wide line\n");
@@ -167,24 +157,22 @@ TEST_F(OutputFixture, ErrorLogCopies)
 
 /* A routine that formats a message of its own while the message lock is
  * held by the report it is handed. */
-void formattingRoutine(char *text)
-{
+void formattingRoutine(char *text) {
     char *own = nullptr;
     nlsprintf(own, 100, 1, "inner");
     outputs().push_back({6, std::string(text) + "|" + (own ? own : "<null>")});
     free(own);
 }
 
-TEST_F(OutputFixture, RoutineMayFormatWhileTheLockIsHeld)
-{
+TEST_F(OutputFixture, RoutineMayFormatWhileTheLockIsHeld) {
     nlsOutRoutine_t routines[NLS_NUM_SEVERITIES] = {};
     routines[6] = formattingRoutine;
     outputs().clear();
     newNlsGlobalObject(routines, 1);
-    ASSERT_EQ(nlinit("nlstest.cat", 10, dir.path().c_str(), ctCLUtlAppl, 1, 1, 1, nullptr,
-                     "nlstest.cat"),
-              0);
-    EXPECT_EQ(text(999), "<null>");   /* its report reaches the routine under the lock */
+    ASSERT_EQ(
+        nlinit("nlstest.cat", 10, dir.path().c_str(), ctCLUtlAppl, 1, 1, 1, nullptr, "nlstest.cat"),
+        0);
+    EXPECT_EQ(text(999), "<null>"); /* its report reaches the routine under the lock */
     ASSERT_EQ(outputs().size(), 1u);
     const std::string &got = outputs()[0].text;
     EXPECT_NE(got.find("Message No 999 could not be found.\n|KWS0100E Value 1 and inner."),
@@ -192,19 +180,16 @@ TEST_F(OutputFixture, RoutineMayFormatWhileTheLockIsHeld)
         << got;
 }
 
-TEST_F(OutputFixture, LogWithoutTheMessageLock)
-{
+TEST_F(OutputFixture, LogWithoutTheMessageLock) {
     SetMsgLoggingMode(1);
     nlsErrorLogCopy.stream = tmpfile();
     EXPECT_EQ(LogMsg("x"), 109);
 }
 
-TEST_F(OutputFixture, SecondInitKeepsCataloguesAndSelectsFormats)
-{
+TEST_F(OutputFixture, SecondInitKeepsCataloguesAndSelectsFormats) {
     ASSERT_EQ(startMessages(dir.path()), 0);
     nlsReturnInfo_t info;
-    EXPECT_EQ(nlinit("nlstest.cat", 10, "/nonexistent", ctCLUtlAppl, 3, 2, 5, &info,
-                     "nlstest.cat"),
+    EXPECT_EQ(nlinit("nlstest.cat", 10, "/nonexistent", ctCLUtlAppl, 3, 2, 5, &info, "nlstest.cat"),
               0);
     EXPECT_EQ(info.dateFmt, 3u);
     EXPECT_EQ(info.timeFmt, 2u);
@@ -212,19 +197,17 @@ TEST_F(OutputFixture, SecondInitKeepsCataloguesAndSelectsFormats)
     EXPECT_EQ(text(100, 1, "a"), "KWS0100E Value 1 and a.");
 }
 
-TEST_F(OutputFixture, MsgOutCutsLongTexts)
-{
+TEST_F(OutputFixture, MsgOutCutsLongTexts) {
     ASSERT_EQ(startMessages(dir.path()), 0);
     outputs().clear();
     std::string big(8000, 'm');
     msgOut(6, &big[0]);
-    msgOut(9, &big[0]);   /* no such severity: ignored */
+    msgOut(9, &big[0]); /* no such severity: ignored */
     ASSERT_EQ(outputs().size(), 1u);
     EXPECT_EQ(outputs()[0].text, std::string(5180, 'm'));
 }
 
-TEST_F(OutputFixture, LanguageHelpers)
-{
+TEST_F(OutputFixture, LanguageHelpers) {
     char out[64];
     getDefaultLangAbbrev(out);
     EXPECT_STREQ(out, "enu");

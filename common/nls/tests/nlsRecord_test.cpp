@@ -11,24 +11,27 @@
 
 namespace {
 
-std::string S(const char *p, size_t n) { return std::string(p, n); }
+std::string S(const char *p, size_t n) {
+    return std::string(p, n);
+}
 #define B(lit) std::string(lit, sizeof(lit) - 1)
 
 struct DecodeCase {
-    const char   *label;
-    std::string   raw;
+    const char *label;
+    std::string raw;
     nlsDecodeRc_t rc;
-    int           severity;
-    std::string   text;      /* after decoding, NULs included */
-    std::string   answers;
+    int severity;
+    std::string text; /* after decoding, NULs included */
+    std::string answers;
 };
 
-inline void PrintTo(const DecodeCase &c, std::ostream *os) { *os << c.label; }
+inline void PrintTo(const DecodeCase &c, std::ostream *os) {
+    *os << c.label;
+}
 
 class DecodeTest : public ::testing::TestWithParam<DecodeCase> {};
 
-TEST_P(DecodeTest, DecodesRecord)
-{
+TEST_P(DecodeTest, DecodesRecord) {
     const DecodeCase &c = GetParam();
     nlsMsg *msg = nullptr;
     ASSERT_EQ(nlsDecodeRecord(c.raw.c_str(), 4711, nullptr, &msg), c.rc);
@@ -46,7 +49,11 @@ TEST_P(DecodeTest, DecodesRecord)
 }
 
 /* An ordered body "a" <slot0> "b" <slot1> "c", order 1,0, text then int. */
-#define ORDERED "\x10\x0e\x10\x10\x10\x02\x01\x10\x10\x10%s\x10\x10\x01%d\x10" "a\x10" "b\x10" "c\x10"
+#define ORDERED                                                    \
+    "\x10\x0e\x10\x10\x10\x02\x01\x10\x10\x10%s\x10\x10\x01%d\x10" \
+    "a\x10"                                                        \
+    "b\x10"                                                        \
+    "c\x10"
 #define ORDERED_DECODED B("\0\x0e\0\0\0\x02\x01\0\0\0%s\0\0\x01%d\0a\0b\0c\0")
 
 INSTANTIATE_TEST_SUITE_P(
@@ -56,61 +63,119 @@ INSTANTIATE_TEST_SUITE_P(
                    "KWS0100E \x01Value %d", ""},
         DecodeCase{"body-only severity drops identifier", "KWS0101L \x01Value", nlsDecodeOk, 8,
                    "\x01Value", ""},
-        DecodeCase{"five digits cut to four", "KWS01234E \x01" "Five", nlsDecodeOk, 6,
-                   "KWS1234E \x01" "Five", ""},
-        DecodeCase{"five digits, body only", "KWS01234Z \x01" "Five", nlsDecodeOk, 0, "\x01" "Five",
+        DecodeCase{"five digits cut to four",
+                   "KWS01234E \x01"
+                   "Five",
+                   nlsDecodeOk, 6,
+                   "KWS1234E \x01"
+                   "Five",
+                   ""},
+        DecodeCase{"five digits, body only",
+                   "KWS01234Z \x01"
+                   "Five",
+                   nlsDecodeOk, 0,
+                   "\x01"
+                   "Five",
                    ""},
         DecodeCase{"letter M is hidden", "KWS0141M \x01hidden", nlsDecodeHidden, 0, "", ""},
-        DecodeCase{"letter Q is corrupted", "KWS0142Q \x01" "bad", nlsDecodeCorrupted, 0, "", ""},
+        DecodeCase{"letter Q is corrupted",
+                   "KWS0142Q \x01"
+                   "bad",
+                   nlsDecodeCorrupted, 0, "", ""},
         DecodeCase{"too short for an identifier", "KW", nlsDecodeCorrupted, 0, "", ""},
         DecodeCase{"digits without a letter", "KWS0001", nlsDecodeCorrupted, 0, "", ""},
         DecodeCase{"identifier-kept text shorter than the identifier", "KWS1E x",
                    nlsDecodeCorrupted, 0, "", ""},
-        DecodeCase{"answer trailer", "KWS0130W \x01Go? \x12yn", nlsDecodeOk, 5,
-                   "KWS0130W \x01Go? ", "yn"},
+        DecodeCase{"answer trailer", "KWS0130W \x01Go? \x12yn", nlsDecodeOk, 5, "KWS0130W \x01Go? ",
+                   "yn"},
         DecodeCase{"last trailer mark counts", "KWS0130W \x01Go\x12xx\x12yn", nlsDecodeOk, 5,
                    "KWS0130W \x01Go\x12xx", "yn"},
-        DecodeCase{"early mark is no trailer but cuts", "KWS0144I \x01" "Early\x12 and then a long tail",
-                   nlsDecodeOk, 4, "KWS0144I \x01" "Early", ""},
-        DecodeCase{"pseudo-NUL in a printf body", "KWS0005Z \x01" "a\x10" "b", nlsDecodeOk, 0,
-                   B("\x01" "a\0b"), ""},
-        DecodeCase{"ordered body, body only", "KWS0120Z " ORDERED, nlsDecodeOk, 0,
-                   ORDERED_DECODED, ""},
+        DecodeCase{"early mark is no trailer but cuts",
+                   "KWS0144I \x01"
+                   "Early\x12 and then a long tail",
+                   nlsDecodeOk, 4,
+                   "KWS0144I \x01"
+                   "Early",
+                   ""},
+        DecodeCase{"pseudo-NUL in a printf body",
+                   "KWS0005Z \x01"
+                   "a\x10"
+                   "b",
+                   nlsDecodeOk, 0,
+                   B("\x01"
+                     "a\0b"),
+                   ""},
+        DecodeCase{"ordered body, body only", "KWS0120Z " ORDERED, nlsDecodeOk, 0, ORDERED_DECODED,
+                   ""},
         DecodeCase{"ordered body after identifier", "KWS0120I " ORDERED, nlsDecodeOk, 4,
                    "KWS0120I " + ORDERED_DECODED, ""},
-        DecodeCase{"header flags leave unflagged 0x10", "KWS0007Z \x10\x08\x10\x10\x10\x10" "seg\x10",
+        DecodeCase{"header flags leave unflagged 0x10",
+                   "KWS0007Z \x10\x08\x10\x10\x10\x10"
+                   "seg\x10",
                    nlsDecodeOk, 0, B("\0\x08\0\x10\x10\0seg\0"), ""},
-        DecodeCase{"ordered type 7 is an empty insert", "KWS0147I \x10\x0e\x10\x10\x10\x01\x10\x10\x07%s\x10" "a\x10" "b\x10",
+        DecodeCase{"ordered type 7 is an empty insert",
+                   "KWS0147I \x10\x0e\x10\x10\x10\x01\x10\x10\x07%s\x10"
+                   "a\x10"
+                   "b\x10",
                    nlsDecodeOk, 4, "KWS0147I " + B("\0\x0e\0\0\0\x01\0\0\x07%s\0a\0b\0"), ""},
         DecodeCase{"more than 15 inserts", "KWS0145E \x10\x0e\x10\x10\x10\x14", nlsDecodeCorrupted,
                    0, "", ""},
-        DecodeCase{"slot filled twice", "KWS0146E \x10\x0e\x10\x10\x10\x02\x10\x10\x10\x10%s\x10\x10\x10%s\x10" "a\x10" "b\x10" "c\x10",
+        DecodeCase{"slot filled twice",
+                   "KWS0146E \x10\x0e\x10\x10\x10\x02\x10\x10\x10\x10%s\x10\x10\x10%s\x10"
+                   "a\x10"
+                   "b\x10"
+                   "c\x10",
                    nlsDecodeCorrupted, 0, "", ""},
-        DecodeCase{"order names a slot past N", "KWS0146E \x10\x0e\x10\x10\x10\x01\x03\x10\x10%s\x10" "a\x10" "b\x10",
+        DecodeCase{"order names a slot past N",
+                   "KWS0146E \x10\x0e\x10\x10\x10\x01\x03\x10\x10%s\x10"
+                   "a\x10"
+                   "b\x10",
                    nlsDecodeCorrupted, 0, "", ""},
-        DecodeCase{"conversion does not fit the type", "KWS0148E \x10\x0e\x10\x10\x10\x01\x10\x10\x01%s\x10" "a\x10" "b\x10",
+        DecodeCase{"conversion does not fit the type",
+                   "KWS0148E \x10\x0e\x10\x10\x10\x01\x10\x10\x01%s\x10"
+                   "a\x10"
+                   "b\x10",
                    nlsDecodeCorrupted, 0, "", ""},
-        DecodeCase{"two conversions in one descriptor", "KWS0148E \x10\x0e\x10\x10\x10\x01\x10\x10\x10%s%s\x10" "a\x10" "b\x10",
+        DecodeCase{"two conversions in one descriptor",
+                   "KWS0148E \x10\x0e\x10\x10\x10\x01\x10\x10\x10%s%s\x10"
+                   "a\x10"
+                   "b\x10",
                    nlsDecodeCorrupted, 0, "", ""},
-        DecodeCase{"star count above 2", "KWS0151E \x10\x0e\x10\x10\x10\x01\x10\x03\x10%s\x10" "a\x10" "b\x10",
+        DecodeCase{"star count above 2",
+                   "KWS0151E \x10\x0e\x10\x10\x10\x01\x10\x03\x10%s\x10"
+                   "a\x10"
+                   "b\x10",
                    nlsDecodeCorrupted, 0, "", ""},
-        DecodeCase{"stars do not match the conversion", "KWS0151E \x10\x0e\x10\x10\x10\x01\x10\x01\x10%s\x10" "a\x10" "b\x10",
+        DecodeCase{"stars do not match the conversion",
+                   "KWS0151E \x10\x0e\x10\x10\x10\x01\x10\x01\x10%s\x10"
+                   "a\x10"
+                   "b\x10",
                    nlsDecodeCorrupted, 0, "", ""},
-        DecodeCase{"segments missing", "KWS0149E \x10\x0e\x10\x10\x10\x02\x01\x10\x10\x10%s\x10\x10\x10%s\x10" "a\x10",
+        DecodeCase{"segments missing",
+                   "KWS0149E \x10\x0e\x10\x10\x10\x02\x01\x10\x10\x10%s\x10\x10\x10%s\x10"
+                   "a\x10",
                    nlsDecodeCorrupted, 0, "", ""},
-        DecodeCase{"descriptor cut off", "KWS0149E \x10\x0e\x10\x10\x10\x01\x10\x10", nlsDecodeCorrupted,
-                   0, "", ""},
-        DecodeCase{"printf body with %n", "KWS0150E \x01" "Count%n here", nlsDecodeCorrupted, 0, "", ""},
-        DecodeCase{"printf body with %%n is plain text", "KWS0150E \x01" "100%%n", nlsDecodeOk, 6,
-                   "KWS0150E \x01" "100%%n", ""}),
+        DecodeCase{"descriptor cut off", "KWS0149E \x10\x0e\x10\x10\x10\x01\x10\x10",
+                   nlsDecodeCorrupted, 0, "", ""},
+        DecodeCase{"printf body with %n",
+                   "KWS0150E \x01"
+                   "Count%n here",
+                   nlsDecodeCorrupted, 0, "", ""},
+        DecodeCase{"printf body with %%n is plain text",
+                   "KWS0150E \x01"
+                   "100%%n",
+                   nlsDecodeOk, 6,
+                   "KWS0150E \x01"
+                   "100%%n",
+                   ""}),
     [](const ::testing::TestParamInfo<DecodeCase> &i) {
         std::string n;
-        for (const char *p = i.param.label; *p; p++) n += isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+        for (const char *p = i.param.label; *p; p++)
+            n += isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
         return n;
     });
 
-TEST(SeverityLetters, MapToCodes)
-{
+TEST(SeverityLetters, MapToCodes) {
     const char *letters = "ZTRKIWESL";
     for (int i = 0; i < 9; i++) EXPECT_EQ(nlsSeverityOfLetter(letters[i]), i) << letters[i];
     EXPECT_EQ(nlsSeverityOfLetter('M'), -1);
@@ -120,69 +185,83 @@ TEST(SeverityLetters, MapToCodes)
 
 struct ConversionCase {
     const char *conv;
-    int         type;
-    int         stars;
-    bool        ok;
+    int type;
+    int stars;
+    bool ok;
 };
 
-TEST(InsertConversions, MatchTheirType)
-{
+TEST(InsertConversions, MatchTheirType) {
     const ConversionCase cases[] = {
-        {"%s", 0, 0, true},       {"%-20.5s", 0, 0, true}, {"%ls", 0, 0, true},
-        {"%*s", 0, 1, true},      {"%*.*s", 0, 2, true},   {"%*s", 0, 0, false},
-        {"%d", 0, 0, false},      {"%d", 1, 0, true},      {"%05x", 1, 0, true},
-        {"%c", 1, 0, true},       {"%ld", 1, 0, false},    {"%s", 1, 0, false},
-        {"%lld", 2, 0, true},     {"%lu", 2, 0, true},     {"%d", 2, 0, false},
-        {"%.2f", 3, 0, true},     {"%Lf", 3, 0, false},    {"%d", 3, 0, false},
-        {"%n", 1, 0, false},      {"%d%d", 1, 0, false},   {"x%d", 1, 0, false},
-        {"%s", 7, 0, true},       {"%s", 7, 3, false},
+        {"%s", 0, 0, true},    {"%-20.5s", 0, 0, true}, {"%ls", 0, 0, true},  {"%*s", 0, 1, true},
+        {"%*.*s", 0, 2, true}, {"%*s", 0, 0, false},    {"%d", 0, 0, false},  {"%d", 1, 0, true},
+        {"%05x", 1, 0, true},  {"%c", 1, 0, true},      {"%ld", 1, 0, false}, {"%s", 1, 0, false},
+        {"%lld", 2, 0, true},  {"%lu", 2, 0, true},     {"%d", 2, 0, false},  {"%.2f", 3, 0, true},
+        {"%Lf", 3, 0, false},  {"%d", 3, 0, false},     {"%n", 1, 0, false},  {"%d%d", 1, 0, false},
+        {"x%d", 1, 0, false},  {"%s", 7, 0, true},      {"%s", 7, 3, false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(nlsCheckConversion(c.conv, c.type, c.stars), c.ok)
             << c.conv << " type " << c.type << " stars " << c.stars;
 }
 
-TEST(PseudoNul, PrintfBodyTurnsEveryMark)
-{
-    char text[] = "\x01" "a\x10" "b\x10";
+TEST(PseudoNul, PrintfBodyTurnsEveryMark) {
+    char text[] =
+        "\x01"
+        "a\x10"
+        "b\x10";
     ReplacePseudoNull(text);
-    EXPECT_EQ(S(text, 5), B("\x01" "a\0b\0"));
+    EXPECT_EQ(S(text, 5), B("\x01"
+                            "a\0b\0"));
 }
 
-TEST(PseudoNul, HeaderBytesFollowTheFlags)
-{
-    char text[] = "\x10\x04\x10\x10\x10\x10" "z";
+TEST(PseudoNul, HeaderBytesFollowTheFlags) {
+    char text[] =
+        "\x10\x04\x10\x10\x10\x10"
+        "z";
     ReplacePseudoNull(text);
     EXPECT_EQ(S(text, 7), B("\0\x04\x10\0\x10\0z"));
 }
 
-TEST(CodeSetConversion, ConvertsTheTextButNotTheKindByte)
-{
+TEST(CodeSetConversion, ConvertsTheTextButNotTheKindByte) {
     iconv_t cd = iconv_open("ISO-8859-1", "UTF-8");
     ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
     nlsMsg *msg = nullptr;
-    ASSERT_EQ(nlsDecodeRecord("KWS0170L \x01Gr\xc3\xb6\xc3\x9f" "e %s", 170, cd, &msg), nlsDecodeOk);
-    EXPECT_EQ(S(msg->text, msg->textLen), "\x01Gr\xf6\xdf" "e %s");
+    ASSERT_EQ(nlsDecodeRecord("KWS0170L \x01Gr\xc3\xb6\xc3\x9f"
+                              "e %s",
+                              170, cd, &msg),
+              nlsDecodeOk);
+    EXPECT_EQ(S(msg->text, msg->textLen),
+              "\x01Gr\xf6\xdf"
+              "e %s");
     free(msg);
-    ASSERT_EQ(nlsDecodeRecord("KWS0170E \x01Gr\xc3\xb6\xc3\x9f" "e\x12yn", 170, cd, &msg), nlsDecodeOk);
-    EXPECT_EQ(S(msg->text, msg->textLen), "KWS0170E \x01Gr\xf6\xdf" "e");
+    ASSERT_EQ(nlsDecodeRecord("KWS0170E \x01Gr\xc3\xb6\xc3\x9f"
+                              "e\x12yn",
+                              170, cd, &msg),
+              nlsDecodeOk);
+    EXPECT_EQ(S(msg->text, msg->textLen),
+              "KWS0170E \x01Gr\xf6\xdf"
+              "e");
     EXPECT_STREQ(msg->answers, "yn");
     free(msg);
     iconv_close(cd);
 }
 
-TEST(CodeSetConversion, InvalidInputKeepsWhatWasConverted)
-{
+TEST(CodeSetConversion, InvalidInputKeepsWhatWasConverted) {
     iconv_t cd = iconv_open("ISO-8859-1", "UTF-8");
     nlsMsg *msg = nullptr;
-    ASSERT_EQ(nlsDecodeRecord("KWS0170I \x01" "ab\xff" "cd", 170, cd, &msg), nlsDecodeOk);
-    EXPECT_EQ(S(msg->text, msg->textLen), "KWS0170I \x01" "ab");
+    ASSERT_EQ(nlsDecodeRecord("KWS0170I \x01"
+                              "ab\xff"
+                              "cd",
+                              170, cd, &msg),
+              nlsDecodeOk);
+    EXPECT_EQ(S(msg->text, msg->textLen),
+              "KWS0170I \x01"
+              "ab");
     free(msg);
     iconv_close(cd);
 }
 
-TEST(CodeSetConversion, LongerLocalTextGetsRoomOfItsOwn)
-{
+TEST(CodeSetConversion, LongerLocalTextGetsRoomOfItsOwn) {
     /* UTF-7 needs about twice the bytes of UTF-8 for these letters; a record
      * sized for the stored text would be overrun. */
     iconv_t cd = iconv_open("UTF-7", "UTF-8");
@@ -193,9 +272,9 @@ TEST(CodeSetConversion, LongerLocalTextGetsRoomOfItsOwn)
 
     iconv_t ref = iconv_open("UTF-7", "UTF-8");
     std::string expect(4096, '\0');
-    char  *in = const_cast<char *>(raw.data()) + 4;
+    char *in = const_cast<char *>(raw.data()) + 4;
     size_t inLeft = raw.size() - 4;
-    char  *out = &expect[0];
+    char *out = &expect[0];
     size_t outLeft = expect.size();
     iconv(ref, &in, &inLeft, &out, &outLeft);
     iconv(ref, nullptr, nullptr, &out, &outLeft);
@@ -210,8 +289,7 @@ TEST(CodeSetConversion, LongerLocalTextGetsRoomOfItsOwn)
     iconv_close(cd);
 }
 
-TEST(CodeSetConversion, OutputIsLimitedToTheConversionArea)
-{
+TEST(CodeSetConversion, OutputIsLimitedToTheConversionArea) {
     iconv_t cd = iconv_open("ISO-8859-1", "UTF-8");
     std::string raw = "KWS0170I \x01" + std::string(4000, 'x');
     nlsMsg *msg = nullptr;

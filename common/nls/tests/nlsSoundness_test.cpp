@@ -18,8 +18,7 @@ using namespace nlstest;
 
 class SoundFixture : public GermanFixture {
 protected:
-    static bool isReport(const Output &o, const std::string &tail)
-    {
+    static bool isReport(const Output &o, const std::string &tail) {
         const std::string head = "KWS9999E nlsC";
         return o.severity == 6 && o.text.compare(0, head.size(), head) == 0 &&
                o.text.size() > tail.size() &&
@@ -27,16 +26,14 @@ protected:
     }
 };
 
-TEST_F(SoundFixture, LocalMissTakenFromEnglishWithoutReport)
-{
+TEST_F(SoundFixture, LocalMissTakenFromEnglishWithoutReport) {
     ASSERT_EQ(startMessages(dir.path()), 0);
     outputs().clear();
     EXPECT_EQ(text(160, "a"), "KWS0160I English only: a.");
     EXPECT_EQ(allOutput(), "");
 }
 
-TEST_F(SoundFixture, MissingInBothReportedOnce)
-{
+TEST_F(SoundFixture, MissingInBothReportedOnce) {
     ASSERT_EQ(startMessages(dir.path()), 0);
     outputs().clear();
     EXPECT_EQ(text(999), "<null>");
@@ -44,8 +41,7 @@ TEST_F(SoundFixture, MissingInBothReportedOnce)
     EXPECT_TRUE(isReport(outputs()[0], "): Message No 999 could not be found.\n")) << allOutput();
 }
 
-TEST_F(SoundFixture, MissingWhenEnglishServesReportedOnce)
-{
+TEST_F(SoundFixture, MissingWhenEnglishServesReportedOnce) {
     setLanguage("en_US.UTF-8");
     ASSERT_EQ(startMessages(dir.path()), 0);
     outputs().clear();
@@ -55,14 +51,13 @@ TEST_F(SoundFixture, MissingWhenEnglishServesReportedOnce)
 
 struct DamagedCase {
     const char *label;
-    int         msgNum;
+    int msgNum;
 };
 NLS_PRINT_AS_LABEL(DamagedCase)
 
 class DamagedRecords : public SoundFixture, public ::testing::WithParamInterface<DamagedCase> {};
 
-TEST_P(DamagedRecords, AreReportedAndNeverFormatted)
-{
+TEST_P(DamagedRecords, AreReportedAndNeverFormatted) {
     ASSERT_EQ(startMessages(dir.path()), 0);
     outputs().clear();
     /* The arguments would not fit what the damaged record describes. */
@@ -82,24 +77,21 @@ INSTANTIATE_TEST_SUITE_P(
                       DamagedCase{"three_star_values", 151}),
     [](const ::testing::TestParamInfo<DamagedCase> &i) { return std::string(i.param.label); });
 
-TEST_F(SoundFixture, HiddenRecordIsSilent)
-{
+TEST_F(SoundFixture, HiddenRecordIsSilent) {
     ASSERT_EQ(startMessages(dir.path()), 0);
     outputs().clear();
     EXPECT_EQ(text(141), "<null>");
     EXPECT_EQ(allOutput(), "");
 }
 
-TEST_F(SoundFixture, PrintfBodyIsBoundedByItsArea)
-{
+TEST_F(SoundFixture, PrintfBodyIsBoundedByItsArea) {
     ASSERT_EQ(startMessages(dir.path()), 0);
     std::string big(10000, 'x');
     std::string got = text(200, big.c_str());
     EXPECT_EQ(got, "KWS0200E Long: " + std::string(5180 - 6, 'x'));
 }
 
-TEST_F(SoundFixture, InsertsAreBoundedByTheInsertArea)
-{
+TEST_F(SoundFixture, InsertsAreBoundedByTheInsertArea) {
     ASSERT_EQ(startMessages(dir.path()), 0);
     std::string a(4000, 'a'), b(4000, 'b');
     EXPECT_EQ(text(201, a.c_str(), b.c_str()),
@@ -108,8 +100,7 @@ TEST_F(SoundFixture, InsertsAreBoundedByTheInsertArea)
     EXPECT_EQ(text(120, 5, "n"), "KWS0120I 5 Objekte gehören zu Knoten n");
 }
 
-TEST_F(SoundFixture, InsertsPastAFullAreaAreShownEmpty)
-{
+TEST_F(SoundFixture, InsertsPastAFullAreaAreShownEmpty) {
     ASSERT_EQ(startMessages(dir.path()), 0);
     std::string a(4000, 'a'), b(4000, 'b');
     EXPECT_EQ(text(202, a.c_str(), b.c_str(), "c"),
@@ -118,8 +109,7 @@ TEST_F(SoundFixture, InsertsPastAFullAreaAreShownEmpty)
 
 /* A body handed to the engine directly: each literal segment goes through an
  * area of its own and is cut to it. */
-int orderInsert(nlsCharBuffer *out, const char *body, ...)
-{
+int orderInsert(nlsCharBuffer *out, const char *body, ...) {
     va_list args;
     va_start(args, body);
     int len = nlsGlobalObject.nlOrderInsert(out, body, args);
@@ -127,18 +117,23 @@ int orderInsert(nlsCharBuffer *out, const char *body, ...)
     return len;
 }
 
-TEST_F(SoundFixture, LongSegmentIsCutToItsArea)
-{
+TEST_F(SoundFixture, LongSegmentIsCutToItsArea) {
     ASSERT_EQ(startMessages(dir.path()), 0);
-    const std::string head("\0\x0e\0\0\0\x01\0" "\0\0%s\0", 12);
-    const std::string body = head + std::string(3000, 'x') + std::string("\0" "!\0", 3);
+    const std::string head(
+        "\0\x0e\0\0\0\x01\0"
+        "\0\0%s\0",
+        12);
+    const std::string body = head + std::string(3000, 'x') +
+                             std::string(
+                                 "\0"
+                                 "!\0",
+                                 3);
     nlsCharBuffer out;
     EXPECT_EQ(orderInsert(&out, body.data(), "v"), NLS_CONVERT_LIMIT - 1 + 2);
     EXPECT_EQ(std::string(out.text()), std::string(NLS_CONVERT_LIMIT - 1, 'x') + "v!");
 }
 
-TEST_F(SoundFixture, TermReleasesCachedRecords)
-{
+TEST_F(SoundFixture, TermReleasesCachedRecords) {
     ASSERT_EQ(startMessages(dir.path()), 0);
     text(100, 1, "a");
     text(160, "b");
@@ -152,18 +147,17 @@ TEST_F(SoundFixture, TermReleasesCachedRecords)
     EXPECT_EQ(nlsGlobalObject.initialised, 0);
 }
 
-TEST_F(SoundFixture, FailedStartIsNotTakenForAGoodOne)
-{
+TEST_F(SoundFixture, FailedStartIsNotTakenForAGoodOne) {
     outputs().clear();
     newNlsGlobalObject(recordingRoutines(), 1);
-    EXPECT_EQ(nlinit("nlstest.cat", 10, "/nonexistent", ctCLUtlAppl, 1, 1, 1, nullptr,
-                     "nlstest.cat"),
-              610);
+    EXPECT_EQ(
+        nlinit("nlstest.cat", 10, "/nonexistent", ctCLUtlAppl, 1, 1, 1, nullptr, "nlstest.cat"),
+        610);
     EXPECT_EQ(nlsGlobalObject.initialised, 0);
     /* A retry with a usable directory opens the catalogues. */
-    EXPECT_EQ(nlinit("nlstest.cat", 10, dir.path().c_str(), ctCLUtlAppl, 1, 1, 1, nullptr,
-                     "nlstest.cat"),
-              0);
+    EXPECT_EQ(
+        nlinit("nlstest.cat", 10, dir.path().c_str(), ctCLUtlAppl, 1, 1, 1, nullptr, "nlstest.cat"),
+        0);
     EXPECT_EQ(nlsGlobalObject.initialised, 1);
     EXPECT_EQ(text(100, 1, "a"), "KWS0100E Wert 1 und a.");
 }

@@ -23,31 +23,31 @@
 namespace nlstest {
 
 /* Parameterised cases print as their label. */
-#define NLS_PRINT_AS_LABEL(Type) \
-    inline void PrintTo(const Type &c, std::ostream *os) { *os << c.label; }
+#define NLS_PRINT_AS_LABEL(Type)                           \
+    inline void PrintTo(const Type &c, std::ostream *os) { \
+        *os << c.label;                                    \
+    }
 
-inline std::string buildDir()
-{
+inline std::string buildDir() {
     const char *b = getenv("QELO_BUILD_DIR");
     return b ? b : ".";
 }
 
 /* Built test catalogue of a language ("EN_US", "DE_DE"). */
-inline std::string testCatalogue(const std::string &lang)
-{
+inline std::string testCatalogue(const std::string &lang) {
     return buildDir() + "/nls-testdata/" + lang + "/nlstest.cat";
 }
 
-inline std::string localeDir() { return buildDir() + "/nls-testdata/locale"; }
+inline std::string localeDir() {
+    return buildDir() + "/nls-testdata/locale";
+}
 
-inline bool haveLocale(const std::string &name)
-{
+inline bool haveLocale(const std::string &name) {
     struct stat st;
     return stat((localeDir() + "/" + name + "/LC_CTYPE").c_str(), &st) == 0;
 }
 
-inline void copyFile(const std::string &from, const std::string &to)
-{
+inline void copyFile(const std::string &from, const std::string &to) {
     std::ifstream in(from, std::ios::binary);
     ASSERT_TRUE(in.good()) << "missing " << from;
     std::ofstream out(to, std::ios::binary);
@@ -57,21 +57,19 @@ inline void copyFile(const std::string &from, const std::string &to)
 /* A temporary catalogue directory, removed at the end. */
 class CatalogueDir {
 public:
-    CatalogueDir()
-    {
+    CatalogueDir() {
         char tmpl[] = "/tmp/nlstest.XXXXXX";
         path_ = mkdtemp(tmpl);
     }
-    ~CatalogueDir()
-    {
+    ~CatalogueDir() {
         std::string cmd = "rm -rf '" + path_ + "'";
-        if (system(cmd.c_str()) != 0) {}
+        if (system(cmd.c_str()) != 0) {
+        }
     }
     const std::string &path() const { return path_; }
     /* Puts the test catalogue of srcLang as <dir>/<langDir>/<file>. */
     void add(const std::string &langDir, const std::string &srcLang,
-             const std::string &file = "nlstest.cat")
-    {
+             const std::string &file = "nlstest.cat") {
         mkdir((path_ + "/" + langDir).c_str(), 0755);
         copyFile(testCatalogue(srcLang), path_ + "/" + langDir + "/" + file);
     }
@@ -82,56 +80,52 @@ private:
 
 /* What the output routines received, in order. */
 struct Output {
-    int         severity;
+    int severity;
     std::string text;
 };
-inline std::vector<Output> &outputs()
-{
+inline std::vector<Output> &outputs() {
     static std::vector<Output> seen;
     return seen;
 }
 template <int S>
-void record(char *text)
-{
+void record(char *text) {
     outputs().push_back({S, text});
 }
-inline nlsOutRoutine_t *recordingRoutines()
-{
+inline nlsOutRoutine_t *recordingRoutines() {
     static nlsOutRoutine_t r[NLS_NUM_SEVERITIES] = {record<0>, record<1>, record<2>,
-                                                     record<3>, record<4>, record<5>,
-                                                     record<6>, record<7>, record<8>};
+                                                    record<3>, record<4>, record<5>,
+                                                    record<6>, record<7>, record<8>};
     return r;
 }
-inline std::string allOutput()
-{
+inline std::string allOutput() {
     std::string all;
     for (const auto &o : outputs()) all += std::to_string(o.severity) + ":" + o.text;
     return all;
 }
 
 /* Locale of the process for the next creation of the object. */
-inline void setLanguage(const char *lang)
-{
+inline void setLanguage(const char *lang) {
     unsetenv("LC_ALL");
     unsetenv("LC_MESSAGES");
     unsetenv("LC_CTYPE");
-    if (lang) setenv("LANG", lang, 1); else unsetenv("LANG");
+    if (lang)
+        setenv("LANG", lang, 1);
+    else
+        unsetenv("LANG");
     setenv("LOCPATH", localeDir().c_str(), 1);
-    setlocale(LC_ALL, "C");   /* as a fresh process starts */
+    setlocale(LC_ALL, "C"); /* as a fresh process starts */
 }
 
 /* Creates the object with recording routines and starts the test
  * catalogue of dir as a utility would. */
-inline int startMessages(const std::string &dir, int cacheMax = 10,
-                         cliType_t type = ctCLUtlAppl, nlsReturnInfo_t *info = nullptr)
-{
+inline int startMessages(const std::string &dir, int cacheMax = 10, cliType_t type = ctCLUtlAppl,
+                         nlsReturnInfo_t *info = nullptr) {
     outputs().clear();
     newNlsGlobalObject(recordingRoutines(), type == ctUtlAppl ? 0 : 1);
     return nlinit("nlstest.cat", cacheMax, dir.c_str(), type, 1, 1, 1, info, "nlstest.cat");
 }
 
-inline std::string text(int msgNum, ...)
-{
+inline std::string text(int msgNum, ...) {
     va_list args;
     va_start(args, msgNum);
     char *out = nullptr;
@@ -146,8 +140,7 @@ inline std::string text(int msgNum, ...)
  * ended and the process language forgotten. */
 class MessageFixture : public ::testing::Test {
 protected:
-    void TearDown() override
-    {
+    void TearDown() override {
         nlterm();
         destroyNlsGlobalObject();
         zpmLocale[0] = '\0';
@@ -158,8 +151,7 @@ protected:
 /* The English and German test catalogues under a German locale. */
 class GermanFixture : public MessageFixture {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         dir.add("EN_US", "EN_US");
         dir.add("DE_DE", "DE_DE");
         setLanguage("de_DE.UTF-8");
@@ -169,8 +161,7 @@ protected:
 /* The English test catalogue, started as a utility under an English locale. */
 class EnglishFixture : public MessageFixture {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         dir.add("EN_US", "EN_US");
         setLanguage("en_US.UTF-8");
         ASSERT_EQ(startMessages(dir.path()), 0);
@@ -178,8 +169,7 @@ protected:
 };
 
 /* Message numbers in the local cache, most recently used first. */
-inline std::vector<int> localCacheOrder()
-{
+inline std::vector<int> localCacheOrder() {
     std::vector<int> order;
     nlsMsg *head = nlsGlobalObject.localCache;
     if (head == nullptr) return order;

@@ -12,23 +12,27 @@
 namespace {
 
 struct NullCase {
-  const char* label;
-  std::function<long()> call;
-  long expected;
+    const char *label;
+    std::function<long()> call;
+    long expected;
 };
-void PrintTo(const NullCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const NullCase &c, std::ostream *os) {
+    *os << c.label;
+}
 
-const char* kNullN = nullptr;
-const wchar_t* kNullW = nullptr;
-char* kNullBufN = nullptr;
-wchar_t* kNullBufW = nullptr;
+const char *kNullN = nullptr;
+const wchar_t *kNullW = nullptr;
+char *kNullBufN = nullptr;
+wchar_t *kNullBufW = nullptr;
 
-long isNull(const void* p) { return p == nullptr ? 1 : 0; }
+long isNull(const void *p) {
+    return p == nullptr ? 1 : 0;
+}
 
 class StrNullTest : public ::testing::TestWithParam<NullCase> {};
 
 TEST_P(StrNullTest, GivesFixedResult) {
-  EXPECT_EQ(GetParam().call(), GetParam().expected) << GetParam().label;
+    EXPECT_EQ(GetParam().call(), GetParam().expected) << GetParam().label;
 }
 
 char gBuf[16];
@@ -44,7 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
         NullCase{"StrCpy W null source", [] { return isNull(StrCpy(gWBuf, kNullW)); }, 1},
         NullCase{"StrCpy WN null source", [] { return isNull(StrCpy(gWBuf, kNullN)); }, 1},
         NullCase{"StrnCpy N null source", [] { return isNull(StrnCpy(gBuf, kNullN, 4)); }, 1},
-        NullCase{"StrnCpy W null destination", [] { return isNull(StrnCpy(kNullBufW, L"x", 4)); }, 1},
+        NullCase{"StrnCpy W null destination", [] { return isNull(StrnCpy(kNullBufW, L"x", 4)); },
+                 1},
         NullCase{"StriCmp null, a", [] { return long(StriCmp(kNullN, "a")); }, -1},
         NullCase{"StriCmp a, null", [] { return long(StriCmp("a", kNullN)); }, 1},
         NullCase{"StriCmp null, null", [] { return long(StriCmp(kNullN, kNullN)); }, 0},
@@ -77,42 +82,52 @@ INSTANTIATE_TEST_SUITE_P(
         NullCase{"IsStrUpper null", [] { return long(IsStrUpper(kNullN)); }, 1},
         NullCase{"IsStrUpper empty", [] { return long(IsStrUpper("")); }, 1},
         NullCase{"IsStrLower W empty", [] { return long(IsStrLower(L"")); }, 1},
-        NullCase{"StrTok empty text", [] { char e[1] = ""; return isNull(StrTok(e, ",")); }, 1},
+        NullCase{"StrTok empty text",
+                 [] {
+                     char e[1] = "";
+                     return isNull(StrTok(e, ","));
+                 },
+                 1},
         NullCase{"StrTok W empty delimiters",
-                 [] { wchar_t t[] = L"a,b"; return isNull(StrTok(t, L"")); }, 1},
-        NullCase{"StrTok continuation without a text", [] { return isNull(StrTok(kNullBufN, ",")); }, 1}),
-    [](const ::testing::TestParamInfo<NullCase>& i) { return "case" + std::to_string(i.index); });
+                 [] {
+                     wchar_t t[] = L"a,b";
+                     return isNull(StrTok(t, L""));
+                 },
+                 1},
+        NullCase{"StrTok continuation without a text",
+                 [] { return isNull(StrTok(kNullBufN, ",")); }, 1}),
+    [](const ::testing::TestParamInfo<NullCase> &i) { return "case" + std::to_string(i.index); });
 
 TEST(StrNullDestination, NullSourceLeavesDestinationUntouched) {
-  char buf[8] = "keep";
-  EXPECT_EQ(StrCpy(buf, kNullN), nullptr);
-  EXPECT_STREQ(buf, "keep");
-  wchar_t wbuf[8] = L"keep";
-  EXPECT_EQ(StrCpy(wbuf, kNullW), nullptr);
-  EXPECT_STREQ(wbuf, L"keep");
+    char buf[8] = "keep";
+    EXPECT_EQ(StrCpy(buf, kNullN), nullptr);
+    EXPECT_STREQ(buf, "keep");
+    wchar_t wbuf[8] = L"keep";
+    EXPECT_EQ(StrCpy(wbuf, kNullW), nullptr);
+    EXPECT_STREQ(wbuf, L"keep");
 }
 
 TEST(StrNullAppend, NullSecondKeepsTheFirstText) {
-  char* first = StrDup("head");
-  ASSERT_NE(first, nullptr);
-  EXPECT_EQ(StrApp(first, kNullN), nullptr);
-  EXPECT_STREQ(first, "head");  // still ours and still valid
-  free(first);
+    char *first = StrDup("head");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(StrApp(first, kNullN), nullptr);
+    EXPECT_STREQ(first, "head");  // still ours and still valid
+    free(first);
 }
 
 TEST(StrNullAppend, MixedFormWithNullSecondFreesTheFirst) {
-  // The mixed forms take ownership even on failure; the sanitizer build
-  // reports a leak or double free if that is broken.
-  wchar_t* first = StrDup(L"head");
-  ASSERT_NE(first, nullptr);
-  EXPECT_EQ(StrApp(first, kNullN), nullptr);
-  EXPECT_EQ(StrApp(kNullBufN, L"x"), nullptr);
+    // The mixed forms take ownership even on failure; the sanitizer build
+    // reports a leak or double free if that is broken.
+    wchar_t *first = StrDup(L"head");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(StrApp(first, kNullN), nullptr);
+    EXPECT_EQ(StrApp(kNullBufN, L"x"), nullptr);
 }
 
 TEST(StrNullReplace, NullTextIsLeftAlone) {
-  ReplaceChar(kNullBufN, 'a', 'b');
-  ReplaceChar(kNullBufW, L'a', L'b');
-  SUCCEED();
+    ReplaceChar(kNullBufN, 'a', 'b');
+    ReplaceChar(kNullBufW, L'a', L'b');
+    SUCCEED();
 }
 
 }  // namespace

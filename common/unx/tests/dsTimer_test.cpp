@@ -10,10 +10,15 @@
 
 namespace {
 
-TEST(DsFormatTime, SplitsWholeSeconds)
-{
-    struct { double s; unsigned h, m, sec; } cases[] = {
-        { 3725.9, 1, 2, 5 }, { 59.99, 0, 0, 59 }, { 0, 0, 0, 0 }, { 90061, 25, 1, 1 },
+TEST(DsFormatTime, SplitsWholeSeconds) {
+    struct {
+        double s;
+        unsigned h, m, sec;
+    } cases[] = {
+        {3725.9, 1, 2, 5},
+        {59.99, 0, 0, 59},
+        {0, 0, 0, 0},
+        {90061, 25, 1, 1},
     };
     for (auto &c : cases) {
         unsigned h = 9, m = 9, s = 9;
@@ -24,12 +29,11 @@ TEST(DsFormatTime, SplitsWholeSeconds)
     }
 }
 
-TEST(DsTimer, ZeroDurationNeverPopsAndStoppedHasNothingLeft)
-{
+TEST(DsTimer, ZeroDurationNeverPopsAndStoppedHasNothingLeft) {
     dsTimer_t *t = dsCreateTimer();
     ASSERT_NE(nullptr, t);
     dsStartTimer(t, 0);
-    t->start -= 100;   // as if long ago
+    t->start -= 100;  // as if long ago
     EXPECT_EQ(0, dsHasTimerPopped(t));
 
     dsStartTimer(t, 10);
@@ -47,12 +51,11 @@ TEST(DsTimer, ZeroDurationNeverPopsAndStoppedHasNothingLeft)
 
 struct Recorder {
     std::vector<short> phases;
-    int stopAtPoll = -1;   // poll number that answers stop
+    int stopAtPoll = -1;  // poll number that answers stop
     int polls = 0;
 };
 
-int record(short phase, void *, void *arg)
-{
+int record(short phase, void *, void *arg) {
     Recorder *r = static_cast<Recorder *>(arg);
     r->phases.push_back(phase);
     if (phase == 1 && r->polls++ == r->stopAtPoll) return ZPM_SLEEP_STOP;
@@ -60,35 +63,32 @@ int record(short phase, void *, void *arg)
     return 0;
 }
 
-TEST(ZpmSleep, CallbackStopsAtFirstPoll)
-{
+TEST(ZpmSleep, CallbackStopsAtFirstPoll) {
     Recorder r;
     r.stopAtPoll = 0;
     EXPECT_EQ(0, zpmSleep(5, record, &r));
-    EXPECT_EQ((std::vector<short>{ 0, 1, 3 }), r.phases);
+    EXPECT_EQ((std::vector<short>{0, 1, 3}), r.phases);
 }
 
-TEST(ZpmSleep, TimeRunsOut)
-{
+TEST(ZpmSleep, TimeRunsOut) {
     Recorder r;
     EXPECT_EQ(1, zpmSleep(1, record, &r));
     ASSERT_GE(r.phases.size(), 6u);
     EXPECT_EQ(0, r.phases.front());
-    EXPECT_EQ((std::vector<short>{ 1, 2, 5 }), std::vector<short>(r.phases.begin() + 1, r.phases.begin() + 4));
-    EXPECT_EQ((std::vector<short>{ 2, 4 }), std::vector<short>(r.phases.end() - 2, r.phases.end()));
+    EXPECT_EQ((std::vector<short>{1, 2, 5}),
+              std::vector<short>(r.phases.begin() + 1, r.phases.begin() + 4));
+    EXPECT_EQ((std::vector<short>{2, 4}), std::vector<short>(r.phases.end() - 2, r.phases.end()));
 }
 
-TEST(SubTod, MicrosecondsAcrossMidnight)
-{
-    struct timeval later = { 10, 500 }, earlier = { 5, 700 };
+TEST(SubTod, MicrosecondsAcrossMidnight) {
+    struct timeval later = {10, 500}, earlier = {5, 700};
     EXPECT_DOUBLE_EQ(4999800.0, SubTod(&later, &earlier));
-    struct timeval wrapped = { 1, 0 }, before = { 86399, 0 };
+    struct timeval wrapped = {1, 0}, before = {86399, 0};
     EXPECT_DOUBLE_EQ(2000000.0, SubTod(&wrapped, &before));
     EXPECT_EQ(86401, wrapped.tv_sec);
 }
 
-TEST(DsTimerCalcElapsedTime, HoursMinutesSecondsSinceStart)
-{
+TEST(DsTimerCalcElapsedTime, HoursMinutesSecondsSinceStart) {
     struct timeval start, now;
     GetTod(&start);
     start.tv_sec -= 3725;
@@ -99,4 +99,4 @@ TEST(DsTimerCalcElapsedTime, HoursMinutesSecondsSinceStart)
     EXPECT_EQ(5, d.sec);
 }
 
-} // namespace
+}  // namespace

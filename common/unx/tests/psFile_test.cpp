@@ -19,27 +19,23 @@ namespace {
 class FileLayer : public ::testing::Test {
 protected:
     std::string dir;
-    void SetUp() override
-    {
+    void SetUp() override {
         char tmpl[] = "/tmp/psfile-XXXXXX";
         ASSERT_NE(nullptr, mkdtemp(tmpl));
         dir = tmpl;
     }
     void TearDown() override { (void)system(("rm -rf '" + dir + "'").c_str()); }
     std::string path(const std::string &n) const { return dir + "/" + n; }
-    static void touch(const std::string &p, const std::string &content = "x")
-    {
+    static void touch(const std::string &p, const std::string &content = "x") {
         std::ofstream(p) << content;
     }
-    static bool exists(const std::string &p)
-    {
+    static bool exists(const std::string &p) {
         struct stat st;
         return lstat(p.c_str(), &st) == 0;
     }
 };
 
-TEST(PsBuildCurrentPath, BareNameGetsTheWorkingDirectory)
-{
+TEST(PsBuildCurrentPath, BareNameGetsTheWorkingDirectory) {
     setenv("PWD", "/some/dir", 1);
     char out[PS_PATH_SIZE] = "";
     EXPECT_EQ(0, psBuildCurrentPath(out, "  trace.out"));
@@ -61,8 +57,7 @@ TEST(PsBuildCurrentPath, BareNameGetsTheWorkingDirectory)
     EXPECT_STREQ("", small);
 }
 
-TEST_F(FileLayer, SymbolicLinks)
-{
+TEST_F(FileLayer, SymbolicLinks) {
     touch(path("file"));
     ASSERT_EQ(0, symlink("file", path("link").c_str()));
     char target[PS_LINK_TARGET_SIZE] = "";
@@ -77,8 +72,7 @@ TEST_F(FileLayer, SymbolicLinks)
     EXPECT_EQ(104, psDeleteSymLink(path("link").c_str()));
 }
 
-TEST_F(FileLayer, CreateDirectories)
-{
+TEST_F(FileLayer, CreateDirectories) {
     EXPECT_EQ(0, psFileCreateDir(path("d").c_str()));
     EXPECT_EQ(0, psFileCreateDir(path("d").c_str())) << "an existing directory is success";
     touch(path("f"));
@@ -94,8 +88,7 @@ TEST_F(FileLayer, CreateDirectories)
     EXPECT_EQ(0, psMakePath(path("f/sub/file").c_str()));
 }
 
-TEST_F(FileLayer, RemoveTreeDoesNotFollowLinks)
-{
+TEST_F(FileLayer, RemoveTreeDoesNotFollowLinks) {
     ASSERT_EQ(0, mkdir(path("outside").c_str(), 0777));
     touch(path("outside/keep"));
     ASSERT_EQ(1, psMakePath(path("tree/sub/deeper/").c_str()));
@@ -112,8 +105,7 @@ TEST_F(FileLayer, RemoveTreeDoesNotFollowLinks)
     EXPECT_EQ(0, psFileRemoveDir(nullptr));
 }
 
-TEST_F(FileLayer, ReadWriteSizeAndRemove)
-{
+TEST_F(FileLayer, ReadWriteSizeAndRemove) {
     int rc = -1;
     int fd = psFileOpen(path("data").c_str(), O_RDWR, 0, O_CREAT | O_TRUNC, 0, 0600, nullptr);
     ASSERT_GE(fd, 0);
@@ -141,8 +133,7 @@ TEST_F(FileLayer, ReadWriteSizeAndRemove)
     EXPECT_EQ(104, psFileRemove(path("data").c_str()));
 }
 
-TEST_F(FileLayer, ExistenceAndTemporaryNames)
-{
+TEST_F(FileLayer, ExistenceAndTemporaryNames) {
     touch(path("f"));
     EXPECT_EQ(1, psFileExists(path("f").c_str()));
     EXPECT_EQ(0, psFileExists(path("g").c_str()));
@@ -158,8 +149,7 @@ TEST_F(FileLayer, ExistenceAndTemporaryNames)
     EXPECT_EQ(-1, psFileTempName(nullptr));
 }
 
-TEST_F(FileLayer, RecordLocks)
-{
+TEST_F(FileLayer, RecordLocks) {
     int fd = open(path("lock").c_str(), O_RDWR | O_CREAT, 0600);
     ASSERT_GE(fd, 0);
     EXPECT_EQ(0, psFileLockTest(fd, F_WRLCK, 0, SEEK_SET, 0));
@@ -176,8 +166,7 @@ TEST_F(FileLayer, RecordLocks)
     EXPECT_EQ(-1, psFileLockTest(fd, F_WRLCK, 0, SEEK_SET, 0));
 }
 
-TEST(FileLayerStubs, FixedResults)
-{
+TEST(FileLayerStubs, FixedResults) {
     EXPECT_EQ(0, sourceCmp("a.cpp", "a.cpp"));
     EXPECT_EQ(2, sourceCmp("a.cpp", "b.cpp"));
     EXPECT_EQ(906, psFileRemoveEx("x"));
@@ -189,4 +178,4 @@ TEST(FileLayerStubs, FixedResults)
     EXPECT_EQ(nullptr, psFileMap(0, 0, 0));
 }
 
-} // namespace
+}  // namespace

@@ -17,9 +17,9 @@
 namespace qelotest {
 
 struct TestLocale {
-  const char* dir;      // directory name under LOCPATH
-  const char* source;   // localedef -i
-  const char* charmap;  // localedef -f
+    const char *dir;      // directory name under LOCPATH
+    const char *source;   // localedef -i
+    const char *charmap;  // localedef -f
 };
 
 inline const TestLocale kTestLocales[] = {
@@ -30,61 +30,59 @@ inline const TestLocale kTestLocales[] = {
 };
 
 inline bool localedefAvailable() {
-  return system("command -v localedef >/dev/null 2>&1") == 0;
+    return system("command -v localedef >/dev/null 2>&1") == 0;
 }
 
-inline bool isDir(const std::string& p) {
-  struct stat st;
-  return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+inline bool isDir(const std::string &p) {
+    struct stat st;
+    return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 enum class LocaleSetup { Ready, NoLocaledef, Failed };
 
 // Builds the missing test locales and sets LOCPATH.
 inline LocaleSetup useTestLocales() {
-  if (!localedefAvailable()) return LocaleSetup::NoLocaledef;
-  const char* build = getenv("QELO_BUILD_DIR");
-  std::string base = build ? std::string(build) + "/test-locales"
-                           : "/tmp/qelo-test-locales-" + std::to_string(getuid());
-  mkdir(base.c_str(), 0755);
-  // One process builds while the others of a parallel run wait for it,
-  // instead of every test process running localedef at once.
-  int lockFd = open((base + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (lockFd >= 0) flock(lockFd, LOCK_EX);
-  struct Unlock {
-    int fd;
-    ~Unlock() {
-      if (fd >= 0) close(fd);
+    if (!localedefAvailable()) return LocaleSetup::NoLocaledef;
+    const char *build = getenv("QELO_BUILD_DIR");
+    std::string base = build ? std::string(build) + "/test-locales"
+                             : "/tmp/qelo-test-locales-" + std::to_string(getuid());
+    mkdir(base.c_str(), 0755);
+    // One process builds while the others of a parallel run wait for it,
+    // instead of every test process running localedef at once.
+    int lockFd = open((base + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (lockFd >= 0) flock(lockFd, LOCK_EX);
+    struct Unlock {
+        int fd;
+        ~Unlock() {
+            if (fd >= 0) close(fd);
+        }
+    } unlock{lockFd};
+    for (const TestLocale &l : kTestLocales) {
+        std::string final = base + "/" + l.dir;
+        if (isDir(final)) continue;
+        // Built beside the final name and renamed, so that parallel tests never
+        // see a half-built locale.
+        std::string tmp = base + "/.tmp." + std::to_string(getpid()) + "." + l.dir;
+        std::string cmd = std::string("localedef -i ") + l.source + " -f " + l.charmap + " '" +
+                          tmp + "' >/dev/null 2>&1";
+        (void)system(cmd.c_str());
+        if (!isDir(tmp)) return LocaleSetup::Failed;
+        if (rename(tmp.c_str(), final.c_str()) != 0) (void)system(("rm -rf '" + tmp + "'").c_str());
+        if (!isDir(final)) return LocaleSetup::Failed;
     }
-  } unlock{lockFd};
-  for (const TestLocale& l : kTestLocales) {
-    std::string final = base + "/" + l.dir;
-    if (isDir(final)) continue;
-    // Built beside the final name and renamed, so that parallel tests never
-    // see a half-built locale.
-    std::string tmp = base + "/.tmp." + std::to_string(getpid()) + "." + l.dir;
-    std::string cmd = std::string("localedef -i ") + l.source + " -f " + l.charmap + " '" + tmp +
-                      "' >/dev/null 2>&1";
-    (void)system(cmd.c_str());
-    if (!isDir(tmp)) return LocaleSetup::Failed;
-    if (rename(tmp.c_str(), final.c_str()) != 0)
-      (void)system(("rm -rf '" + tmp + "'").c_str());
-    if (!isDir(final)) return LocaleSetup::Failed;
-  }
-  setenv("LOCPATH", base.c_str(), 1);
-  return LocaleSetup::Ready;
+    setenv("LOCPATH", base.c_str(), 1);
+    return LocaleSetup::Ready;
 }
 
 }  // namespace qelotest
 
 // Skips the test when localedef is unavailable; fails it when a locale
 // cannot be built.
-#define QELO_REQUIRE_TEST_LOCALES()                                        \
-  do {                                                                     \
-    qelotest::LocaleSetup setup_ = qelotest::useTestLocales();             \
-    if (setup_ == qelotest::LocaleSetup::NoLocaledef)                      \
-      GTEST_SKIP() << "localedef unavailable";                             \
-    ASSERT_EQ(setup_, qelotest::LocaleSetup::Ready) << "test locale build failed"; \
-  } while (0)
+#define QELO_REQUIRE_TEST_LOCALES()                                                                \
+    do {                                                                                           \
+        qelotest::LocaleSetup setup_ = qelotest::useTestLocales();                                 \
+        if (setup_ == qelotest::LocaleSetup::NoLocaledef) GTEST_SKIP() << "localedef unavailable"; \
+        ASSERT_EQ(setup_, qelotest::LocaleSetup::Ready) << "test locale build failed";             \
+    } while (0)
 
 #endif

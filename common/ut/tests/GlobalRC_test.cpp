@@ -3,8 +3,7 @@
 
 #include "common/ut/GlobalRC.h"
 
-TEST(GlobalRC, SingleInstanceThatKeepsZero)
-{
+TEST(GlobalRC, SingleInstanceThatKeepsZero) {
     GlobalRC *a = GlobalRC::Instance();
     ASSERT_NE(nullptr, a);
     EXPECT_EQ(a, GlobalRC::Instance());

@@ -22,32 +22,27 @@ namespace {
 class TempDir : public ::testing::Test {
 protected:
     std::string dir;
-    void SetUp() override
-    {
+    void SetUp() override {
         char tmpl[] = "/tmp/pkstdio-XXXXXX";
         ASSERT_NE(nullptr, mkdtemp(tmpl));
         dir = tmpl;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (limited) setrlimit(RLIMIT_FSIZE, &savedLimit);
         (void)system(("rm -rf '" + dir + "'").c_str());
     }
 
     std::string path(const std::string &name) const { return dir + "/" + name; }
-    static void write(const std::string &p, const std::string &content)
-    {
+    static void write(const std::string &p, const std::string &content) {
         std::ofstream(p, std::ios::binary) << content;
     }
-    static std::string read(const std::string &p)
-    {
+    static std::string read(const std::string &p) {
         std::ifstream in(p, std::ios::binary);
         std::stringstream ss;
         ss << in.rdbuf();
         return ss.str();
     }
-    std::vector<std::string> entries() const
-    {
+    std::vector<std::string> entries() const {
         std::vector<std::string> names;
         DIR *d = opendir(dir.c_str());
         while (struct dirent *e = readdir(d))
@@ -57,11 +52,10 @@ protected:
         return names;
     }
     /* Writes past this many bytes fail with EFBIG, as on a full disk. */
-    void limitFileSize(rlim_t bytes)
-    {
+    void limitFileSize(rlim_t bytes) {
         signal(SIGXFSZ, SIG_IGN);
         ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &savedLimit));
-        struct rlimit rl = { bytes, savedLimit.rlim_max };
+        struct rlimit rl = {bytes, savedLimit.rlim_max};
         ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &rl));
         limited = true;
     }
@@ -70,42 +64,37 @@ protected:
     bool limited = false;
 };
 
-std::string bigText(size_t n)
-{
+std::string bigText(size_t n) {
     std::string s;
     while (s.size() < n) s += "line of text " + std::to_string(s.size()) + "\n";
     return s;
 }
 
-TEST(PkSprintf, BoundedAndAlwaysTerminated)
-{
+TEST(PkSprintf, BoundedAndAlwaysTerminated) {
     char buf[8];
     EXPECT_EQ(7, pkSprintf(0, buf, sizeof buf, "%s", "abcdefghij"));
     EXPECT_STREQ("abcdefg", buf);
     EXPECT_EQ(5, pkSprintf(0, buf, sizeof buf, "%d-%s", 12, "ab"));
     EXPECT_STREQ("12-ab", buf);
     EXPECT_EQ(-1, pkSprintf(0, nullptr, 8, "%d", 1));
-    char one[1] = { 'x' };
+    char one[1] = {'x'};
     EXPECT_EQ(0, pkSprintf(0, one, 1, "%s", "abc"));
     EXPECT_EQ('\0', one[0]);
 }
 
-TEST(PkFprintf, NullStreamIsMinusOne)
-{
+TEST(PkFprintf, NullStreamIsMinusOne) {
     EXPECT_EQ(-1, pkFprintf(0, nullptr, "%d", 5));
 }
 
-TEST_F(TempDir, CopyFileCopiesEveryByte)
-{
+TEST_F(TempDir, CopyFileCopiesEveryByte) {
     std::string content = bigText(5000) + std::string("\0binary\0", 8);
     write(path("src"), content);
     ASSERT_EQ(1, pkCopyFile(path("src").c_str(), path("dst").c_str()));
     EXPECT_EQ(content, read(path("dst")));
-    EXPECT_EQ((std::vector<std::string>{ "dst", "src" }), entries());
+    EXPECT_EQ((std::vector<std::string>{"dst", "src"}), entries());
 }
 
-TEST_F(TempDir, CopyFileKeepsTargetModeAndLink)
-{
+TEST_F(TempDir, CopyFileKeepsTargetModeAndLink) {
     write(path("src"), "new\n");
     write(path("real"), "old\n");
     ASSERT_EQ(0, chmod(path("real").c_str(), 0640));
@@ -119,18 +108,16 @@ TEST_F(TempDir, CopyFileKeepsTargetModeAndLink)
     EXPECT_EQ(0640u, st.st_mode & 07777);
 }
 
-TEST_F(TempDir, CopyFileFailingWriteReportsFailureAndKeepsOldTarget)
-{
+TEST_F(TempDir, CopyFileFailingWriteReportsFailureAndKeepsOldTarget) {
     write(path("src"), bigText(64 * 1024));
     write(path("dst"), "GOOD OLD CONTENT\n");
     limitFileSize(4096);
     EXPECT_EQ(0, pkCopyFile(path("src").c_str(), path("dst").c_str()));
     EXPECT_EQ("GOOD OLD CONTENT\n", read(path("dst")));
-    EXPECT_EQ((std::vector<std::string>{ "dst", "src" }), entries()) << "no partial copy left behind";
+    EXPECT_EQ((std::vector<std::string>{"dst", "src"}), entries()) << "no partial copy left behind";
 }
 
-TEST_F(TempDir, CopyFileOpenFailures)
-{
+TEST_F(TempDir, CopyFileOpenFailures) {
     write(path("src"), "x\n");
     write(path("dst"), "old\n");
     EXPECT_EQ(0, pkCopyFile(path("missing").c_str(), path("dst").c_str()));
@@ -138,60 +125,60 @@ TEST_F(TempDir, CopyFileOpenFailures)
     EXPECT_EQ(0, pkCopyFile(path("src").c_str(), path("nodir/dst").c_str()));
 }
 
-TEST_F(TempDir, CopyFileIntoUnwritableDirectoryFails)
-{
+TEST_F(TempDir, CopyFileIntoUnwritableDirectoryFails) {
     if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
     write(path("src"), "x\n");
     ASSERT_EQ(0, mkdir(path("ro").c_str(), 0555));
     EXPECT_EQ(0, pkCopyFile(path("src").c_str(), path("ro/dst").c_str()));
 }
 
-TEST_F(TempDir, CopyFileWideNames)
-{
+TEST_F(TempDir, CopyFileWideNames) {
     write(path("src"), "wide\n");
     std::wstring s = wide(path("src")), t = wide(path("dst"));
     ASSERT_EQ(1, pkCopyFile(s.c_str(), t.c_str()));
     EXPECT_EQ("wide\n", read(path("dst")));
 }
 
-struct BinCase { const char *label; size_t size; unsigned long block; };
+struct BinCase {
+    const char *label;
+    size_t size;
+    unsigned long block;
+};
 
-TEST_F(TempDir, BinCopyEndsCleanlyAtEndOfSource)
-{
+TEST_F(TempDir, BinCopyEndsCleanlyAtEndOfSource) {
     const BinCase cases[] = {
-        { "empty", 0, 512 },
-        { "multipleOfBlock", 4096, 512 },
-        { "partialLastBlock", 5000, 512 },
-        { "blockAboveLimit", 70000, 1000000 },
-        { "zeroBlock", 100, 0 },
+        {"empty", 0, 512},
+        {"multipleOfBlock", 4096, 512},
+        {"partialLastBlock", 5000, 512},
+        {"blockAboveLimit", 70000, 1000000},
+        {"zeroBlock", 100, 0},
     };
     for (const BinCase &c : cases) {
         std::string content = bigText(c.size).substr(0, c.size);
         write(path("src"), content);
-        EXPECT_EQ(PK_COPY_OK, pkBinCopyFile(path("src").c_str(), path("dst").c_str(), c.block)) << c.label;
+        EXPECT_EQ(PK_COPY_OK, pkBinCopyFile(path("src").c_str(), path("dst").c_str(), c.block))
+            << c.label;
         EXPECT_EQ(content, read(path("dst"))) << c.label;
     }
 }
 
-TEST_F(TempDir, BinCopyFailures)
-{
+TEST_F(TempDir, BinCopyFailures) {
     write(path("src"), bigText(64 * 1024));
     EXPECT_EQ(PK_COPY_OPEN_FAIL, pkBinCopyFile(path("missing").c_str(), path("dst").c_str(), 512));
-    EXPECT_EQ(PK_COPY_OPEN_FAIL, pkBinCopyFile(path("src").c_str(), path("nodir/dst").c_str(), 512));
+    EXPECT_EQ(PK_COPY_OPEN_FAIL,
+              pkBinCopyFile(path("src").c_str(), path("nodir/dst").c_str(), 512));
     limitFileSize(4096);
     EXPECT_EQ(PK_COPY_WRITE_FAIL, pkBinCopyFile(path("src").c_str(), path("dst").c_str(), 1000));
 }
 
-TEST_F(TempDir, BinCopyReadOnlySource)
-{
+TEST_F(TempDir, BinCopyReadOnlySource) {
     write(path("src"), "data");
     ASSERT_EQ(0, chmod(path("src").c_str(), 0444));
     EXPECT_EQ(PK_COPY_OK, pkBinCopyFile(path("src").c_str(), path("dst").c_str(), 512));
     EXPECT_EQ("data", read(path("dst")));
 }
 
-TEST_F(TempDir, RemoveAndRename)
-{
+TEST_F(TempDir, RemoveAndRename) {
     write(path("a"), "1");
     EXPECT_EQ(0, pkRename(path("a").c_str(), path("b").c_str()));
     EXPECT_NE(0, pkRename(path("a").c_str(), path("c").c_str()));
@@ -205,17 +192,20 @@ TEST_F(TempDir, RemoveAndRename)
     EXPECT_EQ(0, pkRemove(w.c_str()));
 }
 
-struct ScanCase { unsigned mask; const wchar_t *format; const wchar_t *result; };
+struct ScanCase {
+    unsigned mask;
+    const wchar_t *format;
+    const wchar_t *result;
+};
 
-TEST(Scanstr, WidensSelectedStringAndCharConversions)
-{
+TEST(Scanstr, WidensSelectedStringAndCharConversions) {
     const ScanCase cases[] = {
-        { 1, L"%-10s %d %s", L"%-10ls %d %s" },
-        { 5, L"%-10s %d %s", L"%-10ls %d %ls" },
-        { 2, L"%% %s", L"%% %ls" },
-        { 3, L"%c%d", L"%lc%d" },
-        { 0xFFFFFFFFu, L"%5.2f x", L"%5.2f x" },
-        { 1, L"no conversions", L"no conversions" },
+        {1, L"%-10s %d %s", L"%-10ls %d %s"},
+        {5, L"%-10s %d %s", L"%-10ls %d %ls"},
+        {2, L"%% %s", L"%% %ls"},
+        {3, L"%c%d", L"%lc%d"},
+        {0xFFFFFFFFu, L"%5.2f x", L"%5.2f x"},
+        {1, L"no conversions", L"no conversions"},
     };
     for (const ScanCase &c : cases) {
         wchar_t *r = scanstr(c.mask, c.format);
@@ -226,8 +216,7 @@ TEST(Scanstr, WidensSelectedStringAndCharConversions)
     EXPECT_EQ(nullptr, scanstr(1, nullptr));
 }
 
-TEST(Scanstr, AtMost21ConversionsWidened)
-{
+TEST(Scanstr, AtMost21ConversionsWidened) {
     std::wstring fmt, expect;
     for (int i = 0; i < 23; ++i) {
         fmt += L"%s";
@@ -239,4 +228,4 @@ TEST(Scanstr, AtMost21ConversionsWidened)
     free(r);
 }
 
-} // namespace
+}  // namespace

@@ -16,223 +16,231 @@ namespace {
 class SessionTest : public StandinTest {};
 
 struct StartCase {
-  const char *label;
-  const char *node;
-  const char *password;
-  int rc;
+    const char *label;
+    const char *node;
+    const char *password;
+    int rc;
 };
 
 TEST_F(SessionTest, PromptModeStart) {
-  ASSERT_EQ(setUp(), 0);
-  const StartCase cases[] = {
-      {"RightPassword", "NODE1", "secret1", 0},
-      {"NodeNameAnyCase", "node1", "secret1", 0},
-      {"NodeFromOptionsFile", "", "secret1", 0},
-      {"WrongPassword", "NODE1", "secret2", ZPM_RC_AUTH_FAILURE},
-      {"EmptyPassword", "NODE1", "", ZPM_RC_AUTH_FAILURE},
-      {"UnknownNode", "NOBODY", "secret1", ZPM_RC_AUTH_FAILURE},
-      {"PasswordTooLong", "NODE1", "12345678901234567890123456789012345678901234567890123456789012345",
-       ZPM_RC_NAME_TOO_LONG},
-  };
-  for (const StartCase &c : cases) {
-    dsUint32_t h = 77;
-    EXPECT_EQ(open(h, c.node, c.password), c.rc) << c.label;
-    EXPECT_EQ(h != 0, c.rc == 0) << c.label;
-    if (h) {
-      EXPECT_EQ(api.zpmTerminate(h), 0);
+    ASSERT_EQ(setUp(), 0);
+    const StartCase cases[] = {
+        {"RightPassword", "NODE1", "secret1", 0},
+        {"NodeNameAnyCase", "node1", "secret1", 0},
+        {"NodeFromOptionsFile", "", "secret1", 0},
+        {"WrongPassword", "NODE1", "secret2", ZPM_RC_AUTH_FAILURE},
+        {"EmptyPassword", "NODE1", "", ZPM_RC_AUTH_FAILURE},
+        {"UnknownNode", "NOBODY", "secret1", ZPM_RC_AUTH_FAILURE},
+        {"PasswordTooLong", "NODE1",
+         "12345678901234567890123456789012345678901234567890123456789012345", ZPM_RC_NAME_TOO_LONG},
+    };
+    for (const StartCase &c : cases) {
+        dsUint32_t h = 77;
+        EXPECT_EQ(open(h, c.node, c.password), c.rc) << c.label;
+        EXPECT_EQ(h != 0, c.rc == 0) << c.label;
+        if (h) {
+            EXPECT_EQ(api.zpmTerminate(h), 0);
+        }
     }
-  }
 }
 
 TEST_F(SessionTest, ExpiredPasswordAllowsOnlyTheChange) {
-  admin({"--store", storeDir, "node", "add", "OLDPW", "--password", "old", "--expired"});
-  ASSERT_EQ(setUp(), 0);
-  dsUint32_t h = 0;
-  ASSERT_EQ(open(h, "OLDPW", "old"), ZPM_RC_PASSWORD_EXPIRED);
-  ASSERT_NE(h, 0u);
-  ApiSessInfo info;
-  std::memset(&info, 0, sizeof info);
-  info.stVersion = ApiSessInfoVersion;
-  EXPECT_EQ(api.zpmQuerySessInfo(h, &info), ZPM_RC_PASSWORD_EXPIRED);
-  EXPECT_EQ(api.zpmBeginTxn(h), ZPM_RC_PASSWORD_EXPIRED);
-  EXPECT_EQ(api.zpmChangePW(h, const_cast<char *>("wrong"), const_cast<char *>("new")), ZPM_RC_AUTH_FAILURE);
-  EXPECT_EQ(api.zpmChangePW(h, const_cast<char *>("old"), const_cast<char *>("")), ZPM_RC_NEWPW_INVALID);
-  EXPECT_EQ(api.zpmChangePW(h, const_cast<char *>("old"), const_cast<char *>("new")), 0);
-  EXPECT_EQ(api.zpmQuerySessInfo(h, &info), 0);
-  EXPECT_STREQ(info.id, "OLDPW");
-  EXPECT_EQ(info.maxObjPerTxn, 256);
-  EXPECT_STREQ(info.dfltMCName, "STANDARD");
-  EXPECT_STREQ(info.adsmServerName, "VRXTEST");
-  EXPECT_EQ(api.zpmTerminate(h), 0);
-  dsUint32_t again = 0;
-  EXPECT_EQ(open(again, "OLDPW", "old"), ZPM_RC_AUTH_FAILURE);
-  EXPECT_EQ(open(again, "OLDPW", "new"), 0);
+    admin({"--store", storeDir, "node", "add", "OLDPW", "--password", "old", "--expired"});
+    ASSERT_EQ(setUp(), 0);
+    dsUint32_t h = 0;
+    ASSERT_EQ(open(h, "OLDPW", "old"), ZPM_RC_PASSWORD_EXPIRED);
+    ASSERT_NE(h, 0u);
+    ApiSessInfo info;
+    std::memset(&info, 0, sizeof info);
+    info.stVersion = ApiSessInfoVersion;
+    EXPECT_EQ(api.zpmQuerySessInfo(h, &info), ZPM_RC_PASSWORD_EXPIRED);
+    EXPECT_EQ(api.zpmBeginTxn(h), ZPM_RC_PASSWORD_EXPIRED);
+    EXPECT_EQ(api.zpmChangePW(h, const_cast<char *>("wrong"), const_cast<char *>("new")),
+              ZPM_RC_AUTH_FAILURE);
+    EXPECT_EQ(api.zpmChangePW(h, const_cast<char *>("old"), const_cast<char *>("")),
+              ZPM_RC_NEWPW_INVALID);
+    EXPECT_EQ(api.zpmChangePW(h, const_cast<char *>("old"), const_cast<char *>("new")), 0);
+    EXPECT_EQ(api.zpmQuerySessInfo(h, &info), 0);
+    EXPECT_STREQ(info.id, "OLDPW");
+    EXPECT_EQ(info.maxObjPerTxn, 256);
+    EXPECT_STREQ(info.dfltMCName, "STANDARD");
+    EXPECT_STREQ(info.adsmServerName, "VRXTEST");
+    EXPECT_EQ(api.zpmTerminate(h), 0);
+    dsUint32_t again = 0;
+    EXPECT_EQ(open(again, "OLDPW", "old"), ZPM_RC_AUTH_FAILURE);
+    EXPECT_EQ(open(again, "OLDPW", "new"), 0);
 }
 
 TEST_F(SessionTest, ChangeOnAnOpenSessionChecksTheOldPassword) {
-  ASSERT_EQ(setUp(), 0);
-  dsUint32_t h = session();
-  EXPECT_EQ(api.zpmChangePW(h, const_cast<char *>("nope"), const_cast<char *>("fresh")), ZPM_RC_AUTH_FAILURE);
-  EXPECT_EQ(api.zpmChangePW(h, const_cast<char *>("secret1"), const_cast<char *>("fresh")), 0);
-  dsUint32_t other = 0;
-  EXPECT_EQ(open(other, "NODE1", "fresh"), 0);
-  EXPECT_EQ(api.zpmChangePW(0, const_cast<char *>("fresh"), const_cast<char *>("x")), ZPM_RC_INVALID_HANDLE);
+    ASSERT_EQ(setUp(), 0);
+    dsUint32_t h = session();
+    EXPECT_EQ(api.zpmChangePW(h, const_cast<char *>("nope"), const_cast<char *>("fresh")),
+              ZPM_RC_AUTH_FAILURE);
+    EXPECT_EQ(api.zpmChangePW(h, const_cast<char *>("secret1"), const_cast<char *>("fresh")), 0);
+    dsUint32_t other = 0;
+    EXPECT_EQ(open(other, "NODE1", "fresh"), 0);
+    EXPECT_EQ(api.zpmChangePW(0, const_cast<char *>("fresh"), const_cast<char *>("x")),
+              ZPM_RC_INVALID_HANDLE);
 }
 
 TEST_F(SessionTest, GenerateModeKeepsAndRenewsThePassword) {
-  writeOptions("PASSWORDACCESS generate\nPASSWORDDIR " + dir + "\n");
-  ASSERT_EQ(setUp(), 0);
-  dsUint32_t h = 0;
-  EXPECT_EQ(open(h, nullptr, nullptr), ZPM_RC_AUTH_FAILURE);  // nothing kept yet
-  ASSERT_EQ(open(h, nullptr, "secret1"), 0);                  // the first start keeps it
-  api.zpmTerminate(h);
-  std::string path = vrx::clientPasswordPath(dir, "NODE1");
-  struct stat st;
-  ASSERT_EQ(::stat(path.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
-  std::stringstream file;
-  file << std::ifstream(path).rdbuf();
-  EXPECT_EQ(file.str().find("secret1"), std::string::npos);
-  ASSERT_EQ(open(h, nullptr, nullptr), 0);
-  api.zpmTerminate(h);
+    writeOptions("PASSWORDACCESS generate\nPASSWORDDIR " + dir + "\n");
+    ASSERT_EQ(setUp(), 0);
+    dsUint32_t h = 0;
+    EXPECT_EQ(open(h, nullptr, nullptr), ZPM_RC_AUTH_FAILURE);  // nothing kept yet
+    ASSERT_EQ(open(h, nullptr, "secret1"), 0);                  // the first start keeps it
+    api.zpmTerminate(h);
+    std::string path = vrx::clientPasswordPath(dir, "NODE1");
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    std::stringstream file;
+    file << std::ifstream(path).rdbuf();
+    EXPECT_EQ(file.str().find("secret1"), std::string::npos);
+    ASSERT_EQ(open(h, nullptr, nullptr), 0);
+    api.zpmTerminate(h);
 
-  admin({"--store", storeDir, "node", "expire", "NODE1"});
-  ASSERT_EQ(open(h, nullptr, nullptr), 0);  // renewed by the library, no 52
-  api.zpmTerminate(h);
-  std::string kept;
-  ASSERT_TRUE(vrx::readClientPassword(dir, "NODE1", kept));
-  EXPECT_NE(kept, "secret1");
-  EXPECT_EQ(kept.size(), 16u);
-  EXPECT_EQ(open(h, nullptr, "secret1"), ZPM_RC_AUTH_FAILURE);
-  EXPECT_EQ(open(h, nullptr, kept.c_str()), 0);
+    admin({"--store", storeDir, "node", "expire", "NODE1"});
+    ASSERT_EQ(open(h, nullptr, nullptr), 0);  // renewed by the library, no 52
+    api.zpmTerminate(h);
+    std::string kept;
+    ASSERT_TRUE(vrx::readClientPassword(dir, "NODE1", kept));
+    EXPECT_NE(kept, "secret1");
+    EXPECT_EQ(kept.size(), 16u);
+    EXPECT_EQ(open(h, nullptr, "secret1"), ZPM_RC_AUTH_FAILURE);
+    EXPECT_EQ(open(h, nullptr, kept.c_str()), 0);
 }
 
 TEST_F(SessionTest, GenerateModeWithASeededClientPassword) {
-  writeOptions("PASSWORDACCESS generate\nPASSWORDDIR " + dir + "/pw\n");
-  ASSERT_EQ(::mkdir((dir + "/pw").c_str(), 0700), 0);
-  admin({"--store", storeDir, "client-password", "node1", "--dir", dir + "/pw", "--password", "secret1"});
-  ASSERT_EQ(setUp(), 0);
-  dsUint32_t h = 0;
-  EXPECT_EQ(open(h, nullptr, ""), 0);
-  admin({"--store", storeDir, "client-password", "NODE1", "--dir", dir + "/pw", "--password", "wrong"});
-  EXPECT_EQ(open(h, nullptr, ""), ZPM_RC_AUTH_FAILURE);
+    writeOptions("PASSWORDACCESS generate\nPASSWORDDIR " + dir + "/pw\n");
+    ASSERT_EQ(::mkdir((dir + "/pw").c_str(), 0700), 0);
+    admin({"--store", storeDir, "client-password", "node1", "--dir", dir + "/pw", "--password",
+           "secret1"});
+    ASSERT_EQ(setUp(), 0);
+    dsUint32_t h = 0;
+    EXPECT_EQ(open(h, nullptr, ""), 0);
+    admin({"--store", storeDir, "client-password", "NODE1", "--dir", dir + "/pw", "--password",
+           "wrong"});
+    EXPECT_EQ(open(h, nullptr, ""), ZPM_RC_AUTH_FAILURE);
 }
 
 TEST_F(SessionTest, JournalShowsPasswordsOnlyAsSetOrUnset) {
-  const char *kFirst = "Pw0first-x1", *kChanged = "Pw9changed-y2", *kRenewed = "Pw7renewed-z3";
-  admin({"--store", storeDir, "node", "add", "EXPNODE", "--password", kFirst, "--expired"});
-  admin({"--store", storeDir, "journal", "on"});
-  ASSERT_EQ(setUp(), 0);
-  dsUint32_t h = 0;
-  ASSERT_EQ(open(h, "EXPNODE", kFirst), ZPM_RC_PASSWORD_EXPIRED);
-  ASSERT_EQ(api.zpmChangePW(h, const_cast<char *>(kFirst), const_cast<char *>(kChanged)), 0);
-  EXPECT_EQ(api.zpmChangePW(h, nullptr, const_cast<char *>(kRenewed)), ZPM_RC_AUTH_FAILURE);
-  api.zpmTerminate(h);
-  admin({"--store", storeDir, "node", "expire", "EXPNODE"});
-  // A start that brings the new password along renews the expired one.
-  ASSERT_EQ(open(h, "EXPNODE", kChanged, "", kRenewed), 0);
-  api.zpmTerminate(h);
-  EXPECT_EQ(open(h, "EXPNODE", nullptr), ZPM_RC_AUTH_FAILURE);
-  EXPECT_EQ(open(h, "EXPNODE", kRenewed), 0);
+    const char *kFirst = "Pw0first-x1", *kChanged = "Pw9changed-y2", *kRenewed = "Pw7renewed-z3";
+    admin({"--store", storeDir, "node", "add", "EXPNODE", "--password", kFirst, "--expired"});
+    admin({"--store", storeDir, "journal", "on"});
+    ASSERT_EQ(setUp(), 0);
+    dsUint32_t h = 0;
+    ASSERT_EQ(open(h, "EXPNODE", kFirst), ZPM_RC_PASSWORD_EXPIRED);
+    ASSERT_EQ(api.zpmChangePW(h, const_cast<char *>(kFirst), const_cast<char *>(kChanged)), 0);
+    EXPECT_EQ(api.zpmChangePW(h, nullptr, const_cast<char *>(kRenewed)), ZPM_RC_AUTH_FAILURE);
+    api.zpmTerminate(h);
+    admin({"--store", storeDir, "node", "expire", "EXPNODE"});
+    // A start that brings the new password along renews the expired one.
+    ASSERT_EQ(open(h, "EXPNODE", kChanged, "", kRenewed), 0);
+    api.zpmTerminate(h);
+    EXPECT_EQ(open(h, "EXPNODE", nullptr), ZPM_RC_AUTH_FAILURE);
+    EXPECT_EQ(open(h, "EXPNODE", kRenewed), 0);
 
-  std::string journal = admin({"--store", storeDir, "journal"});
-  for (const char *secret : {kFirst, kChanged, kRenewed})
-    EXPECT_EQ(journal.find(secret), std::string::npos) << secret;
-  for (const char *shown : {"zpmChangePW\told=set new=set\t0", "zpmChangePW\told=unset new=set\t",
-                            "node=EXPNODE owner= password=set\t52", "node=EXPNODE owner= password=unset\t"})
-    EXPECT_NE(journal.find(shown), std::string::npos) << shown << "\n" << journal;
+    std::string journal = admin({"--store", storeDir, "journal"});
+    for (const char *secret : {kFirst, kChanged, kRenewed})
+        EXPECT_EQ(journal.find(secret), std::string::npos) << secret;
+    for (const char *shown :
+         {"zpmChangePW\told=set new=set\t0", "zpmChangePW\told=unset new=set\t",
+          "node=EXPNODE owner= password=set\t52", "node=EXPNODE owner= password=unset\t"})
+        EXPECT_NE(journal.find(shown), std::string::npos) << shown << "\n" << journal;
 }
 
 TEST_F(SessionTest, FaultOnInitOpensNoSession) {
-  ASSERT_EQ(setUp(), 0);
-  admin({"--store", storeDir, "fault", "add", "zpmInitEx", "--rc", "-50", "--count", "2"});
-  dsUint32_t h = 5;
-  EXPECT_EQ(open(h, "NODE1", "secret1"), ZPM_RC_SERVER_DOWN);
-  EXPECT_EQ(h, 0u);
-  EXPECT_EQ(open(h, "NODE1", "secret1"), ZPM_RC_SERVER_DOWN);
-  EXPECT_EQ(open(h, "NODE1", "secret1"), 0);
-  EXPECT_NE(h, 0u);
+    ASSERT_EQ(setUp(), 0);
+    admin({"--store", storeDir, "fault", "add", "zpmInitEx", "--rc", "-50", "--count", "2"});
+    dsUint32_t h = 5;
+    EXPECT_EQ(open(h, "NODE1", "secret1"), ZPM_RC_SERVER_DOWN);
+    EXPECT_EQ(h, 0u);
+    EXPECT_EQ(open(h, "NODE1", "secret1"), ZPM_RC_SERVER_DOWN);
+    EXPECT_EQ(open(h, "NODE1", "secret1"), 0);
+    EXPECT_NE(h, 0u);
 }
 
 TEST_F(SessionTest, FaultOnSetUpLeavesTheEnvironmentDown) {
-  admin({"--store", storeDir, "fault", "add", "zpmSetUp", "--rc", "2030"});
-  EXPECT_EQ(setUp(), ZPM_RC_OPTIONS_FILE_ERROR);
-  optStruct o;
-  EXPECT_EQ(api.zpmQueryCliOptions(&o), ZPM_RC_NOT_SET_UP);
-  EXPECT_EQ(setUp(), 0);
+    admin({"--store", storeDir, "fault", "add", "zpmSetUp", "--rc", "2030"});
+    EXPECT_EQ(setUp(), ZPM_RC_OPTIONS_FILE_ERROR);
+    optStruct o;
+    EXPECT_EQ(api.zpmQueryCliOptions(&o), ZPM_RC_NOT_SET_UP);
+    EXPECT_EQ(setUp(), 0);
 }
 
 TEST_F(SessionTest, UnreachableStoreAnswersServerDown) {
-  storeDir = dir + "/missing";
-  writeOptions("");
-  ASSERT_EQ(setUp(), 0);
-  dsUint32_t h = 0;
-  EXPECT_EQ(open(h, "NODE1", "secret1"), ZPM_RC_SERVER_DOWN);
-  optStruct o;
-  ASSERT_EQ(api.zpmQueryCliOptions(&o), 0);  // the options need no server
-  EXPECT_STREQ(o.serverName, "VRXTEST");
+    storeDir = dir + "/missing";
+    writeOptions("");
+    ASSERT_EQ(setUp(), 0);
+    dsUint32_t h = 0;
+    EXPECT_EQ(open(h, "NODE1", "secret1"), ZPM_RC_SERVER_DOWN);
+    optStruct o;
+    ASSERT_EQ(api.zpmQueryCliOptions(&o), 0);  // the options need no server
+    EXPECT_STREQ(o.serverName, "VRXTEST");
 }
 
 struct OptionsCase {
-  const char *label;
-  const char *extra;
-  int rc;
+    const char *label;
+    const char *extra;
+    int rc;
 };
 
 TEST_F(SessionTest, OptionsFile) {
-  const OptionsCase cases[] = {
-      {"Plain", "", 0},
-      {"AllKeywords",
-       "PASSWORDACCESS prompt\nCOMMMETHOD TCPIP\nSERVERADDRESS vrx.example\nSERVERPORT 1600\n"
-       "COMPRESSION yes\nCOMPRESSALWAYS no\nAPILEVEL 7.1.3.0\nSERVERLEVEL 8.1.0.0\n",
-       0},
-      {"UnknownKeyword", "FROBNICATE yes\n", ZPM_RC_OPTIONS_FILE_ERROR},
-      {"BadPasswordAccess", "PASSWORDACCESS sometimes\n", ZPM_RC_OPTIONS_FILE_ERROR},
-      {"BadPort", "SERVERPORT 70000\n", ZPM_RC_OPTIONS_FILE_ERROR},
-  };
-  for (const OptionsCase &c : cases) {
-    writeOptions(c.extra);
-    EXPECT_EQ(setUp(), c.rc) << c.label;
-    api.zpmCleanUp(1);
-  }
-  writeOptions("COMMMETHOD TCPIP\nSERVERADDRESS vrx.example\nCOMPRESSION yes\n");
-  ASSERT_EQ(setUp(), 0);
-  optStruct o;
-  ASSERT_EQ(api.zpmQueryCliOptions(&o), 0);
-  EXPECT_EQ(o.commMethod, ZPM_COMM_TCPIP);
-  EXPECT_STREQ(o.serverAddress, "vrx.example");
-  EXPECT_STREQ(o.nodeName, "NODE1");
-  EXPECT_EQ(o.compression, 1);
-  EXPECT_EQ(o.passwordAccess, ZPM_PASSWD_PROMPT);
-  EXPECT_EQ(api.zpmCleanUp(1), 0);
-  EXPECT_EQ(api.zpmQueryCliOptions(&o), ZPM_RC_NOT_SET_UP);
+    const OptionsCase cases[] = {
+        {"Plain", "", 0},
+        {"AllKeywords",
+         "PASSWORDACCESS prompt\nCOMMMETHOD TCPIP\nSERVERADDRESS vrx.example\nSERVERPORT 1600\n"
+         "COMPRESSION yes\nCOMPRESSALWAYS no\nAPILEVEL 7.1.3.0\nSERVERLEVEL 8.1.0.0\n",
+         0},
+        {"UnknownKeyword", "FROBNICATE yes\n", ZPM_RC_OPTIONS_FILE_ERROR},
+        {"BadPasswordAccess", "PASSWORDACCESS sometimes\n", ZPM_RC_OPTIONS_FILE_ERROR},
+        {"BadPort", "SERVERPORT 70000\n", ZPM_RC_OPTIONS_FILE_ERROR},
+    };
+    for (const OptionsCase &c : cases) {
+        writeOptions(c.extra);
+        EXPECT_EQ(setUp(), c.rc) << c.label;
+        api.zpmCleanUp(1);
+    }
+    writeOptions("COMMMETHOD TCPIP\nSERVERADDRESS vrx.example\nCOMPRESSION yes\n");
+    ASSERT_EQ(setUp(), 0);
+    optStruct o;
+    ASSERT_EQ(api.zpmQueryCliOptions(&o), 0);
+    EXPECT_EQ(o.commMethod, ZPM_COMM_TCPIP);
+    EXPECT_STREQ(o.serverAddress, "vrx.example");
+    EXPECT_STREQ(o.nodeName, "NODE1");
+    EXPECT_EQ(o.compression, 1);
+    EXPECT_EQ(o.passwordAccess, ZPM_PASSWD_PROMPT);
+    EXPECT_EQ(api.zpmCleanUp(1), 0);
+    EXPECT_EQ(api.zpmQueryCliOptions(&o), ZPM_RC_NOT_SET_UP);
 }
 
 struct LevelCase {
-  const char *label;
-  const char *extra;
-  zpmApiVersionEx expect;
+    const char *label;
+    const char *extra;
+    zpmApiVersionEx expect;
 };
 
 TEST_F(SessionTest, LibraryLevel) {
-  const LevelCase cases[] = {
-      {"Default", "", {zpmApiVersionExVersion, 7, 1, 3, 0}},
-      {"FromOptions", "APILEVEL 7.1.2.9\n", {zpmApiVersionExVersion, 7, 1, 2, 9}},
-      {"ThreeParts", "APILEVEL 8.2.0\n", {zpmApiVersionExVersion, 8, 2, 0, 0}},
-  };
-  for (const LevelCase &c : cases) {
-    writeOptions(c.extra);
-    ASSERT_EQ(setUp(), 0);
-    zpmApiVersionEx v;
-    std::memset(&v, 0, sizeof v);
-    api.zpmQueryApiVersionEx(&v);
-    EXPECT_EQ(std::memcmp(&v, &c.expect, sizeof v), 0) << c.label << " " << v.version << "." << v.release << "."
-                                                        << v.level << "." << v.subLevel;
-    zpmApiVersion old;
-    api.zpmQueryApiVersion(&old);
-    EXPECT_EQ(old.level, c.expect.level) << c.label;
-    api.zpmCleanUp(1);
-  }
+    const LevelCase cases[] = {
+        {"Default", "", {zpmApiVersionExVersion, 7, 1, 3, 0}},
+        {"FromOptions", "APILEVEL 7.1.2.9\n", {zpmApiVersionExVersion, 7, 1, 2, 9}},
+        {"ThreeParts", "APILEVEL 8.2.0\n", {zpmApiVersionExVersion, 8, 2, 0, 0}},
+    };
+    for (const LevelCase &c : cases) {
+        writeOptions(c.extra);
+        ASSERT_EQ(setUp(), 0);
+        zpmApiVersionEx v;
+        std::memset(&v, 0, sizeof v);
+        api.zpmQueryApiVersionEx(&v);
+        EXPECT_EQ(std::memcmp(&v, &c.expect, sizeof v), 0)
+            << c.label << " " << v.version << "." << v.release << "." << v.level << "."
+            << v.subLevel;
+        zpmApiVersion old;
+        api.zpmQueryApiVersion(&old);
+        EXPECT_EQ(old.level, c.expect.level) << c.label;
+        api.zpmCleanUp(1);
+    }
 }
 
 }  // namespace
