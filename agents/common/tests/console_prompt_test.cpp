@@ -1,0 +1,140 @@
+// Typed answers and the prompts on them, with standard input fed from a
+// pipe: answer letters of the product catalogue (yes/no) and of a test
+// catalogue with the letters no product message has ('*', '#', Enter).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+
+#include "agents/common/utConsole.h"
+#include "common/nls/nlsObject.h"
+#include "qelo_build_config.h"
+
+namespace {
+
+std::string buildDir() {
+    const char *d = getenv("QELO_BUILD_DIR");
+    return d ? d : ".";
+}
+
+// Runs fn with standard input reading input and returns what it printed.
+std::string withInput(const std::string &input, const std::function<void()> &fn) {
+    int in[2];
+    EXPECT_EQ(0, pipe(in));
+    EXPECT_EQ(static_cast<ssize_t>(input.size()), write(in[1], input.data(), input.size()));
+    close(in[1]);
+    char outName[] = "/tmp/console_prompt_outXXXXXX";
+    int out = mkstemp(outName);
+    unlink(outName);
+    fflush(stdout);
+    const int savedIn = dup(0), savedOut = dup(1);
+    dup2(in[0], 0);
+    dup2(out, 1);
+    close(in[0]);
+    clearerr(stdin);
+    fn();
+    fflush(stdout);
+    dup2(savedIn, 0);
+    dup2(savedOut, 1);
+    close(savedIn);
+    close(savedOut);
+    clearerr(stdin);
+    std::string text;
+    char buf[4096];
+    ssize_t n;
+    lseek(out, 0, SEEK_SET);
+    while ((n = read(out, buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
+    close(out);
+    return text;
+}
+
+class Prompt : public ::testing::Test {
+protected:
+    // The product catalogue, or the test catalogue of the choice letters.
+    void start(bool product) {
+        nlsOutRoutine_t routines[NLS_NUM_SEVERITIES] = {};
+        ASSERT_NE(nullptr, newNlsGlobalObject(routines, 1));
+        nlsReturnInfo_t info;
+        const std::string dir = product ? QELO_INSTALL_DIR : buildDir() + "/console-testdata";
+        const char *cat = product ? "qelo.cat" : "consoletest.cat";
+        ASSERT_EQ(0, nlinit(cat, 10, dir.c_str(), ctCLUtlAppl, 1, 1, 1, &info, cat));
+    }
+    void TearDown() override {
+        nlterm();
+        destroyNlsGlobalObject();
+    }
+};
+
+TEST_F(Prompt, ReadAnswerDropsNewlineAndLeadingBlanksAndCuts) {
+    start(true);
+    char a[6], b[32], c[32];
+    std::string out = withInput("  hello world\n\tx\n", [&] {
+        ReadAnswer(a, sizeof a);
+        ReadAnswer(b, sizeof b);
+        ReadAnswer(c, sizeof c);  // end of input
+    });
+    EXPECT_STREQ("hello", a);
+    EXPECT_STREQ("\tx", b);  // only blanks are skipped
+    EXPECT_STREQ("", c);
+    EXPECT_EQ("", out);
+}
+
+TEST_F(Prompt, YesNoTakesTheFirstLetterAndAsksAgainAfterAWrongAnswer) {
+    start(true);
+    struct Case {
+        const char *input;
+        int yes;
+        int refusals;  // times the choice list was shown
+    } cases[] = {
+        {"y\n", 1, 0},     {"yes\n", 1, 0},   {"  Y\n", 1, 0}, {"n\n", 0, 0},
+        {"x\nY\n", 1, 1},  {"\n\nn\n", 0, 2}, {"", 0, 0},  // end of input: no
+        {"maybe\n", 0, 1},                                 // then end of input
+    };
+    for (const Case &c : cases) {
+        int r = -1;
+        std::string out = withInput(c.input, [&] { r = PromptYN(); });
+        EXPECT_EQ(c.yes, r) << c.input;
+        size_t shown = 0;
+        for (size_t p = 0; (p = out.find("Y, N", p)) != std::string::npos; ++p) ++shown;
+        EXPECT_EQ(static_cast<size_t>(c.refusals), shown) << c.input << "\n" << out;
+        EXPECT_EQ(0u, out.find("Do you want to continue?")) << out;
+    }
+}
+
+TEST_F(Prompt, ChoiceLettersOfEveryKind) {
+    start(false);
+    struct Case {
+        unsigned msg;
+        const char *input;
+        int result;
+    } cases[] = {
+        {903, "n\n", 2},         {903, "Yes please\n", 1},
+        {900, "q\n", 'q' + 256}, {900, "\n", 256},
+        {901, "17\n", -17},      {901, "0\n", 0},
+        {901, "n\n", 2},         {901, "x\n4\n", -4},  // not a number: refused
+        {901, "-3\n12\n", -12},                        // not a whole non-negative number: refused
+        {901, "4b\nN\n", 2},     {902, "\n", 2},       // Enter alone is the second letter
+        {902, "n\n", 3},         {902, "01234567890123\n", 0},  // refused, then end of input
+    };
+    for (const Case &c : cases) {
+        int r = 12345;
+        withInput(c.input, [&] { r = CheckResp(c.msg); });
+        EXPECT_EQ(c.result, r) << c.msg << ": " << c.input;
+    }
+}
+
+TEST_F(Prompt, RefusedAnswerListsTheChoicesWithEnterByName) {
+    start(false);
+    std::string out = withInput("x\ny\n", [] { CheckResp(902); });
+    EXPECT_NE(std::string::npos, out.find("Not valid. Enter one of Y, Enter, N: ")) << out;
+    // Only the first ten characters of an answer count.
+    int r = 0;
+    withInput("12345678909\n5\n", [&] { r = CheckResp(901); });
+    EXPECT_EQ(-1234567890, r);
+}
+
+}  // namespace

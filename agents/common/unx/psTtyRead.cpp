@@ -1,0 +1,97 @@
+// The echo-off read from the controlling terminal that every prompt of the
+// utilities uses, with SIGINT caught for the time of the read.
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "agents/common/unx/psConsole.h"
+#include "qelo_build_config.h"
+
+namespace {
+
+// Set by Catch when SIGINT arrives during a terminal read.
+volatile sig_atomic_t intrupt = 0;
+
+const char *ttyDevice = QELO_TTY_DEVICE;
+
+void Catch(int) {
+    intrupt = 1;
+}
+
+struct LineRead {
+    char *buf;
+    unsigned size;
+    unsigned len;
+};
+
+int storeLine(int byte, void *arg) {
+    LineRead *r = static_cast<LineRead *>(arg);
+    if (byte == '\n') return 1;
+    if (r->len + 1 < r->size) r->buf[r->len++] = static_cast<char>(byte);
+    return 0;
+}
+
+}  // namespace
+
+void psTtyUseDevice(const char *path) {
+    ttyDevice = path ? path : QELO_TTY_DEVICE;
+}
+
+int install_sig_handler(int sig, void (*handler)(int)) {
+    struct sigaction sa;
+    sa.sa_handler = handler;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0;  // no SA_RESTART: a read ends when the signal arrives
+    return sigaction(sig, &sa, nullptr);
+}
+
+psTtyStatus psTtyReadEchoOff(psTtyByteFn fn, void *arg, int *interrupted) {
+    if (interrupted) *interrupted = 0;
+    fflush(stdout);
+    int fd = open(ttyDevice, O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return PS_TTY_NO_DEVICE;
+
+    intrupt = 0;
+    struct sigaction previous;
+    sigaction(SIGINT, nullptr, &previous);
+    install_sig_handler(SIGINT, Catch);
+
+    psTtyStatus status = PS_TTY_OK;
+    struct termios saved;
+    bool haveSaved = tcgetattr(fd, &saved) == 0;
+    if (!haveSaved) status = PS_TTY_NO_STATE;
+    if (haveSaved) {
+        struct termios quiet = saved;
+        quiet.c_lflag &= ~(tcflag_t)ECHO;
+        if (tcsetattr(fd, TCSANOW, &quiet) != 0) status = PS_TTY_NO_ECHO_OFF;
+    }
+    if (status == PS_TTY_OK) {
+        for (;;) {
+            if (intrupt) break;
+            unsigned char c;
+            ssize_t n = read(fd, &c, 1);
+            if (n < 0 && errno == EINTR && !intrupt) continue;
+            if (n <= 0) break;
+            if (fn(c, arg) != 0) break;
+        }
+    }
+    // Only what was read is set back; after a failed tcsetattr the saved
+    // state is set again all the same, in case the call changed part of it.
+    if (haveSaved && tcsetattr(fd, TCSANOW, &saved) != 0 && status == PS_TTY_OK)
+        status = PS_TTY_NOT_RESTORED;
+    sigaction(SIGINT, &previous, nullptr);
+    close(fd);
+    if (interrupted) *interrupted = intrupt ? 1 : 0;
+    return status;
+}
+
+psTtyStatus psTtyReadLineEchoOff(char *buffer, unsigned size, unsigned *length, int *interrupted) {
+    LineRead r = {buffer, size, 0};
+    psTtyStatus status = psTtyReadEchoOff(storeLine, &r, interrupted);
+    buffer[r.len] = '\0';
+    if (length) *length = r.len;
+    return status;
+}
