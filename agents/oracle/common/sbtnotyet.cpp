@@ -1,20 +1,13 @@
-/*
- * sbtnotyet.cpp - entry points whose work is not in this build yet.
- *
- * Each fails honestly: the version 2.0 calls keep SBT code 7501 and a text
- * for sbterror, the version 1.1 calls fill the error record {7501, -1}; the
- * text also goes to the error log. Nothing here pretends to move data.
- * Functions leave this file as they are implemented elsewhere.
- */
+// Entry points whose work is not in this build yet.
+//
+// Each fails honestly: the version 1.1 calls fill the error record
+// {7501, -1}, and the text also goes to the error log. Nothing here
+// pretends to move data. Functions leave this file as they are implemented
+// elsewhere.
 #include <stdio.h>
 
-#include "agents/oracle/common/RMANTrace.h"
-#include "agents/oracle/common/orcObj.h"
 #include "agents/oracle/common/qeloErrorLog.h"
-#include "agents/oracle/common/qeloInit.h"
-#include "agents/oracle/common/sbtapi.h"
-
-#define SBT_EXPORT __attribute__((visibility("default")))
+#include "agents/oracle/common/sbtExport.h"
 
 namespace {
 
@@ -25,33 +18,32 @@ void notYet11(bserc *se, const char *fn) {
     if (se != nullptr) *se = {SBT_ERR_GENERAL, -1};
 }
 
+// The failing answer of a version 1.1 call not built yet.
+template <class R>
+R refuse11(bserc *se, const char *fn, R failure) {
+    return sbtGuard(se, failure, [&] {
+        notYet11(se, fn);
+        return failure;
+    });
+}
+
 }  // namespace
 
-extern "C" {
-
 SBT_EXPORT int sbtopen(bserc *se, char *, uint64_t, uint64_t) {
-    notYet11(se, "sbtopen()");
-    return -1;
+    return refuse11(se, "sbtopen()", -1);
 }
 SBT_EXPORT int sbtwrite(bserc *se, uint32_t, char *) {
-    notYet11(se, "sbtwrite()");
-    return -1;
+    return refuse11(se, "sbtwrite()", -1);
 }
 SBT_EXPORT int sbtread(bserc *se, uint32_t, char *) {
-    notYet11(se, "sbtread()");
-    return -1;
+    return refuse11(se, "sbtread()", -1);
 }
 SBT_EXPORT int sbtclose(bserc *se, uint32_t, uint64_t) {
-    notYet11(se, "sbtclose()");
-    return -1;
+    return refuse11(se, "sbtclose()", -1);
 }
 SBT_EXPORT char **sbtinfo(bserc *se, char *) {
-    notYet11(se, "sbtinfo()");
-    return nullptr;
+    return refuse11<char **>(se, "sbtinfo()", nullptr);
 }
 SBT_EXPORT int sbtremove(bserc *se, char *) {
-    notYet11(se, "sbtremove()");
-    return -1;
+    return refuse11(se, "sbtremove()", -1);
 }
-
-}  // extern "C"
