@@ -9,9 +9,9 @@
 #include "agents/oracle/common/qeloErrorLog.h"
 #include "agents/oracle/common/sbtapi.h"
 
-bool qeloChannelBusy(orcObj_t *ctx, bool toErrorLog) {
+bool qeloChannelBusy(orcObj_t *ctx, qeloBusyReport report) {
     if (ctx->state == ORC_STATE_READY || ctx->state == ORC_STATE_CLOSED) return false;
-    if (toErrorLog) {
+    if (report == qeloBusyReport::textAndErrorLog) {
         qeloReportMsg(ctx, 2614);
     } else {
         memset(ctx->errText, 0, sizeof ctx->errText);

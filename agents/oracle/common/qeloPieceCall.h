@@ -8,10 +8,16 @@
 
 struct orcObj_t;
 
+// Where the refusal of a busy channel is reported besides the error text.
+enum class qeloBusyReport {
+    textAndErrorLog,  // the text also goes to the error log
+    textOnly          // the text is only kept for sbterror
+};
+
 // True when the channel is not ready for a new piece (state neither ready
-// nor closed): message 2614 is the error text, also in the error log when
-// toErrorLog, and the SBT code is 7501. Nothing else is touched.
-bool qeloChannelBusy(orcObj_t *ctx, bool toErrorLog);
+// nor closed): message 2614 is the error text, reported as asked, and the
+// SBT code is 7501. Nothing else is touched.
+bool qeloChannelBusy(orcObj_t *ctx, qeloBusyReport report);
 
 // The data block of one piece block: RMAN's buffer in place, the block size
 // as its length, no bytes used yet.

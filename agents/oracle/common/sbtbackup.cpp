@@ -94,7 +94,7 @@ QELO_SBT_EXPORT int sbtbackup(void *vctx, uint64_t, char *name, sbtItem_t *objLi
     if (!ctx) return qeloRefuseNullCtx(fn);
     // The state is tested before anything is touched: a refused call leaves
     // the open piece exactly as it was.
-    if (qeloChannelBusy(ctx, true)) {
+    if (qeloChannelBusy(ctx, qeloBusyReport::textAndErrorLog)) {
         RMAN_TRACE(RMAN_TR_ERROR, " %s: Exit - wrong state. zpmHandle = %d, state = %d\n\n", fn,
                    ctx->zpmHandle, ctx->state);
         return -1;

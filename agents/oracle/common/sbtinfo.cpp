@@ -98,7 +98,7 @@ QELO_SBT_EXPORT int sbtinfo2(void *vctx, uint64_t, char **names, sbtItem_t **ans
                    ctx->zpmHandle);
         return -1;
     }
-    if (qeloChannelBusy(ctx, true)) {
+    if (qeloChannelBusy(ctx, qeloBusyReport::textAndErrorLog)) {
         QEL_TRACE(TR_ORCLEVEL0, " %s: Exit - wrong state %d\n\n", fn, ctx->state);
         return -1;
     }

@@ -96,7 +96,7 @@ QELO_SBT_EXPORT int sbtremove2(void *vctx, uint64_t, char **names) {
                    ctx->zpmHandle);
         return -1;
     }
-    if (qeloChannelBusy(ctx, true)) {
+    if (qeloChannelBusy(ctx, qeloBusyReport::textAndErrorLog)) {
         RMAN_TRACE(RMAN_TR_ERROR, " %s: Exit - wrong state, zpmHandle = %d, state = %d\n", fn,
                    ctx->zpmHandle, ctx->state);
         return -1;

@@ -27,7 +27,7 @@ QELO_SBT_EXPORT int sbtrestore(void *vctx, uint64_t, char *name, size_t blockSiz
     if (!ctx) return qeloRefuseNullCtx(fn);
     // A refused call leaves the open piece as it was.
     // The refusal goes to RMAN only, not to the error log.
-    if (qeloChannelBusy(ctx, false)) {
+    if (qeloChannelBusy(ctx, qeloBusyReport::textOnly)) {
         RMAN_TRACE(RMAN_TR_ERROR, " %s: Exit - wrong state, state = %d, zpmHandle: %d\n\n", fn,
                    ctx->state, ctx->zpmHandle);
         return -1;
