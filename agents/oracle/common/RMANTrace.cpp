@@ -156,12 +156,16 @@ void RMANTrace::trPrintHdr(const char *srcFile, unsigned line) {
 }
 
 void RMANTrace::trPrintBdy(const char *fmt, ...) {
-    if (!nameSet) return;
-    char text[kBodyMax + 1];
     va_list ap;
     va_start(ap, fmt);
-    vsnprintf(text, sizeof text, fmt, ap);  // longer texts are cut at 4095
+    trPrintBdyV(fmt, ap);
     va_end(ap);
+}
+
+void RMANTrace::trPrintBdyV(const char *fmt, va_list ap) {
+    if (!nameSet) return;
+    char text[kBodyMax + 1];
+    vsnprintf(text, sizeof text, fmt, ap);  // longer texts are cut at 4095
 
     QeloLock hl(&hdrLock);
     std::string out;

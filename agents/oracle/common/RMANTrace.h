@@ -11,6 +11,7 @@
 #define QELO_RMANTRACE_H
 
 #include <pthread.h>
+#include <stdarg.h>
 #include <stdint.h>
 #include <stdio.h>
 
@@ -33,6 +34,7 @@ public:
     int trEnable(int cls, int on);
     void trPrintHdr(const char *srcFile, unsigned line);
     void trPrintBdy(const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+    void trPrintBdyV(const char *fmt, va_list ap) __attribute__((format(printf, 2, 0)));
     void trPrintStr(const unsigned char *bytes, int length, int form);
     void trPrintFileHdr();
 

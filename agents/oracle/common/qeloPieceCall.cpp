@@ -1,13 +1,33 @@
 // What the SBT calls of a piece share.
 #include "agents/oracle/common/qeloPieceCall.h"
 
+#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include "agents/common/QELCTrace.h"
+#include "agents/common/agtMemory.h"
+#include "agents/oracle/common/RMANTrace.h"
 #include "agents/oracle/common/orcObj.h"
+#include "agents/oracle/common/qeloDbSize.h"
 #include "agents/oracle/common/qeloErrorLog.h"
 #include "agents/oracle/common/sbtapi.h"
+#include "common/thrd/psThread.h"
+
+namespace {
+
+int failVa(orcObj_t *ctx, uint64_t sbtCode, const char *file, unsigned line, const char *fmt,
+           va_list ap) {
+    qeloSetSbtError(ctx, sbtCode);
+    if (rmanTrcClass != nullptr && rmanTrcClass->isOn(RMAN_TR_ERROR)) {
+        rmanTrcClass->trPrintHdr(file, line);
+        rmanTrcClass->trPrintBdyV(fmt, ap);
+    }
+    return -1;
+}
+
+}  // namespace
 
 bool qeloChannelBusy(orcObj_t *ctx, qeloBusyReport report) {
     if (ctx->state == ORC_STATE_READY || ctx->state == ORC_STATE_CLOSED) return false;
@@ -25,6 +45,25 @@ bool qeloChannelBusy(orcObj_t *ctx, qeloBusyReport report) {
     return true;
 }
 
+int qeloSbtFailAt(orcObj_t *ctx, uint64_t sbtCode, const char *file, unsigned line, const char *fmt,
+                  ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    int rc = failVa(ctx, sbtCode, file, line, fmt, ap);
+    va_end(ap);
+    return rc;
+}
+
+int qeloSbtFailApiAt(orcObj_t *ctx, short rc, uint64_t sbtCode, const char *file, unsigned line,
+                     const char *fmt, ...) {
+    qeloReportApiRc(ctx, rc);
+    va_list ap;
+    va_start(ap, fmt);
+    int result = failVa(ctx, sbtCode, file, line, fmt, ap);
+    va_end(ap);
+    return result;
+}
+
 DataBlk qeloPieceBlock(const orcObj_t *ctx, void *buf) {
     DataBlk blk;
     memset(&blk, 0, sizeof blk);
@@ -35,9 +74,78 @@ DataBlk qeloPieceBlock(const orcObj_t *ctx, void *buf) {
     return blk;
 }
 
+void qeloPieceDbSize(orcObj_t *ctx) {
+    if (!TEST_ORCPROTECTSIZE.set) ctx->dbSizeBytes = protectSize();
+}
+
+void qeloTestBufferOpen(orcObj_t *ctx) {
+    if (!TEST_BUFFERORACLEDATA.set) return;
+    if (ctx->testBufP) AGT_FREE(ctx->testBufP);
+    uint64_t size = TEST_BUFFERORACLEDATA.number > 0
+                        ? (uint64_t)TEST_BUFFERORACLEDATA.number * ctx->blockSize
+                        : ctx->blockSize;
+    ctx->testBufSize = (uint32_t)size;
+    ctx->testBufP = static_cast<char *>(AGT_MALLOC(ctx->testBufSize));
+    ctx->testBufBytes = 0;
+    ctx->testBufFlush = 0;
+    ctx->testBufEmpty = 1;
+}
+
+bool qeloTestBufferCollect(orcObj_t *ctx, const void *buf, DataBlk *blk) {
+    if (!TEST_BUFFERORACLEDATA.set || !ctx->testBufP) return false;
+    // The close's flush sends what is held without adding its buffer.
+    if (!(ctx->testBufBytes < ctx->testBufSize && ctx->testBufFlush == 1)) {
+        if ((uint64_t)ctx->testBufBytes + ctx->blockSize <= ctx->testBufSize) {
+            memcpy(ctx->testBufP + ctx->testBufBytes, buf, (size_t)ctx->blockSize);
+            ctx->testBufBytes += (uint32_t)ctx->blockSize;
+        }
+        ctx->testBufEmpty = 0;
+        if (ctx->testBufBytes < ctx->testBufSize) return true;
+    }
+    blk->bufferPtr = ctx->testBufP;
+    blk->bufferLen = ctx->testBufBytes;
+    ctx->testBufEmpty = 1;
+    ctx->testBufFlush = 0;
+    ctx->testBufBytes = 0;
+    return false;
+}
+
+bool qeloTestBufferClose(orcObj_t *ctx, int (*write)(orcObj_t *ctx, void *buf)) {
+    if (!TEST_BUFFERORACLEDATA.set || !ctx->testBufP) return true;
+    bool sent = true;
+    if (!ctx->testBufEmpty && !ctx->bWriteFailed) {
+        ctx->testBufFlush = 1;
+        // RMAN has been told nothing of this send: its failure fails the close.
+        sent = write(ctx, ctx->testBufP) == 0;
+    }
+    AGT_FREE(ctx->testBufP);
+    return sent;
+}
+
 void qeloOpenTestData(orcObj_t *ctx, const char *piece, const char *suffix) {
+    if (!TEST_ORACLEDATA.set) return;
     char path[2048];
     snprintf(path, sizeof path, "%s/%s%s", ORC_OPT(ctx, OPT_ZPMI_LOG), piece, suffix);
     if (ctx->testFile) fclose(ctx->testFile);
     ctx->testFile = fopen(path, "w");
+}
+
+void qeloTestDataWrite(orcObj_t *ctx, const void *bytes, size_t len) {
+    if (TEST_ORACLEDATA.set && ctx->testFile) fwrite(bytes, 1, len, ctx->testFile);
+}
+
+void qeloTestDataClose(orcObj_t *ctx) {
+    if (!ctx->testFile) return;
+    fclose(ctx->testFile);
+    ctx->testFile = nullptr;
+}
+
+void qeloTestDelay() {
+    if (TEST_ORACLEDELAY.set && TEST_ORACLEDELAY.number != 0)
+        psThreadDelay(TEST_ORACLEDELAY.number);
+}
+
+void qeloTestChannelEnd(orcObj_t *ctx) {
+    if (ctx->testBufP) AGT_FREE(ctx->testBufP);
+    qeloTestDataClose(ctx);
 }

@@ -1,0 +1,136 @@
+// Restore of a piece: the one server object of a piece is read back
+// straight into RMAN's buffers.
+#include "agents/oracle/common/qeloRestore.h"
+
+#include <string.h>
+#include <time.h>
+
+#include "agents/common/DZpmApiDL.h"
+#include "agents/common/DZpmApiStatus.h"
+#include "agents/common/QELCTrace.h"
+#include "agents/oracle/common/RMANTrace.h"
+#include "agents/oracle/common/orcObj.h"
+#include "agents/oracle/common/qeloErrorLog.h"
+#include "agents/oracle/common/qeloObjName.h"
+#include "agents/oracle/common/qeloPieceCall.h"
+#include "agents/oracle/common/qeloSession.h"
+#include "agents/oracle/common/sbtapi.h"
+
+namespace {
+
+// RMAN takes every block as whole: while the server answers "more data"
+// with less than a block, the rest of the block is asked for, so that a
+// server delivering in smaller pieces never hands RMAN a half-filled block.
+// A "more data" answer that brings nothing into a block that is not full
+// makes no progress: the read fails rather than hand over a partial block.
+short fillBlock(orcObj_t *ctx, DataBlk &blk) {
+    short rc = gZpmApiObjP->dzpmGetData(ZpmApiStatusObjP, ctx->zpmHandle, &blk);
+    while (rc == ZPM_RC_MORE_DATA && blk.numBytes < blk.bufferLen) {
+        if (blk.numBytes == 0) return ZPM_RC_STORE_ERROR;
+        DataBlk rest = blk;
+        rest.bufferPtr = blk.bufferPtr + blk.numBytes;
+        rest.bufferLen = blk.bufferLen - blk.numBytes;
+        rest.numBytes = 0;
+        rc = gZpmApiObjP->dzpmGetData(ZpmApiStatusObjP, ctx->zpmHandle, &rest);
+        if (rc == ZPM_RC_MORE_DATA && rest.numBytes == 0) return ZPM_RC_STORE_ERROR;
+        if (rc == ZPM_RC_MORE_DATA || rc == ZPM_RC_FINISHED) blk.numBytes += rest.numBytes;
+    }
+    return rc;
+}
+
+}  // namespace
+
+int qeloSbtRestore(orcObj_t *ctx, const char *name, size_t blockSize) {
+    static const char fn[] = "sbtrestore()";
+    RMAN_TRACE(RMAN_TR_FLOW, " %s: Enter\n", fn);
+    QEL_TRACE(TR_ORCLEVEL1, " %s: Enter\n", fn);
+    if (!ctx) return qeloRefuseNullCtx(fn);
+    // A refused call leaves the open piece as it was.
+    // The refusal goes to RMAN only, not to the error log.
+    if (qeloChannelBusy(ctx, qeloBusyReport::textOnly))
+        return QELO_SBT_FAIL(ctx, SBT_ERR_GENERAL,
+                             " %s: Exit - wrong state, state = %d, zpmHandle: %d\n\n", fn,
+                             ctx->state, ctx->zpmHandle);
+    if (!name) {
+        qeloReportMsg(ctx, 2539, fn, "name");
+        qeloSetSbtError(ctx, SBT_ERR_GENERAL);
+        return -1;
+    }
+    memset(&ctx->objName, 0, sizeof ctx->objName);
+    memset(ctx->errText, 0, sizeof ctx->errText);
+    ctx->objBytes = 0;
+    ctx->blockSize = blockSize;
+    ctx->buffersSent = 0;
+    ctx->startTime = (int64_t)time(nullptr);
+
+    short rc = qeloSession(ctx);
+    if (rc != 0)
+        return QELO_SBT_FAIL(ctx, SBT_ERR_GENERAL,
+                             " %s: Exit qeloSession() failed, zpmHandle = %d, rc       : %d\n\n",
+                             fn, ctx->zpmHandle, rc);
+    ctx->state = ORC_STATE_RESTORE;
+
+    rc = psqeloFillObjName(ctx, name);
+    if (rc != 0) {
+        qeloReportApiRc(ctx, ZPM_RC_NAME_TOO_LONG);
+    } else {
+        rc = qeloQueryObj(ctx);
+        if (rc == qeloObjFound) rc = 0;
+    }
+    if (rc != 0)
+        return QELO_SBT_FAIL(ctx, SBT_ERR_NOTFOUND,
+                             " %s: Exit File Not Found, zpmHandle = %d, rc =  %d\n\n", fn,
+                             ctx->zpmHandle, rc);
+
+    rc = qeloPrepGet(ctx);
+    if (rc != 0)
+        return QELO_SBT_FAIL(ctx, SBT_ERR_GENERAL,
+                             " %s: Exit qeloPrepGet() failed, zpmHandle = %d, rc %d\n\n", fn,
+                             ctx->zpmHandle, rc);
+    qeloOpenTestData(ctx, name, ".GET");
+    RMAN_TRACE(RMAN_TR_FLOW, " %s: Exit - OK\n\n", fn);
+    QEL_TRACE(TR_ORCLEVEL1, " %s: Exit - OK\n\n", fn);
+    return 0;
+}
+
+int qeloSbtRead2(orcObj_t *ctx, void *buf) {
+    static const char fn[] = "sbtread2()";
+    RMAN_TRACE(RMAN_TR_FLOW, " %s: Enter\n", fn);
+    QEL_TRACE(TR_ORCBUFF, " %s: Enter\n", fn);
+    if (!ctx) return qeloRefuseNullCtx(fn);
+    DataBlk blk = qeloPieceBlock(ctx, buf);
+    if (ctx->state == ORC_STATE_RESTORE_EOD) {
+        qeloSetSbtError(ctx, SBT_ERR_EOF);
+        RMAN_TRACE(RMAN_TR_DETAIL, " %s: Exit, End of File, zpmHandle = %d\n\n", fn,
+                   ctx->zpmHandle);
+        return -1;
+    }
+    qeloTestDelay();
+
+    short rc = fillBlock(ctx, blk);
+    if (rc == ZPM_RC_FINISHED) {
+        ctx->state = ORC_STATE_RESTORE_EOD;
+        if (blk.numBytes == 0) {
+            memset(ctx->errText, 0, sizeof ctx->errText);
+            qeloSetSbtError(ctx, SBT_ERR_EOF);
+            RMAN_TRACE(RMAN_TR_DETAIL, " %s: Exit - EOF, zpmHandle = %d\n", fn, ctx->zpmHandle);
+            return -1;
+        }
+    } else if (rc != ZPM_RC_MORE_DATA) {
+        return QELO_SBT_FAIL_API(ctx, rc, SBT_ERR_GENERAL,
+                                 " %s: Exit ZPMGETDATA() failed. zpmHandle = %d, rc = %d\n\n", fn,
+                                 ctx->zpmHandle, rc);
+    }
+
+    qeloTestDataWrite(ctx, buf, (size_t)ctx->blockSize);
+    ctx->buffersSent++;
+    ctx->objBytes += blk.numBytes;
+    if (rmanTrcClass && rmanTrcClass->isOn(RMAN_TR_DETAIL)) {
+        RMAN_TRACE(RMAN_TR_DETAIL, " \n Buffer: ");
+        rmanTrcClass->trPrintStr(static_cast<const unsigned char *>(buf),
+                                 blk.numBytes < 32 ? (int)blk.numBytes : 32, RMAN_DUMP_HEX);
+    }
+    QEL_TRACE(TR_ORCBUFF, " %s: block %u, %u bytes\n", fn, ctx->buffersSent, blk.numBytes);
+    RMAN_TRACE(RMAN_TR_FLOW, " %s: Exit - OK\n\n", fn);
+    return 0;
+}
