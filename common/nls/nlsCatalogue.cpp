@@ -11,7 +11,7 @@
 #include "common/nls/nlsInternal.h"
 #include "common/nls/nlsMessage.h"
 #include "common/nls/nlsRecord.h"
-#include "common/thrd/pkMutex.h"
+#include "common/thrd/ScopedLock.h"
 #include "common/unx/psLocale.h"
 #include "common/ut/GlobalRC.h"
 
@@ -283,7 +283,8 @@ void nlsObject_t::termMsgSys() {
 }
 
 uint16_t nlsObject_t::ReadIndex(uint32_t msgNum, int english) {
-    if (pkAcquireMutexNested(nls_mutex) != 0) return 0;
+    ScopedNestedLock lock(nls_mutex);
+    if (!lock.held()) return 0;
     FILE *repos = english ? englishRepos : (localRepos ? localRepos : englishRepos);
     TRACEF(TR_NLS, "ReadIndex: msgNum %d indexOffset = %u\n", static_cast<int>(msgNum),
            64u + 64u * ((msgNum - 1) / 32) + 2u * ((msgNum - 1) % 32));
@@ -294,7 +295,6 @@ uint16_t nlsObject_t::ReadIndex(uint32_t msgNum, int english) {
                      "KWS0105E Error trying to read index for message %u from repository '%s'.\n",
                      msgNum, reposPath ? reposPath : "");
         if (gRC) gRC->set(374);
-        pkReleaseMutexNested(nls_mutex);
         return 0;
     }
     uint16_t index = static_cast<uint16_t>(bytes[0] << 8 | bytes[1]);
@@ -304,20 +304,20 @@ uint16_t nlsObject_t::ReadIndex(uint32_t msgNum, int english) {
                      msgNum);
         if (gRC) gRC->set(374);
     }
-    pkReleaseMutexNested(nls_mutex);
     return index;
 }
 
 int nlGetMsgSev(int msgNum) {
     if (TR_NLS || TR_EXTRC_DETAIL)
         trPrintf(trBaseName(__FILE__), __LINE__, "Getting severity for message %d\n", msgNum);
-    if (nls_mutex == nullptr || pkAcquireMutexNested(nls_mutex) != 0) {
+    ScopedNestedLock lock(nls_mutex);
+    if (!lock.held()) {
         TRACEF(TR_NLS, "Unable to acquire NLS mutex\n");
         return 6;
     }
     nlsMsg *msg = nlsGlobalObject.GetMsg(static_cast<uint32_t>(msgNum));
     int sev = msg ? msg->severity : 255;
-    if (pkReleaseMutexNested(nls_mutex) != 0) {
+    if (lock.unlock() != 0) {
         TRACEF(TR_NLS, "Unable to release NLS mutex\n");
         nlprintf(374, nlsSourceName(__FILE__), __LINE__, "Unable to release NLS mutex");
         return 255;

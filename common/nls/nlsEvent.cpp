@@ -13,8 +13,9 @@
 #include "common/nls/nlsInternal.h"
 #include "common/nls/nlsMessage.h"
 #include "common/nls/nlsRecord.h"
-#include "common/thrd/pkMutex.h"
+#include "common/thrd/ScopedLock.h"
 #include "common/ut/GlobalRC.h"
+#include "common/ut/utHeapPtr.h"
 
 namespace {
 
@@ -169,16 +170,19 @@ void nlInsertItem(char **cursor, short itemType, int wide, const void *value) {
 }
 
 int nlsObject_t::nlEventMessage(eventLog_t *ev, char **cursor, va_list args) {
-    if (nls_mutex == nullptr || pkAcquireMutexNested(nls_mutex) != 0) {
-        strcpy(*cursor, "??????");
-        return 0;
-    }
-    va_list ap;
-    va_copy(ap, args);
+    int rc;
     ItemWriter w{*cursor, static_cast<size_t>(-1) / 2};
-    int rc = collectItems(this, ev, w, &ap);
-    va_end(ap);
-    pkReleaseMutexNested(nls_mutex);
+    {
+        ScopedNestedLock lock(nls_mutex);
+        if (!lock.held()) {
+            strcpy(*cursor, "??????");
+            return 0;
+        }
+        va_list ap;
+        va_copy(ap, args);
+        rc = collectItems(this, ev, w, &ap);
+        va_end(ap);
+    }
     if (rc < 0) {
         strcpy(*cursor, "?????");
         return 0;
@@ -196,16 +200,19 @@ int nlLogPrintf(eventLog_t *ev, char *cursor, uint16_t room, va_list args) {
     va_list textArgs;
     va_copy(textArgs, args);
     if (ev->flags & EV_INSERT_ITEMS) {
-        if (nls_mutex == nullptr || pkAcquireMutexNested(nls_mutex) != 0) {
-            va_end(textArgs);
-            return 0;
-        }
+        int rc;
         ItemWriter w{cursor, room};
-        va_list ap;
-        va_copy(ap, args);
-        int rc = collectItems(obj, ev, w, &ap);
-        va_end(ap);
-        pkReleaseMutexNested(nls_mutex);
+        {
+            ScopedNestedLock lock(nls_mutex);
+            if (!lock.held()) {
+                va_end(textArgs);
+                return 0;
+            }
+            va_list ap;
+            va_copy(ap, args);
+            rc = collectItems(obj, ev, w, &ap);
+            va_end(ap);
+        }
         if (rc != 0) {
             TRACEF(TR_ERROR, "nlLogPrintf(): msgSize(%d) greater than avail(%d); returning.\n",
                    static_cast<int>(w.at - cursor), room);
@@ -215,37 +222,35 @@ int nlLogPrintf(eventLog_t *ev, char *cursor, uint16_t room, va_list args) {
         itemBytes = static_cast<size_t>(w.at - cursor);
         cursor = w.at;
     }
-    char *text = nullptr;
+    char *formatted = nullptr;
     unsigned char sev = 0;
-    obj->nlVmessage(ev->msgNum, text, textArgs, &sev);
+    obj->nlVmessage(ev->msgNum, formatted, textArgs, &sev);
     va_end(textArgs);
+    HeapPtr<char> text(formatted);
     if (gRC) gRC->set(ev->msgNum);
-    if (text == nullptr) {
+    if (!text) {
         TRACEF(TR_EVENT, "nlLogPrintf(): No memory to generate %d message; returning.\n",
                ev->msgNum);
         return 0;
     }
-    size_t len = strlen(text);
+    size_t len = strlen(text.get());
     bool newline = (ev->flags & EV_ADD_NEWLINE) != 0;
     ev->textLen = static_cast<uint16_t>(len);
     if (itemBytes + len + (newline ? 1 : 0) > room) {
         TRACEF(TR_ERROR, "nlLogPrintf(): msgSize(%d) greater than avail(%d); returning.\n",
                static_cast<int>(itemBytes + len), room);
-        free(text);
         return 0;
     }
     if (newline) {
         TRACEF(TR_TEST, "adding newline character to buffer\n");
-        char *longer = static_cast<char *>(realloc(text, len + 2));
-        if (longer == nullptr) {
-            free(text);
-            return 0;
-        }
-        text = longer;
-        text[len++] = '\n';
-        text[len] = '\0';
+        char *longer = static_cast<char *>(realloc(text.get(), len + 2));
+        if (longer == nullptr) return 0;
+        (void)text.release();
+        text.reset(longer);
+        text.get()[len++] = '\n';
+        text.get()[len] = '\0';
     }
-    memcpy(cursor, text, len);
+    memcpy(cursor, text.get(), len);
     cursor += len;
     if (ev->flags & EV_TO_STDOUT) {
         if (TEST_CLCTIMESTAMP.set || (sev >= nlsSevW && obj->consoleTimestamps == 1)) {
@@ -255,12 +260,11 @@ int nlLogPrintf(eventLog_t *ev, char *cursor, uint16_t room, va_list args) {
             dateFmt(&now, date, time);
             printf("%s %s ", date, time);
         }
-        fputs(text, stdout);
+        fputs(text.get(), stdout);
     }
-    if (ev->flags & EV_TO_ERRORLOG) LogMsg(text);
+    if (ev->flags & EV_TO_ERRORLOG) LogMsg(text.get());
     if (!(ev->flags & EV_NO_SCHEDLOG) && ScheduleMode == 1 && nlsSchedLogCopy.logging == 1)
-        LogSchedMsg(text);
-    if (ev->flags & EV_TO_MSGOUT) msgOut(sev, text);
-    free(text);
+        LogSchedMsg(text.get());
+    if (ev->flags & EV_TO_MSGOUT) msgOut(sev, text.get());
     return static_cast<int>(cursor - start);
 }

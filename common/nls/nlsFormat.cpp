@@ -12,7 +12,7 @@
 #include "common/nls/nlsInternal.h"
 #include "common/nls/nlsMessage.h"
 #include "common/nls/nlsRecord.h"
-#include "common/thrd/pkMutex.h"
+#include "common/thrd/ScopedLock.h"
 #include "common/unx/psLocale.h"
 
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
@@ -301,7 +301,8 @@ int nlsObject_t::nlOrderInsert(wchar_t *out, const char *body, va_list args) {
 char *nlsObject_t::nlVmessage(int msgNum, char *&out, va_list args, unsigned char *sevOut) {
     out = nullptr;
     if (sevOut) *sevOut = 0;
-    if (nls_mutex == nullptr || pkAcquireMutexNested(nls_mutex) != 0) return nullptr;
+    ScopedNestedLock lock(nls_mutex);
+    if (!lock.held()) return nullptr;
     nlsMsg *msg = GetMsg(static_cast<uint32_t>(msgNum));
     if (msg != nullptr) {
         nlsCharBuffer buf;
@@ -315,14 +316,14 @@ char *nlsObject_t::nlVmessage(int msgNum, char *&out, va_list args, unsigned cha
         }
         if (sevOut) *sevOut = msg->severity;
     }
-    pkReleaseMutexNested(nls_mutex);
     return out;
 }
 
 wchar_t *nlsObject_t::nlVmessage(int msgNum, wchar_t *&out, va_list args, unsigned char *sevOut) {
     out = nullptr;
     if (sevOut) *sevOut = 0;
-    if (nls_mutex == nullptr || pkAcquireMutexNested(nls_mutex) != 0) return nullptr;
+    ScopedNestedLock lock(nls_mutex);
+    if (!lock.held()) return nullptr;
     nlsMsg *msg = GetMsg(static_cast<uint32_t>(msgNum));
     if (msg != nullptr) {
         nlsWcharBuffer buf;
@@ -336,7 +337,6 @@ wchar_t *nlsObject_t::nlVmessage(int msgNum, wchar_t *&out, va_list args, unsign
         }
         if (sevOut) *sevOut = msg->severity;
     }
-    pkReleaseMutexNested(nls_mutex);
     return out;
 }
 
@@ -412,10 +412,10 @@ int nlEngsprintf(wchar_t *&out, int msgNum, ...) {
 
 int nlresponse(int msgNum, char *out) {
     if (out) *out = '\0';
-    if (nls_mutex == nullptr || pkAcquireMutexNested(nls_mutex) != 0) return -1;
+    ScopedNestedLock lock(nls_mutex);
+    if (!lock.held()) return -1;
     nlsMsg *msg = nlsGlobalObject.GetMsg(static_cast<uint32_t>(msgNum));
     if (msg && out) strcpy(out, msg->answers);
-    pkReleaseMutexNested(nls_mutex);
     return msg ? 0 : -1;
 }
 
@@ -496,7 +496,8 @@ int nlapimsg(int msgNum, char *out, unsigned char english) {
     *out = '\0';
     if (nls_mutex == nullptr) return 0;
     if (english == 1) nlsGlobalObject.useEnglish = 1;
-    if (pkAcquireMutexNested(nls_mutex) != 0) return 0;
+    ScopedNestedLock lock(nls_mutex);
+    if (!lock.held()) return 0;
     nlsMsg *msg = nlsGlobalObject.GetMsg(static_cast<uint32_t>(msgNum));
     int len = 0;
     if (msg != nullptr) {
@@ -506,6 +507,5 @@ int nlapimsg(int msgNum, char *out, unsigned char english) {
         memcpy(out, msg->text, idLen);
         len = static_cast<int>(idLen) + nlAPIOrderInsert(out + idLen, body);
     }
-    pkReleaseMutexNested(nls_mutex);
     return len;
 }

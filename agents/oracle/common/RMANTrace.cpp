@@ -11,7 +11,7 @@
 #include <time.h>
 
 #include "agents/oracle/common/orcBlock.h"
-#include "agents/oracle/common/qeloLock.h"
+#include "common/thrd/ScopedLock.h"
 #include "common/thrd/pkMutex.h"
 
 RMANTrace *rmanTrcClass = nullptr;
@@ -53,7 +53,7 @@ RMANTrace::RMANTrace()
 
 RMANTrace::~RMANTrace() {
     {
-        QeloLock l(&fileLock);
+        ScopedLock l(&fileLock);
         enabled = 0;
         free(slots);
         slots = nullptr;
@@ -77,7 +77,7 @@ uint32_t RMANTrace::trBegin(const char *name) {
     if (s == nullptr) return 102;
     fileName = name;
     {
-        QeloLock l(&hdrLock);
+        ScopedLock l(&hdrLock);
         slots = s;
         nSlots = kFirstSlots;
     }
@@ -105,7 +105,7 @@ void RMANTrace::trCloseFile(FILE *fp) {
 
 void RMANTrace::trPrintFileHdr() {
     if (!nameSet) return;
-    QeloLock l(&fileLock);
+    ScopedLock l(&fileLock);
     if (bannerWritten) return;
     FILE *fp = trOpenFile(fileName.c_str(), true);
     if (fp == nullptr) return;  // tried again before the next header
@@ -133,7 +133,7 @@ void RMANTrace::trPrintHdr(const char *srcFile, unsigned line) {
              tmv.tm_mon + 1, tmv.tm_mday, tmv.tm_year + 1900, tmv.tm_hour, tmv.tm_min, tmv.tm_sec,
              baseName(srcFile), line);
 
-    QeloLock l(&hdrLock);
+    ScopedLock l(&hdrLock);
     const uint64_t me = selfId();
     int chosen = -1;
     for (int i = 0; i < nSlots; ++i) {
@@ -167,7 +167,7 @@ void RMANTrace::trPrintBdyV(const char *fmt, va_list ap) {
     char text[kBodyMax + 1];
     vsnprintf(text, sizeof text, fmt, ap);  // longer texts are cut at 4095
 
-    QeloLock hl(&hdrLock);
+    ScopedLock hl(&hdrLock);
     std::string out;
     const uint64_t me = selfId();
     int last = -1;
@@ -182,7 +182,7 @@ void RMANTrace::trPrintBdyV(const char *fmt, va_list ap) {
     }
     out += text;
 
-    QeloLock fl(&fileLock);
+    ScopedLock fl(&fileLock);
     FILE *fp = trOpenFile(fileName.c_str(), false);
     if (fp == nullptr) return;
     fwrite(out.data(), 1, out.size(), fp);
@@ -214,7 +214,7 @@ void RMANTrace::trPrintStr(const unsigned char *bytes, int length, int form) {
             dump += printableByte(c) ? static_cast<char>(c) : '.';
         }
     }
-    QeloLock l(&fileLock);
+    ScopedLock l(&fileLock);
     FILE *fp = trOpenFile(fileName.c_str(), false);
     if (fp == nullptr) return;
     dump += '\n';

@@ -14,7 +14,7 @@
 #include "agents/common/agtMemory.h"
 #include "agents/oracle/common/qeloErrorLog.h"
 #include "agents/oracle/common/qeloInit.h"
-#include "agents/oracle/common/qeloLock.h"
+#include "common/thrd/ScopedLock.h"
 
 orcBlock_t *pOrcBlock = nullptr;
 uint32_t arraySize = 1;
@@ -61,7 +61,7 @@ uint32_t psqeloGetID(void) {
 
 int InitOrcBlock(void) {
     if (pOrcBlock != nullptr) return -1;
-    QeloLock l(&orcMutex);
+    ScopedLock l(&orcMutex);
     orcBlock_t *t = static_cast<orcBlock_t *>(AGT_CALLOC(arraySize, sizeof(orcBlock_t)));
     if (t == nullptr) {
         qeloReportMsg(nullptr, kNoMemory);
@@ -97,7 +97,7 @@ int SearchOrcBlock(int traceFlag) {
 }
 
 int AddOrcBlock(void) {
-    QeloLock l(&orcMutex);
+    ScopedLock l(&orcMutex);
     if (pOrcBlock == nullptr) {  // no table: nothing to claim an entry in
         qeloReportMsg(nullptr, kNoMemory);
         return kNoMemory;
@@ -126,7 +126,7 @@ int AddOrcBlock(void) {
 int InsertOrcHandle(uint32_t handle) {
     int i = SearchOrcBlock(0);
     if (i < 0) return 0;
-    QeloLock l(&orcMutex);
+    ScopedLock l(&orcMutex);
     pOrcBlock[i].zpmHandle = handle;
     return 0;
 }
@@ -134,7 +134,7 @@ int InsertOrcHandle(uint32_t handle) {
 int InsertCtxBlock(orcObj_t *ctx) {
     int i = SearchOrcBlock(0);
     if (i < 0 || ctx == nullptr) return 0;
-    QeloLock l(&orcMutex);
+    ScopedLock l(&orcMutex);
     orcObj_t *copy = static_cast<orcObj_t *>(AGT_MALLOC(sizeof(orcObj_t)));
     if (copy == nullptr) {
         qeloReportMsg(nullptr, kNoMemory);
@@ -160,7 +160,7 @@ void AccessOrcBlock(int16_t *rc, char *text) {
 void UpdateOrcBlock(int16_t rc, const char *text) {
     int i = SearchOrcBlock(0);
     if (i < 0) return;
-    QeloLock l(&orcMutex);
+    ScopedLock l(&orcMutex);
     pOrcBlock[i].lastRc = rc;
     qeloCopyText(pOrcBlock[i].lastApiFunc, sizeof pOrcBlock[i].lastApiFunc, text ? text : "");
 }
@@ -182,7 +182,7 @@ int DelOrcBlock(void) {
         reportApiText(110);
         return 2014;
     }
-    QeloLock l(&orcMutex);
+    ScopedLock l(&orcMutex);
     orcBlock_t *e = &pOrcBlock[found];
     clearEntryFields(e);
     if (e->orcCtxP != nullptr) AGT_FREE(e->orcCtxP);
@@ -190,7 +190,7 @@ int DelOrcBlock(void) {
 }
 
 void FreeOrcBlock(void) {
-    QeloLock l(&orcMutex);
+    ScopedLock l(&orcMutex);
     if (pOrcBlock == nullptr) return;
     for (uint32_t i = arraySize; i-- > 0;) freeEntry(&pOrcBlock[i]);
     AGT_FREE(pOrcBlock);

@@ -19,10 +19,10 @@
 #include "agents/oracle/common/orcBlock.h"
 #include "agents/oracle/common/qeloApiCalls.h"
 #include "agents/oracle/common/qeloErrorLog.h"
-#include "agents/oracle/common/qeloLock.h"
 #include "agents/oracle/common/qeloOptions.h"
 #include "agents/oracle/common/sbtapi.h"
 #include "common/nls/nlsObject.h"
+#include "common/thrd/ScopedLock.h"
 #include "common/thrd/pkMutex.h"
 
 /* Process-wide state; see qeloInit.h. */
@@ -291,7 +291,7 @@ int qeloInit(void) {
 }
 
 void qeloCleanUp(orcObj_t *ctx) {
-    QeloLock l(&initMutex);
+    ScopedLock l(&initMutex);
     if (ctx != nullptr && ctx->zpmHandle != 0) {
         qeloApiTerminate(ctx->zpmHandle);
         ctx->zpmHandle = 0;
