@@ -8,6 +8,8 @@
 #ifndef AGENTS_COMMON_AGTMEMORY_H
 #define AGENTS_COMMON_AGTMEMORY_H
 
+#include <memory>
+
 #include "common/commonlib/trace.h"
 
 /* size 0 gives null. */
@@ -34,6 +36,22 @@ inline void agtFree(T **p, const char *file, unsigned int line) {
     agtFree(&v, file, line);
     *p = nullptr;
 }
+
+/* Owner of a traced block inside a function: agtFree'd when the scope ends
+ * (traced with the place the owner was made), handed over with release()
+ * where the caller takes ownership.
+ *
+ *     AgtPtr<Rec> rec = AGT_OWN(Rec, AGT_MALLOC(sizeof(Rec)));
+ *     if (!rec) return noMemory;                                        */
+struct AgtFreeAt {
+    const char *file;
+    unsigned int line;
+    void operator()(void *p) const { agtFree(&p, file, line); }
+};
+template <class T>
+using AgtPtr = std::unique_ptr<T, AgtFreeAt>;
+
+#define AGT_OWN(T, p) AgtPtr<T>(static_cast<T *>(p), AgtFreeAt{trBaseName(__FILE__), __LINE__})
 
 #define AGT_MALLOC(size)        agtMalloc(trBaseName(__FILE__), __LINE__, (size))
 #define AGT_CALLOC(count, size) agtCalloc(trBaseName(__FILE__), __LINE__, (count), (size))
