@@ -10,6 +10,7 @@
 #include <string.h>
 #include <time.h>
 
+#include "agents/common/agtMemory.h"
 #include "agents/oracle/common/orcBlock.h"
 #include "common/thrd/ScopedLock.h"
 #include "common/thrd/pkMutex.h"
@@ -55,8 +56,7 @@ RMANTrace::~RMANTrace() {
     {
         ScopedLock l(&fileLock);
         enabled = 0;
-        free(slots);
-        slots = nullptr;
+        if (slots != nullptr) AGT_FREE(slots);
         nSlots = 0;
     }
     psMutexDestroy(&hdrLock);
@@ -73,7 +73,7 @@ uint32_t RMANTrace::trBegin(const char *name) {
         enabled = 1;
         return 0;
     }
-    Slot *s = static_cast<Slot *>(calloc(kFirstSlots, sizeof(Slot)));
+    Slot *s = static_cast<Slot *>(AGT_CALLOC(kFirstSlots, sizeof(Slot)));
     if (s == nullptr) return 102;
     fileName = name;
     {
@@ -144,7 +144,7 @@ void RMANTrace::trPrintHdr(const char *srcFile, unsigned line) {
         }
     }
     if (chosen < 0) {
-        Slot *grown = static_cast<Slot *>(realloc(slots, sizeof(Slot) * (nSlots + kGrowSlots)));
+        Slot *grown = AGT_REALLOC(slots, sizeof(Slot) * (nSlots + kGrowSlots));
         if (grown == nullptr) return;  // the text will show the lost-header mark
         memset(grown + nSlots, 0, sizeof(Slot) * kGrowSlots);
         slots = grown;

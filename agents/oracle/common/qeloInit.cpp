@@ -14,6 +14,7 @@
 #include <new>
 
 #include "agents/common/QELCTrace.h"
+#include "agents/common/agtMemory.h"
 #include "agents/common/unx/psSettings.h"
 #include "agents/oracle/common/RMANTrace.h"
 #include "agents/oracle/common/orcBlock.h"
@@ -271,7 +272,7 @@ int qeloCheck_API_Level(void) {
 
 int qeloInit(void) {
     QEL_TRACE(TR_ORCLEVEL1, " %s: Enter\n", "qeloInit()");
-    orcObj_t *local = static_cast<orcObj_t *>(calloc(1, sizeof(orcObj_t)));
+    orcObj_t *local = static_cast<orcObj_t *>(AGT_CALLOC(1, sizeof(orcObj_t)));
     if (local == nullptr) {
         char text[] = "KWU2522E There is not enough system memory to complete command.";
         psNonNlsErrorMsg(text);
@@ -286,7 +287,7 @@ int qeloInit(void) {
     } else {
         QEL_TRACE(TR_ORCLEVEL1, " %s: Exit - OK\n\n", "qeloInit()");
     }
-    free(local);
+    AGT_FREE(local);
     return rc;
 }
 

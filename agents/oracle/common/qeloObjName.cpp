@@ -10,6 +10,7 @@
 #include "agents/common/DZpmApiDL.h"
 #include "agents/common/DZpmApiStatus.h"
 #include "agents/common/QELCTrace.h"
+#include "agents/common/agtMemory.h"
 #include "agents/oracle/common/CEventLog.h"
 #include "agents/oracle/common/orcBlock.h"
 #include "agents/oracle/common/orcObj.h"
@@ -99,12 +100,12 @@ short qeloQueryObj(orcObj_t *ctx) {
         return 2539;
     }
     QEL_TRACE(TR_ORCLEVEL1, " %s: Enter\n", fn);
-    qeloLookup_t *look = static_cast<qeloLookup_t *>(malloc(sizeof(qeloLookup_t)));
+    AgtPtr<qeloLookup_t> look = AGT_OWN(qeloLookup_t, AGT_MALLOC(sizeof(qeloLookup_t)));
     if (!look) {
         qeloReportMsg(ctx, 2522);
         return 2522;
     }
-    short rc = qeloLookupExact(ctx, look);
+    short rc = qeloLookupExact(ctx, look.get());
     short result;
     if (look->beginRc == ZPM_RC_FS_NOT_KNOWN) {
         if (ctx->state != ORC_STATE_BACKUP) qeloReportApiRc(ctx, ZPM_RC_FS_NOT_KNOWN);
@@ -130,7 +131,6 @@ short qeloQueryObj(orcObj_t *ctx) {
         result = qeloObjAbsent;
     }
     QEL_TRACE(TR_ORCLEVEL1, " %s: Exit - rc = %d, matches = %u\n", fn, result, look->matches);
-    free(look);
     return result;
 }
 
@@ -193,9 +193,9 @@ short psfillObjName(const char *pieceName, const char *fsName, S_zpmObjName *obj
 
 short queryObj(unsigned int handle, S_zpmObjName *objName, const char *owner,
                unsigned int *copyGroup, char *mcName, dsStruct64_t *objId, int trace) {
-    qeloLookup_t *look = static_cast<qeloLookup_t *>(malloc(sizeof(qeloLookup_t)));
+    AgtPtr<qeloLookup_t> look = AGT_OWN(qeloLookup_t, AGT_MALLOC(sizeof(qeloLookup_t)));
     if (!look) return 102;
-    short rc = lookupExact(handle, *objName, owner, look);
+    short rc = lookupExact(handle, *objName, owner, look.get());
     short result = 0;
     if (look->beginRc != 0) {
         if (trace)
@@ -217,7 +217,6 @@ short queryObj(unsigned int handle, S_zpmObjName *objName, const char *owner,
         if (mcName) strcpy(mcName, look->resp.mcName);
         if (objId) *objId = look->resp.objId;
     }
-    free(look);
     return result;
 }
 
