@@ -5,6 +5,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "common/ut/utHeapPtr.h"
+
 static size_t renderedLength(int length, CharForm form) {
     size_t n = 2 * (size_t)length;
     if (form == CF_HEX4 && length >= 5) n += (size_t)(length - 1) / 4 + (size_t)(length - 1) / 32;
@@ -16,34 +18,31 @@ void trPrintStr(const unsigned char *bytes, int length, CharForm form) {
     TrErrnoKeeper keep;
     TraceObject *t = traceObj;
     size_t outLen = renderedLength(length, form);
-    char *buf = static_cast<char *>(calloc(outLen + 1, 1));
+    HeapPtr<char> buf(static_cast<char *>(calloc(outLen + 1, 1)));
 
     if (t->consoleMode) {
-        if (buf == NULL) {
+        if (!buf) {
             PrintStr(t->stream, bytes, length, form);
             return;
         }
-        PrintStrToBuf(buf, bytes, length, form);
-        char *copy = strdup(buf);
-        if (copy != NULL && t->consoleCb != NULL) t->consoleCb(trConsoleText, copy, t->consoleArg);
-        free(copy);
-        free(buf);
+        PrintStrToBuf(buf.get(), bytes, length, form);
+        HeapPtr<char> copy(strdup(buf.get()));
+        if (copy && t->consoleCb != NULL) t->consoleCb(trConsoleText, copy.get(), t->consoleArg);
         return;
     }
     if (t->wrapMode && t->stream != stdout && t->stream != stderr) {
-        if (buf == NULL) return;
-        PrintStrToBuf(buf, bytes, length, form);
+        if (!buf) return;
+        PrintStrToBuf(buf.get(), bytes, length, form);
         trLockWrap();
-        if (t->stream != NULL && trCkWrap(strlen(buf)) == 0) {
-            fputs(buf, t->stream);
+        if (t->stream != NULL && trCkWrap(strlen(buf.get())) == 0) {
+            fputs(buf.get(), t->stream);
             fflush(t->stream);
             trSetNextWrite();
         }
         trUnlockWrap();
-        free(buf);
         return;
     }
-    free(buf);
+    buf.reset();
     if (t->stream != NULL) {
         PrintStr(t->stream, bytes, length, form);
         fflush(t->stream);

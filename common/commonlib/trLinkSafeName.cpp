@@ -24,24 +24,15 @@ static void logMessage(int msgNum, const char *a, const char *b) {
     free(text);
 }
 
-int trSetTraceFileName(const char *name) {
-    TrErrnoKeeper keep;
-    if (name == NULL || name[0] == '\0' || strlen(name) >= 1025 || traceObj == NULL) {
-        nlprintf(kMsgBadName);
-        return TR_RC_BAD_NAME;
-    }
-    if (traceObj->fileName[0] != '\0') return 0;
-
-    trLockBoth();
+/* The checks and the name's store, under the trace locks: 0,
+ * TR_RC_BAD_NAME (reported by the caller once the locks are released) or
+ * TR_RC_LINK_REFUSED (reported here). */
+static int setNameLocked(const char *name) {
     char path[TR_NAME_FIELD] = "";
     const char *use = name;
     if (strcasecmp(name, "STDOUT") != 0 && strcasecmp(name, "STDERR") != 0 &&
         strcasecmp(name, "CONSOLE") != 0) {
-        if (psBuildCurrentPath(path, name, sizeof path) != 0) {
-            trUnlockBoth();
-            nlprintf(kMsgBadName);
-            return TR_RC_BAD_NAME;
-        }
+        if (psBuildCurrentPath(path, name, sizeof path) != 0) return TR_RC_BAD_NAME;
         if (path[0] != '\0') use = path;
         char target[PS_LINK_TARGET_SIZE] = "";
         int rc = psIsFileSymLink(use, target);
@@ -57,11 +48,24 @@ int trSetTraceFileName(const char *name) {
                 nlprintf(kMsgLinkFound, use);
                 nlprintf(kMsgLinkKept, use);
             }
-            trUnlockBoth();
             return TR_RC_LINK_REFUSED;
         }
     }
     snprintf(traceObj->fileName, sizeof traceObj->fileName, "%s", use);
-    trUnlockBoth();
     return 0;
+}
+
+int trSetTraceFileName(const char *name) {
+    TrErrnoKeeper keep;
+    if (name == NULL || name[0] == '\0' || strlen(name) >= 1025 || traceObj == NULL) {
+        nlprintf(kMsgBadName);
+        return TR_RC_BAD_NAME;
+    }
+    if (traceObj->fileName[0] != '\0') return 0;
+
+    trLockBoth();
+    int rc = setNameLocked(name);
+    trUnlockBoth();
+    if (rc == TR_RC_BAD_NAME) nlprintf(kMsgBadName);
+    return rc;
 }

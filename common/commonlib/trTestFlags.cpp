@@ -5,7 +5,10 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <utility>
+
 #include "common/string/StrLib.h"
+#include "common/ut/utHeapPtr.h"
 #include "common/ut/utTokens.h"
 
 enum { kTokenMax = UT_MAX_TOKEN };
@@ -29,18 +32,14 @@ static void setFlag(TestFlag *f, int32_t number, const char *text) {
 
 /* Reads the value behind ':' at *cursor: a quoted text (its blanks kept)
  * or a decimal number up to the next blank. 0, or -1 for a bad value. */
-static int readValue(const char **cursor, int32_t *number, char **text) {
+static int readValue(const char **cursor, int32_t *number, HeapPtr<char> *text) {
     const char *p = *cursor;
     *number = 0;
-    *text = NULL;
+    text->reset();
     if (*p == '"') {
-        char *buf = static_cast<char *>(malloc(UT_TOKEN_BUF_SIZE));
-        if (buf == NULL) return -1;
-        if (GetQuotedToken(cursor, buf) != 0) {
-            free(buf);
-            return -1;
-        }
-        *text = buf;
+        HeapPtr<char> buf(static_cast<char *>(malloc(UT_TOKEN_BUF_SIZE)));
+        if (!buf || GetQuotedToken(cursor, buf.get()) != 0) return -1;
+        *text = std::move(buf);
         return 0;
     }
     const char *end = p;
@@ -75,7 +74,7 @@ int trProcTestFlags(const char *flags, const TestClass *table) {
         name[len] = '\0';
 
         int32_t number = 0;
-        char *text = NULL;
+        HeapPtr<char> text;
         if (*cursor == ':') {
             ++cursor;
             const TestClass *row = FindSimple(name, table);
@@ -87,29 +86,25 @@ int trProcTestFlags(const char *flags, const TestClass *table) {
                     }
                 cursor = rest;
                 number = 0;
-                free(text);
-                text = NULL;
+                text.reset();
             } else if (readValue(&cursor, &number, &text) != 0) {
                 return -1;
             }
         }
 
         if (strcmp(name, "ALL") == 0) {
-            for (const TestClass *t = table; t->name != NULL; ++t) setFlag(t->flag, number, text);
+            for (const TestClass *t = table; t->name != NULL; ++t)
+                setFlag(t->flag, number, text.get());
         } else {
             const TestClass *row = FindSimple(name, table);
-            if (row == NULL) {
-                free(text);
-                return -1;
-            }
-            setFlag(row->flag, number, text);
+            if (row == NULL) return -1;
+            setFlag(row->flag, number, text.get());
             if (table == TestClassTable && TEST_DISABLECONSISTENTRC.set) {
                 TEST_IGNOREPRESCHEDULECMD.set = 1;
                 TEST_IGNOREPOSTSCHEDULECMD.set = 1;
                 TEST_SHOWALLCONSISTENTRC.set = 0;
             }
         }
-        free(text);
     }
 }
 

@@ -84,9 +84,45 @@ static int parseHeader(const char *line, unsigned long *nextWrite, unsigned *rec
     return sscanf(line + kMagicLen, "%lu %u", nextWrite, recordedMax) == 2;
 }
 
+/* Takes over the existing file f (descriptor fd): resumes it (1) when it
+ * is ours and fits the current limit, else empties it for a new start (0).
+ * -1 with errno set when it cannot be used; f stays open either way. A
+ * file that does not start like a trace file is never truncated: it is not
+ * ours. */
+static int adoptExisting(TraceObject *t, FILE *f, int fd, long limitBytes, long hdrLen) {
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    char line[257] = "";
+    if (fgets(line, sizeof line, f) == NULL) line[0] = '\0';
+    unsigned long recordedNext = 0;
+    unsigned recordedMax = 0;
+    int ours = parseHeader(line, &recordedNext, &recordedMax);
+    if (!ours && st.st_size != 0 && strncmp(line, kMagic, kMagicLen) != 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    t->stream = f;
+    if (ours && st.st_size <= limitBytes && recordedMax <= t->maxSize && t->segCount <= 1 &&
+        (long)strlen(line) + 1 == hdrLen) {
+        /* Reuse: resume at the recorded newest end, not at the file's
+         * end, so the previous run's newest lines are kept. */
+        t->dataStart = hdrLen;
+        if ((long)recordedNext >= hdrLen && (long)recordedNext <= st.st_size)
+            t->nextWrite = (long)recordedNext;
+        else
+            t->nextWrite = st.st_size;
+        fseek(f, kHeaderFixed, SEEK_SET);
+        writeHeaderTail(f, t->maxSize);
+        fseek(f, t->nextWrite, SEEK_SET);
+        return 1;
+    }
+    if (ftruncate(fd, 0) != 0) return -1;
+    rewind(f);
+    return 0;
+}
+
 /* Opens the wrapped file: reuses our own file when it fits the current
- * limit, else starts it anew. A file that does not start like a trace file
- * is never truncated: it is not ours. 0, or -1 when nothing is open. */
+ * limit, else starts it anew. 0, or -1 when nothing is open. */
 int trOpenWrapped(void) {
     TraceObject *t = traceObj;
     const long limitBytes = (long)t->maxSize * 1048576L;
@@ -95,47 +131,20 @@ int trOpenWrapped(void) {
     int fd = trOpenNoFollow(t->fileName, O_RDWR, 0);
     if (fd < 0 && errno != ENOENT) return -1;
     if (fd >= 0) {
-        struct stat st;
         FILE *f = fdopen(fd, "r+");
         if (f == NULL) {
             close(fd);
             return -1;
         }
-        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            fclose(f);
-            return -1;
-        }
-        char line[257] = "";
-        if (fgets(line, sizeof line, f) == NULL) line[0] = '\0';
-        unsigned long recordedNext = 0;
-        unsigned recordedMax = 0;
-        int ours = parseHeader(line, &recordedNext, &recordedMax);
-        if (!ours && st.st_size != 0 && strncmp(line, kMagic, kMagicLen) != 0) {
-            fclose(f);
-            errno = EEXIST;
-            return -1;
-        }
-        t->stream = f;
-        if (ours && st.st_size <= limitBytes && recordedMax <= t->maxSize && t->segCount <= 1 &&
-            (long)strlen(line) + 1 == hdrLen) {
-            /* Reuse: resume at the recorded newest end, not at the file's
-             * end, so the previous run's newest lines are kept. */
-            t->dataStart = hdrLen;
-            if ((long)recordedNext >= hdrLen && (long)recordedNext <= st.st_size)
-                t->nextWrite = (long)recordedNext;
-            else
-                t->nextWrite = st.st_size;
-            fseek(f, kHeaderFixed, SEEK_SET);
-            writeHeaderTail(f, t->maxSize);
-            fseek(f, t->nextWrite, SEEK_SET);
-            return 0;
-        }
-        if (ftruncate(fd, 0) != 0) {
+        int how = adoptExisting(t, f, fd, limitBytes, hdrLen);
+        if (how < 0) {
+            int saved = errno;
             fclose(f);
             t->stream = NULL;
+            errno = saved;
             return -1;
         }
-        rewind(f);
+        if (how > 0) return 0;
     } else {
         fd = trOpenNoFollow(t->fileName, O_RDWR | O_CREAT | O_EXCL, 1);
         if (fd < 0) return -1;

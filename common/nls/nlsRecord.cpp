@@ -9,6 +9,7 @@
 
 #include "common/commonlib/trace.h"
 #include "common/nls/nlsObject.h"
+#include "common/ut/utHeapPtr.h"
 
 namespace {
 
@@ -186,42 +187,37 @@ nlsDecodeRc_t nlsDecodeRecord(const char *raw, uint32_t msgNum, iconv_t conv, nl
 
     /* The text kept: the body alone, or the whole text with the identifier
      * cut to four digits. */
-    char *stored = static_cast<char *>(malloc(rawLen + 1));
-    if (stored == nullptr) return nlsDecodeNoMemory;
+    HeapPtr<char> stored(static_cast<char *>(malloc(rawLen + 1)));
+    if (!stored) return nlsDecodeNoMemory;
     size_t storedLen;
     if (!nlsKeepsIdentifier(sev)) {
         storedLen = rawLen - (p + 2);
-        memcpy(stored, raw + p + 2, storedLen);
+        memcpy(stored.get(), raw + p + 2, storedLen);
     } else {
         size_t drop = p > 7 ? p - 7 : 0;
-        memcpy(stored, raw, 3);
-        memcpy(stored + 3, raw + 3 + drop, rawLen - 3 - drop);
+        memcpy(stored.get(), raw, 3);
+        memcpy(stored.get() + 3, raw + 3 + drop, rawLen - 3 - drop);
         storedLen = rawLen - drop;
     }
-    stored[storedLen] = '\0';
-    if (nlsKeepsIdentifier(sev) && storedLen < NLS_ID_LEN) {
-        free(stored);
-        return nlsDecodeCorrupted;
-    }
+    stored.get()[storedLen] = '\0';
+    if (nlsKeepsIdentifier(sev) && storedLen < NLS_ID_LEN) return nlsDecodeCorrupted;
 
     /* Code-set conversion into scratch space first: the local text may need
      * more bytes than the UTF-8 one. The leading kind byte (or the first four
      * bytes) are not text and stay as they are. */
-    char *text = stored;
+    HeapPtr<char> converted;
     size_t textLen = storedLen;
     if (conv != nullptr && conv != reinterpret_cast<iconv_t>(-1)) {
-        size_t keep = stored[0] == 0x01 ? 1 : 4;
+        size_t keep = stored.get()[0] == 0x01 ? 1 : 4;
         if (keep > storedLen) keep = storedLen;
-        text = static_cast<char *>(malloc(keep + NLS_CONVERT_LIMIT));
-        if (text == nullptr) {
-            free(stored);
-            return nlsDecodeNoMemory;
-        }
-        memcpy(text, stored, keep);
-        textLen = keep + convertUtf8(conv, stored + keep, storedLen - keep, text + keep,
-                                     NLS_CONVERT_LIMIT);
-        free(stored);
+        converted.reset(static_cast<char *>(malloc(keep + NLS_CONVERT_LIMIT)));
+        if (!converted) return nlsDecodeNoMemory;
+        memcpy(converted.get(), stored.get(), keep);
+        textLen = keep + convertUtf8(conv, stored.get() + keep, storedLen - keep,
+                                     converted.get() + keep, NLS_CONVERT_LIMIT);
+        stored.reset();
     }
+    char *text = converted ? converted.get() : stored.get();
     /* Everything from the last 0x12 on is the trailer (or a stray mark). */
     for (size_t i = textLen; i > 0; i--) {
         if (text[i - 1] == kAnswerMark) {
@@ -231,32 +227,25 @@ nlsDecodeRc_t nlsDecodeRecord(const char *raw, uint32_t msgNum, iconv_t conv, nl
         }
     }
 
-    nlsMsg *msg = static_cast<nlsMsg *>(calloc(1, offsetof(nlsMsg, text) + textLen + 45));
-    if (msg == nullptr) {
-        free(text);
-        return nlsDecodeNoMemory;
-    }
+    HeapPtr<nlsMsg> msg(static_cast<nlsMsg *>(calloc(1, offsetof(nlsMsg, text) + textLen + 45)));
+    if (!msg) return nlsDecodeNoMemory;
     msg->msgNum = static_cast<uint16_t>(msgNum & 0xFFFF);
     msg->severity = static_cast<uint8_t>(sev);
     memcpy(msg->answers, answers, sizeof answers);
     memcpy(msg->text, text, textLen);
     msg->text[textLen] = '\0';
     msg->textLen = static_cast<uint32_t>(textLen);
-    free(text);
     ReplacePseudoNull(msg->text);
 
     size_t bodyLen;
-    const char *body = nlsRecordBody(msg, &bodyLen);
+    const char *body = nlsRecordBody(msg.get(), &bodyLen);
     bool sound = true;
     nlsOrderedBody_t parsed;
     if (bodyLen > 0 && body[0] == 0x01)
         sound = nlsCheckPrintfBody(body + 1, bodyLen - 1);
     else if (bodyLen > 0 && body[0] == '\0')
         sound = nlsParseOrderedBody(body, bodyLen, &parsed);
-    if (!sound) {
-        free(msg);
-        return nlsDecodeCorrupted;
-    }
-    *out = msg;
+    if (!sound) return nlsDecodeCorrupted;
+    *out = msg.release();
     return nlsDecodeOk;
 }

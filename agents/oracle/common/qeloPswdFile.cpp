@@ -52,6 +52,20 @@ bool writeAll(int fd, const void *buf, size_t len) {
     return true;
 }
 
+// Reads until the end of fd or until size bytes are in buf: the count, or
+// -1 when a read fails.
+ssize_t readAtMost(int fd, unsigned char *buf, size_t size) {
+    size_t got = 0;
+    while (got < size) {
+        ssize_t n = read(fd, buf + got, size - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        got += (size_t)n;
+    }
+    return (ssize_t)got;
+}
+
 }  // namespace
 
 void qeloPswdWipe(void *p, size_t n) {
@@ -139,28 +153,18 @@ short psqeloReadPswdFromFile(const char *path, char *pswd, unsigned int *key) {
     if (!path || !path[0]) return 168;
     int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return 168;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return 168;
-    }
     // The whole file fits a small buffer; anything longer holds more than a
     // password and is refused.
     unsigned char buf[kHeaderLen + kMaxRecs * kRecLen + 1];
-    size_t got = 0;
-    for (;;) {
-        ssize_t n = read(fd, buf + got, sizeof buf - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            close(fd);
-            qeloPswdWipe(buf, sizeof buf);
-            return 168;
-        }
-        if (n == 0) break;
-        got += (size_t)n;
-        if (got == sizeof buf) break;
-    }
+    struct stat st;
+    bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ssize_t len = regular ? readAtMost(fd, buf, sizeof buf) : -1;
     close(fd);
+    if (len < 0) {
+        qeloPswdWipe(buf, sizeof buf);
+        return 168;
+    }
+    const size_t got = (size_t)len;
 
     short rc = 0;
     size_t out = 0;
