@@ -56,6 +56,18 @@ TEST_F(ErrorLog, FixedTextWriterHasTwoBlanksAroundTheArrow) {
         << lines[0];
 }
 
+TEST_F(ErrorLog, FixedTextWriterKeepsALongTextWhole) {
+    const long mark = fileSize(installErrorLog());
+    std::string text(20000, 'x');
+    text += " end";
+    psNonNlsErrorMsg(&text[0]);
+    std::vector<std::string> lines = linesOf(installErrorLog(), getpid(), mark);
+    ASSERT_EQ(1u, lines.size());
+    const std::string tail = "  ==>  " + text;
+    ASSERT_GE(lines[0].size(), tail.size());
+    EXPECT_EQ(tail, lines[0].substr(lines[0].size() - tail.size()));
+}
+
 struct DirCase {
     const char *label;
     std::string zpmiLog;  // LOG: the log directory, WORK: working dir; empty: keyword absent

@@ -4,12 +4,12 @@
  */
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
-
-#include <string>
 
 #include "agents/oracle/common/orcBlock.h"
 #include "agents/oracle/common/qeloErrorLog.h"
@@ -30,6 +30,29 @@ bool writeAll(int fd, const char *text, size_t len) {
         }
         text += n;
         len -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Writes all parts in order with as few writes as the kernel allows (one
+// for a line of ordinary length); a short write is continued.
+bool writeAllV(int fd, struct iovec *parts, int count) {
+    while (count > 0) {
+        ssize_t n = writev(fd, parts, count);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        size_t done = static_cast<size_t>(n);
+        while (count > 0 && done >= parts->iov_len) {
+            done -= parts->iov_len;
+            ++parts;
+            --count;
+        }
+        if (count > 0) {
+            parts->iov_base = static_cast<char *>(parts->iov_base) + done;
+            parts->iov_len -= done;
+        }
     }
     return true;
 }
@@ -67,21 +90,23 @@ bool psWriteError(const char *path, const char *text) {
 }
 
 void psNonNlsErrorMsg(char *text) {
+    // This writer reports running out of memory, so it allocates nothing.
     const char *dir = psqeloGetQeloDir();
-    std::string path;
-    if (access(dir, W_OK) == 0)
-        path = std::string(dir) + "/" + QELO_ERRORLOG_NAME;
-    else
-        path = QELO_ERRORLOG_NAME;
+    char path[PATH_MAX];
+    int n = snprintf(path, sizeof path, "%s/%s", dir, QELO_ERRORLOG_NAME);
+    if (access(dir, W_OK) != 0 || n < 0 || static_cast<size_t>(n) >= sizeof path)
+        snprintf(path, sizeof path, "%s", QELO_ERRORLOG_NAME);
     // Append mode as with "a+": the file gets the process's default mode.
-    int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) return;
     char when[64];
     qeloGetCurTime(when, sizeof when);
     char tid[48];
     snprintf(tid, sizeof tid, " TID<%u>  ==>  ", psqeloGetID());
+    char newline[] = "\n";
+    struct iovec parts[] = {
+        {when, strlen(when)}, {tid, strlen(tid)}, {text, text ? strlen(text) : 0}, {newline, 1}};
     // One write per line, so concurrent appends never interleave inside it.
-    std::string line = std::string(when) + tid + (text ? text : "") + "\n";
-    (void)writeAll(fd, line.data(), line.size());
+    (void)writeAllV(fd, parts, sizeof parts / sizeof parts[0]);
     close(fd);
 }
