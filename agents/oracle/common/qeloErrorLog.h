@@ -11,8 +11,9 @@
  *    to the error log (qeloReportMsg);
  *  - an API failure: fetch the API's text for the code into ctx->errText,
  *    append it (qeloReportApiRc);
- *  - then the SBT function stores the SBT code (qeloSetSbtError does both
- *    steps) and returns -1.
+ *  - then the SBT function stores the SBT code (qeloSetSbtError) and
+ *    returns -1; QELO_SBT_FAIL (qeloPieceCall.h) does both and writes the
+ *    call's own SBT trace line.
  */
 #ifndef QELO_ERRORLOG_H
 #define QELO_ERRORLOG_H
