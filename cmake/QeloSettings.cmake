@@ -18,28 +18,3 @@ string(TIMESTAMP QELO_BUILD_TIME_TEXT "%H:%M:%S")
 set(QELO_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 configure_file(${CMAKE_SOURCE_DIR}/cmake/qelo_build_config.h.in
                ${QELO_GENERATED_DIR}/qelo_build_config.h @ONLY)
-
-# qelo_subsystem_library(NAME name DIRS dir ... [EXCLUDE regex])
-# One static library from every .cpp of the given folders (tests/ excluded).
-# A subsystem whose code has not landed yet is an empty interface target, so
-# that everything above it still configures.
-function(qelo_subsystem_library)
-  cmake_parse_arguments(L "" "NAME;EXCLUDE" "DIRS;LIBS" ${ARGN})
-  set(_srcs)
-  foreach(_d ${L_DIRS})
-    file(GLOB _s CONFIGURE_DEPENDS ${_d}/*.cpp ${_d}/*.c)
-    list(APPEND _srcs ${_s})
-  endforeach()
-  if(L_EXCLUDE)
-    list(FILTER _srcs EXCLUDE REGEX "${L_EXCLUDE}")
-  endif()
-  if(_srcs)
-    add_library(${L_NAME} STATIC ${_srcs})
-    target_include_directories(${L_NAME} PUBLIC ${CMAKE_SOURCE_DIR} ${QELO_GENERATED_DIR})
-    target_link_libraries(${L_NAME} PUBLIC ${L_LIBS})
-  else()
-    add_library(${L_NAME} INTERFACE)
-    target_include_directories(${L_NAME} INTERFACE ${CMAKE_SOURCE_DIR} ${QELO_GENERATED_DIR})
-    target_link_libraries(${L_NAME} INTERFACE ${L_LIBS})
-  endif()
-endfunction()

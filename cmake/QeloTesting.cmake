@@ -18,12 +18,3 @@ function(qelo_add_gtest)
                        ENVIRONMENT "QELO_BUILD_DIR=${CMAKE_BINARY_DIR}")
 endfunction()
 
-# qelo_add_folder_tests(NAME name DIR dir LIBS lib ...)
-# Every *_test.cpp of a folder's tests/ directory goes into one executable.
-function(qelo_add_folder_tests)
-  cmake_parse_arguments(T "" "NAME;DIR" "LIBS" ${ARGN})
-  file(GLOB _srcs CONFIGURE_DEPENDS ${T_DIR}/*_test.cpp)
-  if(_srcs)
-    qelo_add_gtest(NAME ${T_NAME} SOURCES ${_srcs} LIBS ${T_LIBS})
-  endif()
-endfunction()

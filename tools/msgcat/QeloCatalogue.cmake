@@ -3,9 +3,6 @@
 # (which runs gencat under LC_ALL=C.UTF-8 and fails on any complaint), and
 # copies it to each COPIES path. ALLOW_RAW admits unchecked records (test
 # catalogues only). The target is part of the default build.
-if(NOT Python3_EXECUTABLE)
-  find_package(Python3 REQUIRED COMPONENTS Interpreter)
-endif()
 find_program(QELO_GENCAT gencat REQUIRED)
 set(QELO_MSGCAT_TOOL ${CMAKE_CURRENT_LIST_DIR}/qelomsgcat.py CACHE INTERNAL "")
 

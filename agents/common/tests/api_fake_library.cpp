@@ -1,6 +1,6 @@
 // A test-only API library: every function answers 0 without doing anything,
 // except the few that let a test see which library answered. Built once per
-// variant by api_fake_libraries.cmake; a variant that lacks a function gets
+// variant by the CMakeLists.txt beside it; a variant that lacks a function gets
 // that function's name renamed away at compile time.
 #include <stdio.h>
 #include <string.h>
