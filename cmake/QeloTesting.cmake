@@ -18,3 +18,12 @@ function(qelo_add_gtest)
                        ENVIRONMENT "QELO_BUILD_DIR=${CMAKE_BINARY_DIR}")
 endfunction()
 
+# qelo_add_generator_test(NAME name GENERATOR gen.py OUTPUT table.inc)
+# Runs a table generator and fails, showing the difference, when what it
+# writes is not the committed table.
+function(qelo_add_generator_test)
+  cmake_parse_arguments(G "" "NAME;GENERATOR;OUTPUT" "" ${ARGN})
+  add_test(NAME ${G_NAME}
+           COMMAND sh -c "\"$0\" \"$1\" | diff -u \"$2\" -"
+                   ${Python3_EXECUTABLE} ${G_GENERATOR} ${G_OUTPUT})
+endfunction()
