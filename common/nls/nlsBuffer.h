@@ -13,7 +13,7 @@ class nlsBuffer {
 public:
     static const uint64_t INIT_SIZE_KB = 4;
 
-    explicit nlsBuffer(uint64_t sizeKB);
+    explicit nlsBuffer(uint64_t kb);
     virtual ~nlsBuffer();
     virtual int isChar() = 0;
     /* Appends count characters of text (0: all of it); returns the new length. */
@@ -32,7 +32,7 @@ protected:
 
 class nlsCharBuffer : public nlsBuffer {
 public:
-    explicit nlsCharBuffer(uint64_t sizeKB = INIT_SIZE_KB) : nlsBuffer(sizeKB) {}
+    explicit nlsCharBuffer(uint64_t kb = INIT_SIZE_KB) : nlsBuffer(kb) {}
     int isChar() override { return 1; }
     uint64_t addToBuffer(const char *text, size_t count) override;
     /* Appends wide text converted to multibyte (at most count bytes; 0: all). */
@@ -42,7 +42,7 @@ public:
 
 class nlsWcharBuffer : public nlsBuffer {
 public:
-    explicit nlsWcharBuffer(uint64_t sizeKB = INIT_SIZE_KB) : nlsBuffer(sizeKB) {}
+    explicit nlsWcharBuffer(uint64_t kb = INIT_SIZE_KB) : nlsBuffer(kb) {}
     int isChar() override { return 0; }
     /* Appends narrow text converted to wide (count characters; 0: all). */
     uint64_t addToBuffer(const char *text, size_t count) override;

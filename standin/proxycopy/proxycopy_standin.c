@@ -9,6 +9,19 @@
 
 #define PC_NOT_SUPPORTED (-1)
 
+/* The exports that libvel looks up. */
+int sbtpcbackup(void);
+int sbtpccancel(void);
+int sbtpccommit(void);
+int sbtpcend(void);
+int sbtpcquerybackup(void);
+int sbtpcqueryrestore(void);
+int sbtpcrestore(void);
+int sbtpcstart(void);
+int sbtpcstatus(void);
+int sbtpcvalidate(void);
+int sbtpcGetDescription(char *desc);
+
 int sbtpcbackup(void) {
     return PC_NOT_SUPPORTED;
 }

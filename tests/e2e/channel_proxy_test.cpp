@@ -195,15 +195,15 @@ INSTANTIATE_TEST_SUITE_P(
                                   kCompleteProxy,
                                   {" loadFuncPs(): Enter\n", " psLoadPCFunctions(): Exit - OK\n\n",
                                    " loadFuncPs(): Exit - OK\n\n"}}),
-    [](const auto &info) {
-        std::string n = info.param.label;
+    [](const auto &row) {
+        std::string n = row.param.label;
         for (char &ch : n)
             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
         return n;
     });
 
-INSTANTIATE_TEST_SUITE_P(Channel, OutputList, ::testing::ValuesIn(kCases), [](const auto &info) {
-    std::string n = info.param.label;
+INSTANTIATE_TEST_SUITE_P(Channel, OutputList, ::testing::ValuesIn(kCases), [](const auto &row) {
+    std::string n = row.param.label;
     for (char &ch : n)
         if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
     return n;

@@ -98,8 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"bad number", {"--copy", "x", "init"}, 2},
                       UsageCase{"zero channels", {"--channels", "0", "init"}, 2},
                       UsageCase{"library missing", {"--lib", "/nonexistent/libvel.so", "init"}, 3}),
-    [](const auto &info) {
-        std::string n = info.param.label;
+    [](const auto &row) {
+        std::string n = row.param.label;
         for (char &c : n)
             if (!isalnum(static_cast<unsigned char>(c))) c = '_';
         return n;

@@ -119,8 +119,8 @@ TEST_P(StartupFailure, GivesTheRecordAndTheLogText) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Channel, StartupFailure, ::testing::ValuesIn(kRows), [](const auto &info) {
-    std::string n = info.param.label;
+INSTANTIATE_TEST_SUITE_P(Channel, StartupFailure, ::testing::ValuesIn(kRows), [](const auto &row) {
+    std::string n = row.param.label;
     for (char &c : n)
         if (!isalnum(static_cast<unsigned char>(c))) c = '_';
     return n;

@@ -25,9 +25,12 @@ extern "C" {
     ZPM_API_EXPORT ret name params {        \
         return answer<ret> args;            \
     }
-// The functions that identify this library are defined below.
+// The functions that identify this library are defined below; their
+// generated answers are renamed out of the way.
 #define zpmQueryApiVersionEx fake_identified_zpmQueryApiVersionEx
 #define zpmRCMsg             fake_identified_zpmRCMsg
+void zpmQueryApiVersionEx(zpmApiVersionEx *apiVersionP);
+dsInt16_t zpmRCMsg(dsUint32_t, dsInt16_t zpmRC, char *msg);
 #include "agents/common/zpmApiFunctions.def"
 #undef zpmQueryApiVersionEx
 #undef zpmRCMsg

@@ -237,8 +237,10 @@ short psUpdateFS(unsigned int handle, int blockIndex, orcObj_t *ctx) {
 short psqeloGetNodeName(char *node) {
     char host[256];
     if (gethostname(host, sizeof host) != 0) host[0] = '\0';
-    host[sizeof host - 1] = '\0';
-    snprintf(node, 65, "%s", host);
+    // Longer host names are cut to the node-name length.
+    size_t len = strnlen(host, ZPM_MAX_NODE_LENGTH);
+    memcpy(node, host, len);
+    node[len] = '\0';
     return 0;
 }
 

@@ -239,8 +239,8 @@ const DumpCase kDumps[] = {
     {"characters break before byte 70", k71, RMAN_DUMP_CHAR, std::string(70, 'x') + "\n" + "x"},
 };
 
-INSTANTIATE_TEST_SUITE_P(RmanTrace, RmanDump, ::testing::ValuesIn(kDumps), [](const auto &info) {
-    std::string n = info.param.label;
+INSTANTIATE_TEST_SUITE_P(RmanTrace, RmanDump, ::testing::ValuesIn(kDumps), [](const auto &row) {
+    std::string n = row.param.label;
     for (char &ch : n)
         if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
     return n;

@@ -104,8 +104,8 @@ const DirCase kDirCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(ErrorLog, ErrorLogDirectory, ::testing::ValuesIn(kDirCases),
-                         [](const auto &info) {
-                             std::string n = info.param.label;
+                         [](const auto &row) {
+                             std::string n = row.param.label;
                              for (char &ch : n)
                                  if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
                              return n;

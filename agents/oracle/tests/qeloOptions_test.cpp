@@ -94,8 +94,8 @@ const LineCase kLineCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Options, OptionLines, ::testing::ValuesIn(kLineCases),
-                         [](const auto &info) {
-                             std::string n = info.param.label;
+                         [](const auto &row) {
+                             std::string n = row.param.label;
                              for (char &ch : n)
                                  if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
                              return n;
@@ -140,8 +140,8 @@ const ErrorCase kErrorCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Options, OptionErrors, ::testing::ValuesIn(kErrorCases),
-                         [](const auto &info) {
-                             std::string n = info.param.label;
+                         [](const auto &row) {
+                             std::string n = row.param.label;
                              for (char &ch : n)
                                  if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
                              return n;
@@ -202,8 +202,8 @@ const QuoteCase kQuoteCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Options, OptFileQuoting, ::testing::ValuesIn(kQuoteCases),
-                         [](const auto &info) {
-                             std::string n = info.param.label;
+                         [](const auto &row) {
+                             std::string n = row.param.label;
                              for (char &ch : n)
                                  if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
                              return n;

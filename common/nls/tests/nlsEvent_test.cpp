@@ -18,11 +18,12 @@ protected:
         EnglishFixture::SetUp();
         outputs().clear();
     }
-    /* nlLogPrintf into area; returns what it wrote. */
-    std::string logPrintf(eventLog_t &ev, uint16_t room, ...) {
+    /* nlLogPrintf into area; returns what it wrote. The room comes in as an
+     * unsigned int: va_start after a parameter that is promoted is undefined. */
+    std::string logPrintf(eventLog_t &ev, unsigned room, ...) {
         va_list args;
         va_start(args, room);
-        int n = nlLogPrintf(&ev, area, room, args);
+        int n = nlLogPrintf(&ev, area, static_cast<uint16_t>(room), args);
         va_end(args);
         written = n;
         return std::string(area, n > 0 ? static_cast<size_t>(n) : 0);

@@ -90,8 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
                  1},
         NullCase{"StrTok W empty delimiters",
                  [] {
-                     wchar_t t[] = L"a,b";
-                     return isNull(StrTok(t, L""));
+                     wchar_t text[] = L"a,b";
+                     return isNull(StrTok(text, L""));
                  },
                  1},
         NullCase{"StrTok continuation without a text",

@@ -2,6 +2,9 @@
  * same record sizes there as in C++. */
 #include "agents/common/zpmapi.h"
 
+/* Called from library_test.cpp. */
+size_t vrxCSizeOf(int which);
+
 size_t vrxCSizeOf(int which) {
     switch (which) {
         case 0: return sizeof(S_qryRespBackupData);
