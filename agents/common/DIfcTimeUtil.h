@@ -15,8 +15,9 @@ struct ifcTimeVal_t {
     int64_t tv_usec; /* 0 .. 999999 */
 };
 
-/* Layouts of getTimeStamp. */
-enum IFC_TIMESTAMPFORMAT {
+/* Layouts of getTimeStamp. The fixed int type makes any other value one the
+ * function can be handed and refuse. */
+enum IFC_TIMESTAMPFORMAT : int {
     IFC_TS_YEAR_HMS = 0,  /* "%04u%02u%02u%02u": year, hour, minute, second */
     IFC_TS_DIGITS = 1,    /* "%02u%02u%04u%02u%02u%02u": month day year h m s */
     IFC_TS_DATE_TIME = 2, /* "%02u/%02u/%04u %02u:%02u:%02u" */

@@ -5,8 +5,9 @@
 #include <stdio.h>
 
 /* Rendering of a byte dump. In character renderings a byte that is not
- * printable shows as ".". Any other value renders as CF_CHAR. */
-enum CharForm {
+ * printable shows as ".". Any other value renders as CF_CHAR (the fixed int
+ * type makes every int a value the routines can be handed). */
+enum CharForm : int {
     CF_EBCDIC = 0, /* EBCDIC bytes shown as characters */
     CF_CHAR = 1,   /* characters */
     CF_HEX = 2,    /* "%.2X" per byte */

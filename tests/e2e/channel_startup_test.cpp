@@ -164,8 +164,8 @@ TEST(Startup, ProductTraceBannerAndOptionListing) {
         "      Client Code Version:  7.1.3.0\n"
         "===========================================================\n\n\n",
         " QELO_TRACE_FLAGS   : ORCLEVEL1\n QELO_TEST_FLAGS    :  x\n QELO_MGMT_CLASS_2  : \n",
-        " QELO_DATE_FORMAT   : \n QELO_TIME_FORMAT   : \n QELO_NUM_FORMAT    : \n"
-        " QELO_LANGUAGE      : \n\n\n",
+        (" QELO_DATE_FORMAT   : \n QELO_TIME_FORMAT   : \n QELO_NUM_FORMAT    : \n"
+         " QELO_LANGUAGE      : \n\n\n"),
         " sbtinit(): Enter\n"};
     for (const char *p : parts) EXPECT_NE(std::string::npos, text.find(p)) << p << "\n" << text;
 }
