@@ -22,8 +22,9 @@ struct nfDate;
 // passes the same counter for a whole listing). Once the page is full
 // (rows - 1 lines) the prompt for Enter (message 485) is shown and waited
 // for first, unless standard output is a file or a pipe; then the page
-// starts again. Prints nothing when a message cannot be formatted.
-void printMsgToScreen(unsigned *lineCount, short msgNum, ...);
+// starts again. Prints nothing when a message cannot be formatted. The
+// message number is an int: va_start after a promoted parameter is undefined.
+void printMsgToScreen(unsigned *lineCount, int msgNum, ...);
 
 // One line of standard input (at most 1023 characters) without its newline
 // and leading blanks, at most size - 1 characters into answer; empty at end

@@ -19,7 +19,7 @@ const int kMsgWipe = 486;     // wipes the prompt: its width, a text of two blan
 
 }  // namespace
 
-void printMsgToScreen(unsigned *lineCount, short msgNum, ...) {
+void printMsgToScreen(unsigned *lineCount, int msgNum, ...) {
     if (lineCount == nullptr) return;
     unsigned rows = 0, columns = 0;
     psGetScreenSize(&rows, &columns);
