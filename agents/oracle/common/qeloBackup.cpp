@@ -113,6 +113,9 @@ int qeloSbtBackup(orcObj_t *ctx, const char *name, const sbtItem_t *objList, siz
         qeloSetSbtError(ctx, SBT_ERR_GENERAL);
         return -1;
     }
+    if (qeloBlockSizeRefused(ctx, blockSize))
+        return QELO_SBT_FAIL(ctx, SBT_ERR_GENERAL, " %s: Exit - block size %zu refused\n\n", fn,
+                             blockSize);
 
     resetPiece(ctx, objList, blockSize, maxSize, copyNumber, mediaPool);
     QEL_TRACE(TR_ORCLEVEL2, " %s: piece '%s', block size %zu, max size %zu, copy %u\n", fn, name,

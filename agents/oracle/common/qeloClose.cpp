@@ -27,6 +27,14 @@ void sendFailed(orcObj_t *ctx, CEventLog &log, short code) {
     ctx->bWriteFailed = 1;
 }
 
+// The filespace update after a commit. The piece is whole on the server:
+// a failing update is only bookkeeping, it goes to the error log and both
+// activity logs, and RMAN is told what the server holds.
+void updateFSAfterCommit(orcObj_t *ctx, CEventLog &log) {
+    short rc = psqeloUpdateFS(ctx);
+    if (rc != 0) log.logApiMsg(ctx->zpmHandle, logBoth, logWarning, rc);
+}
+
 }  // namespace
 
 short closeSend(orcObj_t *ctx, uint64_t flags) {
@@ -101,7 +109,7 @@ int qeloSbtClose2(orcObj_t *ctx, uint64_t flags) {
         case ORC_STATE_BACKUP:
             rc = closeSend(ctx, flags);
             if (rc == 0 && !ctx->bWriteFailed) {
-                rc = psqeloUpdateFS(ctx);
+                updateFSAfterCommit(ctx, log);
                 qeloBackupStatistics(ctx, log);
             }
             break;

@@ -64,6 +64,14 @@ int qeloSbtFailApiAt(orcObj_t *ctx, short rc, uint64_t sbtCode, const char *file
     return result;
 }
 
+bool qeloBlockSizeRefused(orcObj_t *ctx, uint64_t blockSize) {
+    if (blockSize != 0 && blockSize <= UINT32_MAX) return false;
+    char size[24];
+    snprintf(size, sizeof size, "%llu", (unsigned long long)blockSize);
+    qeloReportMsg(ctx, 2510, size);
+    return true;
+}
+
 DataBlk qeloPieceBlock(const orcObj_t *ctx, void *buf) {
     DataBlk blk;
     memset(&blk, 0, sizeof blk);

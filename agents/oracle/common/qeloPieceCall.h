@@ -40,6 +40,11 @@ int qeloSbtFailAt(orcObj_t *ctx, uint64_t sbtCode, const char *file, unsigned li
 int qeloSbtFailApiAt(orcObj_t *ctx, short rc, uint64_t sbtCode, const char *file, unsigned line,
                      const char *fmt, ...) __attribute__((format(printf, 6, 7)));
 
+// True when RMAN's block size does not fit the data block's 32-bit length
+// (0, or 4 GiB and more): message 2510 is the error text and goes to the
+// error log. Nothing is sent to the server for such a piece.
+bool qeloBlockSizeRefused(orcObj_t *ctx, uint64_t blockSize);
+
 // The data block of one piece block: RMAN's buffer in place, the block size
 // as its length, no bytes used yet.
 DataBlk qeloPieceBlock(const orcObj_t *ctx, void *buf);

@@ -56,6 +56,9 @@ int qeloSbtRestore(orcObj_t *ctx, const char *name, size_t blockSize) {
         qeloSetSbtError(ctx, SBT_ERR_GENERAL);
         return -1;
     }
+    if (qeloBlockSizeRefused(ctx, blockSize))
+        return QELO_SBT_FAIL(ctx, SBT_ERR_GENERAL, " %s: Exit - block size %zu refused\n\n", fn,
+                             blockSize);
     memset(&ctx->objName, 0, sizeof ctx->objName);
     memset(ctx->errText, 0, sizeof ctx->errText);
     ctx->objBytes = 0;
