@@ -3,7 +3,7 @@
 // is whole on the server and a failed one absent; a restore reported good
 // brought every byte and a failed one harmed nothing; a removal reported good
 // left nothing and a failed one left the piece whole. Also the block sizes
-// the data path cannot carry.
+// the data path cannot carry, and commits the server did not confirm.
 #include <gtest/gtest.h>
 
 #include <stdint.h>
@@ -137,6 +137,33 @@ TEST_F(Outcome, RemovalRoad) {
             EXPECT_TRUE(whole(piece)) << label(r) << ": a failed removal harmed the piece";
         }
     }
+}
+
+// A commit answered 2302 with reason 0 was not confirmed by the server: the
+// piece, the deletion and the send set-up all count it as a failure.
+TEST_F(Outcome, CommitTheServerDidNotConfirmIsAFailure) {
+    // Close of a backup piece.
+    server_.fault("zpmEndTxn", 2302, 1);
+    EXPECT_EQ(rman_.backupData("unconfirmed", kBlock, data_), -1);
+    EXPECT_EQ(rman_.code(), 7501u);
+    EXPECT_EQ(find("/unconfirmed"), nullptr);
+
+    // The end of the transaction after a failed object start.
+    server_.clearFaults();
+    server_.fault("zpmSendObj", kFault, 1);
+    server_.fault("zpmEndTxn", 2302, 1);
+    EXPECT_EQ(rman_.backup("unstarted", kBlock), -1) << "a send that never started was taken";
+    EXPECT_EQ(rman_.code(), 7501u);
+    rman_.close(SBTCLOSE2_ABORT);
+    EXPECT_EQ(find("/unstarted"), nullptr);
+
+    // Deletion.
+    server_.clearFaults();
+    server_.fault("zpmEndTxn", 2302, 1);
+    EXPECT_EQ(rman_.remove({"seed"}), -1);
+    EXPECT_EQ(rman_.code(), 7501u);
+    server_.clearFaults();
+    EXPECT_TRUE(whole("seed"));
 }
 
 struct BlockSize {

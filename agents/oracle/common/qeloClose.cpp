@@ -69,8 +69,7 @@ short closeSend(orcObj_t *ctx, uint64_t flags) {
         QEL_TRACE(TR_ORCLEVEL1, " %s: Exit - OK\n\n", fn);
         return 0;
     }
-    short code = rc;
-    if (rc == ZPM_RC_CHECK_REASON_CODE && reason != 0) code = (short)reason;
+    short code = qeloCommitCode(rc, reason);
     sendFailed(ctx, log, code);
     QEL_TRACE(TR_ORCLEVEL0, " %s: Exit - commit failed, rc = %d, reason = %u\n\n", fn, rc, reason);
     return code;

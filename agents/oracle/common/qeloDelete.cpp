@@ -38,8 +38,7 @@ void apiFailed(orcObj_t *ctx, CEventLog &log, short rc, Send when) {
 short endTxnCode(orcObj_t *ctx) {
     dsUint16_t reason = 0;
     short rc = gZpmApiObjP->dzpmEndTxn(ZpmApiStatusObjP, ctx->zpmHandle, ZPM_VOTE_COMMIT, &reason);
-    if (rc == ZPM_RC_CHECK_REASON_CODE && reason != 0) return (short)reason;
-    return rc;
+    return qeloCommitCode(rc, reason);
 }
 
 // Looks up every name, then deletes what was found: 0 or -1 (reported).

@@ -64,6 +64,11 @@ int qeloSbtFailApiAt(orcObj_t *ctx, short rc, uint64_t sbtCode, const char *file
     return result;
 }
 
+short qeloCommitCode(short endRc, dsUint16_t reason) {
+    if (endRc == ZPM_RC_CHECK_REASON_CODE && reason != 0) return (short)reason;
+    return endRc;
+}
+
 bool qeloBlockSizeRefused(orcObj_t *ctx, uint64_t blockSize) {
     if (blockSize != 0 && blockSize <= UINT32_MAX) return false;
     char size[24];

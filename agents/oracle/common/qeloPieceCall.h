@@ -40,6 +40,11 @@ int qeloSbtFailAt(orcObj_t *ctx, uint64_t sbtCode, const char *file, unsigned li
 int qeloSbtFailApiAt(orcObj_t *ctx, short rc, uint64_t sbtCode, const char *file, unsigned line,
                      const char *fmt, ...) __attribute__((format(printf, 6, 7)));
 
+// The code of a transaction end voted commit: 0 only when the server
+// confirmed the commit; after 2302 the reason, or 2302 itself when the
+// reason is 0 (a commit the server did not confirm is a failure).
+short qeloCommitCode(short endRc, dsUint16_t reason);
+
 // True when RMAN's block size does not fit the data block's 32-bit length
 // (0, or 4 GiB and more): message 2510 is the error text and goes to the
 // error log. Nothing is sent to the server for such a piece.
