@@ -224,3 +224,27 @@ TEST_F(Session, FailedSendOfCollectedBlocksFailsTheClose) {
 }
 
 }  // namespace
+
+namespace {
+
+// The object send's set-up makes a class list of its own before it
+// registers the filespace, on every road it takes.
+TEST_F(Session, SendSetUpKeepsItsClassList) {
+    std::string trace = server_.dir() + "/log/prepsend.trc";
+    start(true, {"QELO_TRACE_FILE " + trace, "QELO_TRACE_FLAGS ORCLEVEL1 ORCLEVEL2 LINKEDLIST"});
+    ASSERT_EQ(rman_.backupData("listed", 4096, dp::pattern(4096, 51)), 0) << rman_.text();
+    server_.fault("zpmBeginTxn", 2019, 1);
+    EXPECT_EQ(rman_.backup("unlisted", 4096), -1);
+    rman_.end();
+    std::string t = dp::readFile(trace);
+    size_t at = 0;
+    for (int road = 0; road < 2; ++road) {
+        size_t enter = t.find("qeloPrepSend(): Enter", at);
+        ASSERT_NE(enter, std::string::npos) << road;
+        size_t made = t.find("Enter CLinkedList::CLinkedList()", enter);
+        EXPECT_LT(made, t.find("qeloRegFS(): filespace", enter)) << road;
+        at = enter + 1;
+    }
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "agents/common/CLinkedList.h"
 #include "agents/common/DZpmApiDL.h"
 #include "agents/common/DZpmApiStatus.h"
 #include "agents/common/QELCTrace.h"
@@ -12,6 +13,7 @@
 #include "agents/oracle/common/orcObj.h"
 #include "agents/oracle/common/qeloErrorLog.h"
 #include "agents/oracle/common/qeloObjName.h"
+#include "agents/oracle/common/qeloPieceCall.h"
 #include "agents/oracle/common/qeloPswdFile.h"
 
 namespace {
@@ -148,6 +150,7 @@ short qeloPrepSend(orcObj_t *ctx) {
     static const char fn[] = "qeloPrepSend()";
     CEventLog log(fn);
     QEL_TRACE(TR_ORCLEVEL1, " %s: Enter\n", fn);
+    CLinkedList<objMCInfo_t> classes;
     short rc = qeloRegFS(ctx);
     if (rc != 0 && rc != ZPM_RC_FS_ALREADY_REGED) return rc;
     log.initNodeName(ORC_OPT(ctx, OPT_QELO_NODE));
@@ -221,13 +224,12 @@ short qeloPrepSend(orcObj_t *ctx) {
     if (endRc != 0 || reason != 0) {
         qeloReportApiRc(ctx, endRc);
         log.logApiMsg(ctx->zpmHandle, logBoth, logSevere, endRc);
-        if (endRc == ZPM_RC_CHECK_REASON_CODE) qeloReportApiRc(ctx, (short)reason);
+        if (endRc == ZPM_RC_CHECK_REASON_CODE && reason != 0) qeloReportApiRc(ctx, (short)reason);
     }
     QEL_TRACE(TR_ORCLEVEL0,
               " %s: Exit - zpmSendObj() failed, rc = %d, end rc = %d, reason = %u\n\n", fn, rc,
               endRc, reason);
-    if (endRc == ZPM_RC_CHECK_REASON_CODE) return (short)reason;
-    if (endRc != 0) return endRc;
+    if (endRc != 0) return qeloCommitCode(endRc, reason);
     return rc;
 }
 

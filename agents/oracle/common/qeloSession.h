@@ -3,7 +3,16 @@
 #ifndef QELO_AGENTS_ORACLE_COMMON_QELOSESSION_H
 #define QELO_AGENTS_ORACLE_COMMON_QELOSESSION_H
 
+#include "agents/common/zpmapi.h"
+
 struct orcObj_t;
+
+// One object's management class: the record of the class list that
+// qeloPrepSend keeps beside the object it starts.
+struct objMCInfo_t {
+    S_zpmObjName objName;
+    char mcName[ZPM_MAX_MC_NAME_LENGTH + 1];
+};
 
 // Opens a session for the context (password file unless generated; the
 // session start is repeated while it answers -50, five calls at most).
@@ -14,7 +23,8 @@ short qeloSession(orcObj_t *ctx);
 // Registers the filespace, binds the management class (copies 2 to 4 use
 // the classes of the options), begins a transaction and starts the object.
 // 0, an API code, 11 (copy above 4) or -1 (no class named for the copy).
-// When the object start fails the transaction has been ended.
+// When the object start fails the transaction has been ended. Its class
+// list (objMCInfo_t) stays empty and is freed at every exit.
 short qeloPrepSend(orcObj_t *ctx);
 
 // Begins the get of the context's object id and starts the object; 0 or
