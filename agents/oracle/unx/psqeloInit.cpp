@@ -1,6 +1,7 @@
 /*
  * psqeloInit.cpp - process-wide set-up of every sbtinit and the server
- * API environment set-up (also run by the utilities).
+ * API environment set-up (also run by the utilities), with its older form
+ * CallzpmSetUp.
  */
 #include <errno.h>
 #include <stdio.h>
@@ -10,6 +11,8 @@
 #include <unistd.h>
 
 #include "agents/common/QELCTrace.h"
+#include "agents/common/agtMemory.h"
+#include "agents/oracle/common/orcBlock.h"
 #include "agents/oracle/common/qeloApiCalls.h"
 #include "agents/oracle/common/qeloErrorLog.h"
 #include "agents/oracle/common/qeloInit.h"
@@ -21,7 +24,15 @@ namespace {
 
 bool mutexesCreated = false;
 
-void fillEnv(S_envSetUp *env, orcObj_t *ctx, char **argv) {
+int16_t setUpFailed(orcObj_t *ctx, int16_t rc) {
+    qeloApiRcTextPlain(ctx->zpmHandle, rc, ctx->errText, sizeof ctx->errText);
+    qeloErrorMsg(ctx->errText);
+    return rc;
+}
+
+}  // namespace
+
+void FillEnvSetUp(S_envSetUp *env, const orcObj_t *ctx, char **argv) {
     memset(env, 0, sizeof *env);
     env->stVersion = envSetUpVersion;
     qeloCopyText(env->zpmiDir, sizeof env->zpmiDir, ORC_OPT(ctx, OPT_ZPMI_DIR));
@@ -32,13 +43,34 @@ void fillEnv(S_envSetUp *env, orcObj_t *ctx, char **argv) {
     env->inclExclCaseSensitive = 0;
 }
 
-int16_t setUpFailed(orcObj_t *ctx, int16_t rc) {
-    qeloApiRcTextPlain(ctx->zpmHandle, rc, ctx->errText, sizeof ctx->errText);
-    qeloErrorMsg(ctx->errText);
-    return rc;
+int CallzpmSetUp(orcObj_t *ctx) {
+    static const char fn[] = "CallzpmSetUp()";
+    QEL_TRACE(TR_ORCLEVEL1, " %s: Enter\n", fn);
+    AgtPtr<S_envSetUp> env = AGT_OWN(S_envSetUp, AGT_MALLOC(sizeof(S_envSetUp)));
+    if (!env) {
+        qeloReportMsg(ctx, 2522);
+        return 2522;
+    }
+    FillEnvSetUp(env.get(), ctx, nullptr);
+    if (pOrcBlock == nullptr) {
+        int rc = InitOrcBlock();
+        if (rc != 0) {
+            if (rc != -1) qeloReportMsg(ctx, rc);
+            QEL_TRACE(TR_ORCLEVEL0, " %s: Exit - block table, rc = %d\n\n", fn, rc);
+            return -1;
+        }
+    }
+    int16_t rc = qeloApiSetUp(env.get());
+    if (rc != 0) {
+        char text[1025] = "";
+        qeloApiRcTextPlain(0, rc, text, sizeof text);
+        qeloErrorMsg(text);
+        QEL_TRACE(TR_ORCLEVEL0, " %s: Exit - zpmSetUp() rc = %d\n\n", fn, rc);
+        return -1;
+    }
+    QEL_TRACE(TR_ORCLEVEL1, " %s: Exit - OK\n\n", fn);
+    return 0;
 }
-
-}  // namespace
 
 int psqeloInit(void) {
     oracleThrdCtr = 0;
@@ -75,7 +107,7 @@ int psDoZpmSetUp(orcObj_t *ctx) {
     close(fd);
     char *argv[2] = {tmpName, nullptr};
     S_envSetUp env;
-    fillEnv(&env, ctx, argv);
+    FillEnvSetUp(&env, ctx, argv);
     int16_t rc = qeloApiSetUp(&env);
     if (rc != 0) {
         setUpFailed(ctx, rc);
@@ -99,7 +131,7 @@ int psDoZpmSetUp(orcObj_t *ctx) {
         ctx->bUsePwGenerate = 0;
         qeloApiCleanUp();
         ctx->state = 0;
-        fillEnv(&env, ctx, nullptr);
+        FillEnvSetUp(&env, ctx, nullptr);
         rc = qeloApiSetUp(&env);
         if (rc != 0) return setUpFailed(ctx, rc);
         ctx->state = ORC_STATE_READY;
