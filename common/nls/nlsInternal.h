@@ -35,14 +35,12 @@ const char *nlsSourceName(const char *path);
 nlsMsg *nlsReadRecord(nlsObject_t *obj, uint32_t msgNum, int english, bool *missing);
 void nlsReportMissing(uint32_t msgNum, const char *file, unsigned line);
 
-/* The base library's error and schedule logs as the message system sees
- * them: a logging switch (SetMsgLoggingMode) and an open stream. No
- * deliverable opens them, so every copy returns at once in this system. */
+/* The logging switches of the base library's error and schedule logs
+ * (SetMsgLoggingMode); the logs themselves are errorLogFile and
+ * schedLogFile (DLogFile.h). No deliverable switches them on or opens them,
+ * so every copy returns at once in this system. */
 struct nlsLogCopy_t {
     int logging;
-    FILE *stream;
-    nfDate lastMsg; /* time of the last line written */
-    int lastErrno;
 };
 extern nlsLogCopy_t nlsErrorLogCopy;
 extern nlsLogCopy_t nlsSchedLogCopy;

@@ -10,8 +10,10 @@
 #include "common/cu/cuDate.h"
 #include "common/nls/nlsInternal.h"
 #include "common/nls/nlsMessage.h"
+#include "common/thrd/ScopedLock.h"
 #include "common/thrd/pkMutex.h"
 #include "common/unx/psLocale.h"
+#include "common/ut/DLogFile.h"
 #include "common/ut/GlobalRC.h"
 #include "common/ut/pkStdio.h"
 
@@ -31,8 +33,8 @@ bool logSeverity(unsigned char sev) {
 template <typename Ch>
 void stampTexts(Ch *date, Ch *time) {
     nfDate now;
-    if (nlsErrorLogCopy.stream)
-        now = nlsErrorLogCopy.lastMsg;
+    if (errorLogFile.stream)
+        now = errorLogFile.GetTimeOfLastMsg();
     else
         dateLocal(&now);
     dateFmt(&now, date, time);
@@ -69,7 +71,7 @@ int logFormat(Ch *&out, int msgNum, va_list args) {
     obj->nlVmessage(msgNum, out, args, &sev);
     if (out == nullptr) return 0;
     if (logSeverity(sev)) {
-        if (nlsErrorLogCopy.stream) LogMsg(out);
+        if (errorLogFile.stream) LogMsg(out);
         if (obj->consoleTimestamps == 1) {
             Ch date[DATE_TEXT_SIZE], time[DATE_TEXT_SIZE];
             stampTexts(date, time);
@@ -96,7 +98,7 @@ int nlvfprintf(FILE *stream, int msgNum, va_list args) {
     if (gRC) gRC->set(msgNum);
     if (ScheduleMode == 1 && nlsSchedLogCopy.logging == 1) LogSchedMsg(text);
     if (logSeverity(sev)) {
-        if (nlsErrorLogCopy.stream) LogMsg(text);
+        if (errorLogFile.stream) LogMsg(text);
         if (obj->consoleTimestamps == 1 && isConsole(stream)) consoleStamp(stream);
     }
     if (obj->cliType != ctCLAPI) msgOut(sev, text);
@@ -124,7 +126,7 @@ int nlfprintf(FILE *stream, int msgNum, ...) {
     if (text == nullptr) return 0;
     if (ScheduleMode == 1 && nlsSchedLogCopy.logging == 1) LogSchedMsg(text);
     if (logSeverity(sev)) {
-        if (nlsErrorLogCopy.stream) LogMsg(text);
+        if (errorLogFile.stream) LogMsg(text);
         if (obj->consoleTimestamps == 1 && isConsole(stream)) consoleStamp(stream);
     }
     if (stream && !(obj->cliType == ctCLAPI && isConsole(stream))) pkFputs(text, stream);
@@ -176,22 +178,23 @@ int LogMsg(const char *text) {
     if (text == nullptr) return 109;
     if (nlsErrorLogCopy.logging == 0) return 0;
     if (nls_mutex == nullptr) return 109;
-    if (nlsErrorLogCopy.stream == nullptr) return 0;
-    pkAcquireMutexNested(nls_mutex);
+    if (errorLogFile.stream == nullptr) return 0;
+    ScopedNestedLock hold(nls_mutex);
     nfDate now;
     dateLocal(&now);
-    nlsErrorLogCopy.lastMsg = now;
+    errorLogFile.SetTimeOfLastMsg(now);
     char date[DATE_TEXT_SIZE], time[DATE_TEXT_SIZE];
     dateFmt(&now, date, time);
     size_t len = strlen(text);
     bool newline = len == 0 || text[len - 1] != '\n';
-    int put = fprintf(nlsErrorLogCopy.stream, "%s %s %s%s", date, time, text, newline ? "\n" : "");
+    errorLogFile.utCheckWrap(strlen(date) + strlen(time) + len + 2 + (newline ? 1 : 0));
+    int put = fprintf(errorLogFile.stream, "%s %s %s%s", date, time, text, newline ? "\n" : "");
     int rc = put;
-    if (put < 0 || fflush(nlsErrorLogCopy.stream) != 0) {
-        nlsErrorLogCopy.lastErrno = errno;
+    if (put < 0 || fflush(errorLogFile.stream) != 0) {
+        errorLogFile.lastError = static_cast<uint32_t>(errno);
         rc = 621;
     }
-    pkReleaseMutexNested(nls_mutex);
+    errorLogFile.utSetNextWrite();
     return rc;
 }
 
@@ -209,20 +212,21 @@ int LogMsg(const wchar_t *text) {
 
 int LogSchedMsg(const char *text) {
     nlsObject_t *obj = &nlsGlobalObject;
-    if (text == nullptr || nlsSchedLogCopy.logging == 0 || nlsSchedLogCopy.stream == nullptr)
-        return 0;
+    if (text == nullptr || nlsSchedLogCopy.logging == 0 || schedLogFile.stream == nullptr) return 0;
     if (obj->localCache && obj->localCache->msgNum == 370) return 0;
     nfDate now;
     dateLocal(&now);
     char date[DATE_TEXT_SIZE], time[DATE_TEXT_SIZE];
     dateFmt(&now, date, time);
-    int put = obj->schedLineStart == 1
-                  ? fprintf(nlsSchedLogCopy.stream, "%s %s %s", date, time, text)
-                  : fprintf(nlsSchedLogCopy.stream, "%s", text);
-    if (put < 0) nlsSchedLogCopy.lastErrno = errno;
     size_t len = strlen(text);
+    bool lineStart = obj->schedLineStart == 1;
+    schedLogFile.utCheckWrap(len + (lineStart ? strlen(date) + strlen(time) + 2 : 0));
+    int put = lineStart ? fprintf(schedLogFile.stream, "%s %s %s", date, time, text)
+                        : fprintf(schedLogFile.stream, "%s", text);
+    if (put < 0) schedLogFile.lastError = static_cast<uint32_t>(errno);
     obj->schedLineStart = len > 0 && text[len - 1] == '\n';
-    fflush(nlsSchedLogCopy.stream);
+    fflush(schedLogFile.stream);
+    schedLogFile.utSetNextWrite();
     return 0;
 }
 

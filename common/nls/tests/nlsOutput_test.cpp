@@ -11,6 +11,7 @@
 #include "common/nls/nlsMessage.h"
 #include "common/nls/tests/nlsTestSupport.h"
 #include "common/unx/psLocale.h"
+#include "common/ut/DLogFile.h"
 
 namespace {
 
@@ -23,7 +24,8 @@ protected:
         setLanguage("en_US.UTF-8");
     }
     void TearDown() override {
-        if (nlsErrorLogCopy.stream) fclose(nlsErrorLogCopy.stream);
+        if (errorLogFile.stream) fclose(errorLogFile.stream);
+        errorLogFile.stream = nullptr;
         nlsErrorLogCopy = nlsLogCopy_t{};
         MessageFixture::TearDown();
     }
@@ -120,7 +122,7 @@ TEST_F(OutputFixture, ErrorLogCopies) {
     ASSERT_EQ(startMessages(dir.path()), 0);
     /* Not switched on: nothing written, 0. */
     FILE *log = tmpfile();
-    nlsErrorLogCopy.stream = log;
+    errorLogFile.stream = log;
     EXPECT_EQ(LogMsg("line"), 0);
     EXPECT_EQ(contents(log), "");
     EXPECT_EQ(LogMsg(static_cast<const char *>(nullptr)), 109);
@@ -182,7 +184,7 @@ TEST_F(OutputFixture, RoutineMayFormatWhileTheLockIsHeld) {
 
 TEST_F(OutputFixture, LogWithoutTheMessageLock) {
     SetMsgLoggingMode(1);
-    nlsErrorLogCopy.stream = tmpfile();
+    errorLogFile.stream = tmpfile();
     EXPECT_EQ(LogMsg("x"), 109);
 }
 
