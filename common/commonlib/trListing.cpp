@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "common/commonlib/instrObject.h"
 #include "common/nls/nlsMessage.h"
 
 int trQuery(void) {
@@ -59,13 +60,6 @@ int trQueryTestFlags(void) {
     return 0;
 }
 
-/* Keywords and bits of the instrumentation classes, for the INSTRUMENT
- * flag's listing. */
-static const struct {
-    const char *keyword;
-    unsigned bit;
-} kInstrClasses[] = {{"DETAIL", 1}, {"API", 2}, {"DBOPS", 4}};
-
 int trPrintEnabledTestFlags(void) {
     if (!trCanOutPut()) return 0;
     TrErrnoKeeper keep;
@@ -76,7 +70,7 @@ int trPrintEnabledTestFlags(void) {
         if (f->set != 1) continue;
         if (f == &TEST_INSTRUMENT) {
             char words[100] = "";
-            for (const auto &c : kInstrClasses) {
+            for (const iClassRow &c : iClasses) {
                 if (((unsigned)f->number & c.bit) == 0) continue;
                 size_t len = strlen(words);
                 snprintf(words + len, sizeof words - len, "%s ", c.keyword);

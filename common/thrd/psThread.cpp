@@ -125,7 +125,7 @@ int psThreadCreate(ThreadCreate *tc) {
         rc = pthread_create(id, &attr, tc->startRoutine, tc->startArg);
         pthread_attr_destroy(&attr);
     }
-    if (rc == 0) thrdInstrThreadStart();
+    if (rc == 0) thrdInstrThreadStart(*id);
     return rc;
 }
 

@@ -4,6 +4,7 @@
 #ifndef QELO_COMMON_THRD_THRDDIAG_H
 #define QELO_COMMON_THRD_THRDDIAG_H
 
+#include "common/commonlib/instrObject.h"
 #include "common/commonlib/trace.h"
 
 // Diagnostic under a class flag, with the source file and line of the call.
@@ -13,13 +14,21 @@
 // Trace line when the class is on.
 #define THRD_TRACE(flag, ...) TRACEF(flag, __VA_ARGS__)
 
-// Instrumentation categories bracketed here. The engine is never
-// initialised in this system, so every bracket returns at once; the hooks
-// keep the places where a measuring build would announce them.
-enum thrdInstrCategory { THRD_INSTR_SLEEP = 17, THRD_INSTR_COND_WAIT = 32 };
-inline void thrdInstrBegin(thrdInstrCategory) {}
-inline void thrdInstrEnd(thrdInstrCategory) {}
-inline void thrdInstrThreadStart() {}
-inline void thrdInstrThreadEnd() {}
+// Instrumentation of the thread functions: new and ending threads, and the
+// delays and condition waits as categories of the calling thread. While the
+// engine is not configured each hook returns at once.
+enum thrdInstrCategory { THRD_INSTR_SLEEP = catSleep, THRD_INSTR_COND_WAIT = catThreadWait };
+inline void thrdInstrBegin(thrdInstrCategory c) {
+    instrObj.beginCategory(static_cast<categories>(c));
+}
+inline void thrdInstrEnd(thrdInstrCategory c) {
+    instrObj.endCategory(static_cast<categories>(c));
+}
+inline void thrdInstrThreadStart(pthread_t thread) {
+    instrObj.newThread(static_cast<uint32_t>(static_cast<unsigned long>(thread)));
+}
+inline void thrdInstrThreadEnd() {
+    instrObj.endThread(instrThreadId());
+}
 
 #endif
