@@ -29,6 +29,7 @@ const char *const kAdminUsage =
     "              [--retextra N] [--retonly N] [--media-class fixed|library] [--default]\n"
     "  client-password NODE --dir DIR --password PW\n"
     "  objects\n"
+    "  object dates ID --inserted SECONDS [--deactivated SECONDS]\n"
     "  filespaces\n"
     "  actlog\n"
     "  fault add CALL --rc RC [--nth N] [--count N] [--reason R] [--after-bytes N]\n"
@@ -151,6 +152,33 @@ int mcCommand(StoreDb &db, const std::vector<std::string> &a, size_t i, std::ost
     return 0;
 }
 
+// Backdates an object, as if the server had stored (and deactivated) it
+// then: times in seconds since 1970.
+int objectCommand(StoreDb &db, const std::vector<std::string> &a, size_t i, std::ostream &err) {
+    long id = 0, inserted = -1, deactivated = -1;
+    if (i + 1 >= a.size() || a[i] != "dates" || !toNumber(a[i + 1], 1, LONG_MAX, id))
+        return usage(err, "object dates ID expected");
+    for (size_t k = i + 2; k < a.size(); ++k) {
+        long *field = a[k] == "--inserted"      ? &inserted
+                      : a[k] == "--deactivated" ? &deactivated
+                                                : nullptr;
+        if (field == nullptr || k + 1 >= a.size() || !toNumber(a[k + 1], 1, LONG_MAX, *field))
+            return usage(err, "object dates: --inserted and --deactivated take seconds");
+        ++k;
+    }
+    if (inserted < 0) return usage(err, "object dates: --inserted is required");
+    ObjectRow r;
+    if (!loadObject(db, id, r)) {
+        err << "vaultrix-admin: no object " << id << "\n";
+        return 1;
+    }
+    Stmt u(db.handle(), "UPDATE objects SET ins_date = ?1, deact_date = ?2 WHERE id = ?3");
+    u.bind(1, static_cast<int64_t>(inserted))
+        .bind(2, deactivated >= 0 ? static_cast<int64_t>(deactivated) : r.deactDate)
+        .bind(3, static_cast<int64_t>(id));
+    return u.run() ? 0 : 1;
+}
+
 int initStore(const std::string &dir, std::ostream &err) {
     StoreDb db;
     std::string why;
@@ -232,6 +260,7 @@ int runAdmin(const std::vector<std::string> &a, std::ostream &out, std::ostream 
     }
     if (cmd == "node") return nodeCommand(db, a, 3, err);
     if (cmd == "mc") return mcCommand(db, a, 3, err);
+    if (cmd == "object") return objectCommand(db, a, 3, err);
     if (cmd == "objects") {
         for (const ObjectRow &r : listObjects(db, "")) {
             out << r.id << '\t' << r.fs << '\t' << r.hl << '\t' << r.ll << '\t' << r.owner << '\t'
