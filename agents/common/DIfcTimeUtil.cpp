@@ -18,6 +18,17 @@ int readMonotonic(ifcTimeVal_t *out) {
 
 ifcClockRead_t stopwatchClock = readMonotonic;
 
+void sleepNanos(unsigned int ms) {
+    // 64-bit arithmetic: ms * 1000 microseconds overflows 32 bits past 71 minutes.
+    struct timespec left;
+    left.tv_sec = ms / 1000;
+    left.tv_nsec = static_cast<long>(ms % 1000) * 1000000L;
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
+}
+
+ifcSleep_t sleeper = sleepNanos;
+
 // A failed clock read leaves the mark as it was.
 int markNow(ifcTimeVal_t &mark) {
     ifcTimeVal_t now;
@@ -70,13 +81,12 @@ double DIfcTimeUtil::getElapsedSec() {
 }
 
 int DIfcTimeUtil::milliSleep(unsigned int ms) {
-    // 64-bit arithmetic: ms * 1000 microseconds overflows 32 bits past 71 minutes.
-    struct timespec left;
-    left.tv_sec = ms / 1000;
-    left.tv_nsec = static_cast<long>(ms % 1000) * 1000000L;
-    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
-    }
+    sleeper(ms);
     return 1;
+}
+
+void DIfcTimeUtil::setSleep(ifcSleep_t sleep) {
+    sleeper = sleep != nullptr ? sleep : sleepNanos;
 }
 
 uint64_t DIfcTimeUtil::getMsFromCounter(const ifcTimeVal_t &t) {

@@ -26,6 +26,8 @@ enum IFC_TIMESTAMPFORMAT : int {
 
 /* Reads the stopwatch clock into out; 1 on success, else 0. */
 typedef int (*ifcClockRead_t)(ifcTimeVal_t *out);
+/* Sleeps ms milliseconds. */
+typedef void (*ifcSleep_t)(unsigned int ms);
 
 /* Longest getTimeStamp text with its NUL. */
 #define IFC_TIMESTAMP_SIZE 32
@@ -57,6 +59,9 @@ public:
     /* Replace the stopwatch clock (tests script call durations with it);
      * null restores the monotonic clock. Process-wide, unguarded. */
     static void setClock(ifcClockRead_t readClock);
+    /* Replace milliSleep's sleep (tests let time pass on a scripted clock
+     * with it); null restores the real sleep. Process-wide, unguarded. */
+    static void setSleep(ifcSleep_t sleep);
 
     ifcTimeVal_t m_start;
     ifcTimeVal_t m_end;

@@ -148,16 +148,6 @@ void qeloGetApiMsg(uint32_t handle, int flag, int16_t rc, char *buf) {
     qeloApiRcText(handle, rc, buf, 1025);
 }
 
-int agentRcMessage(int agentRc) {
-    QEL_TRACE(TR_GENERAL, "Enter %s,\n  agentRc : %d\n", "agentRcMessage()", agentRc);
-    QEL_TRACE(TR_GENERAL,
-              "An internal processing error has been detected.\nAn unknown agent return code "
-              "(%d) has been detected.\n",
-              agentRc);
-    QEL_TRACE(TR_GENERAL, "Exit %s, msgNum = %d\n", "agentRcMessage()", 4);
-    return 4;
-}
-
 void writeToConsole(void) {}
 
 void psgetMsgFileName(char *unused, char *out) {

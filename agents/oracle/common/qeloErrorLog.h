@@ -21,6 +21,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "agents/common/agentRcMessage.h"
 #include "agents/oracle/common/orcObj.h"
 
 #define QELO_ERRORLOG_NAME "qeloerror.log"
@@ -37,7 +38,6 @@ int getErrorLog(char *path); /* 1025 bytes; 0 */
 bool psWriteError(const char *path, const char *text);
 void qeloGetCurTime(char *buf, size_t size);                          /* "date time" */
 void qeloGetApiMsg(uint32_t handle, int flag, int16_t rc, char *buf); /* buf >= 1025 */
-int agentRcMessage(int agentRc);                                      /* always 4 */
 void writeToConsole(void);
 void psgetMsgFileName(char *unused, char *out);
 
