@@ -4,6 +4,7 @@
  * loaded. */
 #include <string.h>
 
+#include "agents/common/QELSRecords.h"
 #include "agents/common/zpmApiWrappersFrame.h"
 
 namespace {
@@ -88,9 +89,12 @@ short DZpmApi::dzpmGetNextQObj(DBaseApiStatus *statusP, dsUint32_t zpmHandle, Da
     ZPMAPI_TRACE(TR_API, "Enter %s\n", fn);
     short rc = zpmwTimedCall(*this, statusP, m_fnzpmGetNextQObjP, zpmHandle, dataBlkPtr);
     if (respP != nullptr && rc == ZPM_RC_MORE_DATA) {
-        // The program-side record converter is not part of this build, so
-        // a requested conversion cannot succeed.
-        rc = ZPMAPI_RC_NO_MEMORY;
+        // Only a whole backup-query record can be converted.
+        const S_qryRespBackupData *apiRecord =
+            dataBlkPtr != nullptr && dataBlkPtr->bufferLen >= sizeof(S_qryRespBackupData)
+                ? reinterpret_cast<const S_qryRespBackupData *>(dataBlkPtr->bufferPtr)
+                : nullptr;
+        if (CopyApiQryRespBackupData(respP, apiRecord) != 1) rc = ZPMAPI_RC_NO_MEMORY;
     }
     ZPMAPI_TRACE(TR_API, "Exit %s, rc = %d\n", fn, rc);
     return rc;
