@@ -4,7 +4,6 @@
 #include "agents/common/zpmapi.h"
 #include "standin/api/FaultRules.h"
 #include "standin/api/ObjectFiles.h"
-#include "standin/api/PasswordStore.h"
 #include "standin/api/ServerModel.h"
 #include "standin/api/StoreDb.h"
 
@@ -27,7 +26,6 @@ const char *const kAdminUsage =
     "  node password NAME --password PW\n"
     "  mc add NAME [--dest POOL] [--description TEXT] [--verexists N] [--verdeleted N]\n"
     "              [--retextra N] [--retonly N] [--media-class fixed|library] [--default]\n"
-    "  client-password NODE --dir DIR --password PW\n"
     "  objects\n"
     "  object dates ID --inserted SECONDS [--deactivated SECONDS]\n"
     "  filespaces\n"
@@ -239,19 +237,6 @@ int runAdmin(const std::vector<std::string> &a, std::ostream &out, std::ostream 
     const std::string &dir = a[1];
     const std::string &cmd = a[2];
     if (cmd == "init") return initStore(dir, err);
-    if (cmd == "client-password") {
-        // The password that the library keeps for a node in generate mode.
-        if (a.size() != 8 || a[4] != "--dir" || a[6] != "--password")
-            return usage(err, "client-password NODE --dir DIR --password PW");
-        if (a[7].empty() || a[7].size() > ZPM_MAX_PASSWORD_LENGTH)
-            return usage(err, "password must have 1 to 64 characters");
-        if (!writeClientPassword(a[5], upperName(a[3]), a[7])) {
-            err << "vaultrix-admin: cannot write " << clientPasswordPath(a[5], upperName(a[3]))
-                << "\n";
-            return 1;
-        }
-        return 0;
-    }
     StoreDb db;
     std::string why;
     if (!db.open(dir, false, why)) {

@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -23,6 +24,7 @@
 
 #include "qelo_build_config.h"
 #include "tests/e2e/e2e_files.h"
+#include "tests/e2e/qeloconf_password.h"
 
 extern char **environ;
 
@@ -151,16 +153,19 @@ public:
         for (const auto &l : extra) text += l + "\n";
         writeFile(optFile(), text);
     }
-    /* Registers the node CHNODE with the password that generate mode keeps. */
+    /* Registers the node CHNODE and sets its password with qeloconf
+     * PASSWORD, so that generate mode keeps it. */
     int addNode() const {
         const std::string admin = buildDir() + "/bin/vaultrix-admin";
         int a = run({admin, "--store", store(), "node", "add", "CHNODE", "--password", "pw1"}, {})
                     .status;
-        int b = run({admin, "--store", store(), "client-password", "CHNODE", "--dir", dir_,
-                     "--password", "pw1"},
-                    {})
-                    .status;
-        return a != 0 ? a : b;
+        if (a != 0) return a;
+        const std::string opt = path("password.opt");
+        writeFile(opt, "ZPMI_LOG " + logDir() + "\nZPMI_ORC_CONFIG " + clientOpt() + "\n");
+        std::string out;
+        int b = conf::qeloconfPassword(buildDir(), opt, "pw1", "pw1", true, dir_, &out);
+        if (b != 0) fprintf(stderr, "qeloconf PASSWORD: %d\n%s\n", b, out.c_str());
+        return b;
     }
     /* Environment of a channel process at this site. */
     EnvChanges env() const {

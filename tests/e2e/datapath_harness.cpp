@@ -11,10 +11,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-
 #include "agents/common/zpmapi.h"
 #include "agents/oracle/common/orcObj.h"
+#include "tests/e2e/qeloconf_password.h"
 
 extern char **environ;
 
@@ -82,24 +81,6 @@ F apiFn(const char *name) {
     return reinterpret_cast<F>(dlsym(apiLibrary(), name));
 }
 
-// The password file's records: the digit and the 8-byte block enciphered
-// with the API's node key.
-std::string encipher(const std::string &password) {
-    unsigned int key[ZPM_DES_KEY_WORDS] = {0};
-    apiFn<zpmCreateDesKeyEx_t>("zpmCreateDesKeyEx")(key, const_cast<char *>(Server::node()));
-    auto enc = apiFn<zpmEncryptEx_t>("zpmEncryptEx");
-    std::string out;
-    for (size_t i = 0; i < password.size(); i += 8) {
-        unsigned char in8[8] = {0}, out8[8];
-        size_t n = std::min<size_t>(8, password.size() - i);
-        memcpy(in8, password.data() + i, n);
-        enc(key, in8, out8);
-        out += char('0' + n);
-        out.append(reinterpret_cast<char *>(out8), 8);
-    }
-    return out;
-}
-
 std::vector<std::string> split(const std::string &line, char sep) {
     std::vector<std::string> v;
     std::string cur;
@@ -146,25 +127,31 @@ void Server::writeOptions(const std::vector<std::string> &extra) const {
     setenv("QELO_OPTFILE", optFile().c_str(), 1);
 }
 
-void Server::writeClientOptions(bool generate, const std::string &clientExtra) const {
+void Server::writeClientOptions(bool generate, const std::string &clientExtra) {
     writeFile(dir_ + "/client.opt", "STOREDIR " + dir_ + "\nNODENAME " + node() +
                                         "\nPASSWORDACCESS " + (generate ? "generate" : "prompt") +
                                         "\nPASSWORDDIR " + dir_ + "/pw\n" + clientExtra);
+    // In generate mode the API keeps the node's password from the first
+    // change on.
     if (generate) {
-        // The password the API keeps for the node in generate mode.
-        std::string out;
-        EXPECT_EQ(
-            admin({"client-password", node(), "--dir", dir_ + "/pw", "--password", password()},
-                  &out),
-            0)
-            << out;
+        EXPECT_EQ(setPassword(true, password()), 0);
     }
 }
 
-void Server::writePasswordFile(const std::string &pw) const {
-    std::string path = dir_ + "/QELO." + node();
-    writeFile(path, "Velmorantiquabrestolind - Password file" + encipher(pw));
-    chmod(path.c_str(), 0600);
+int Server::setPassword(bool generate, const std::string &pw) {
+    const std::string opt = dir_ + "/password.opt";
+    std::string text = "ZPMI_DIR " + buildDir() + "/lib\n" + "ZPMI_LOG " + dir_ + "/log\n" +
+                       "ZPMI_ORC_DIR " + buildDir() + "/catalogue\n" + "ZPMI_ORC_CONFIG " + dir_ +
+                       "/client.opt\n";
+    if (!generate)
+        text +=
+            std::string("QELO_NODE ") + node() + "\nQELO_OWNER dba\nQELO_PSWDPATH " + dir_ + "\n";
+    writeFile(opt, text);
+    std::string out;
+    int status = conf::qeloconfPassword(buildDir(), opt, serverPassword_, pw, generate, dir_, &out);
+    EXPECT_EQ(status, 0) << out;
+    if (status == 0) serverPassword_ = pw;
+    return status;
 }
 
 void Server::fault(const std::string &func, int rc, int nth, int count, int reason,

@@ -38,8 +38,10 @@ public:
     // Writes qelo.opt with the base options and these extra lines.
     void writeOptions(const std::vector<std::string> &extra = {}) const;
     // Client options of the stand-in library (generate or prompt mode).
-    // clientExtra: further lines of the stand-in's own options file.
-    void writeClientOptions(bool generate, const std::string &clientExtra = "") const;
+    // clientExtra: further lines of the stand-in's own options file. In
+    // generate mode the node's password is then set, so that the API keeps
+    // it.
+    void writeClientOptions(bool generate, const std::string &clientExtra = "");
     // Fails the nth call of an API function from now on.
     void fault(const std::string &func, int rc, int nth = 1, int count = 1, int reason = 0,
                long long afterBytes = -1) const;
@@ -62,13 +64,17 @@ public:
     // An object written straight through the API by another program.
     void foreignObject(const std::string &ll, const std::string &objInfo,
                        const std::string &mc) const;
-    // The node's password file "QELO.DPNODE" in dir(), enciphered by the API.
-    void writePasswordFile(const std::string &password) const;
+    // Sets the node's password with qeloconf PASSWORD, from the one the
+    // server has now: the API keeps it (generate mode, as an unprivileged
+    // user), or the password file "QELO.DPNODE" in dir() (as the
+    // super-user). qeloconf's exit status.
+    int setPassword(bool generate, const std::string &password);
     static const char *node() { return "DPNODE"; }
     static const char *password() { return "dp-Pw-1"; }
 
 private:
     std::string dir_;
+    std::string serverPassword_ = password();
 };
 
 // One channel: libvel loaded once per process; sbtinit, a context area,

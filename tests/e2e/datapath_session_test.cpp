@@ -137,7 +137,8 @@ TEST_F(Session, DatabaseSizeTravelsWithTheFilespace) {
 }
 
 TEST_F(Session, PasswordFileInPromptMode) {
-    server_.writePasswordFile(dp::Server::password());
+    server_.writeClientOptions(false);
+    ASSERT_EQ(0, server_.setPassword(false, "dp-Pw-2"));
     start(false, {"QELO_NODE DPNODE", "QELO_OWNER dba", "QELO_PSWDPATH " + server_.dir()});
     auto data = dp::pattern(4096, 5);
     EXPECT_EQ(rman_.backupData("prompted", 4096, data), 0) << rman_.text();
@@ -155,7 +156,10 @@ TEST_F(Session, MissingPasswordFileIsReported) {
 }
 
 TEST_F(Session, WrongPasswordIsRefusedByTheServer) {
-    server_.writePasswordFile("not-the-one");
+    // The server's password changes behind the password file's back.
+    server_.writeClientOptions(false);
+    ASSERT_EQ(0, server_.setPassword(false, "dp-Pw-3"));
+    ASSERT_EQ(0, server_.admin({"node", "password", dp::Server::node(), "--password", "other"}));
     start(false, {"QELO_NODE DPNODE", "QELO_OWNER dba", "QELO_PSWDPATH " + server_.dir()});
     EXPECT_EQ(rman_.backup("badpw", 4096), -1);
     EXPECT_EQ(rman_.code(), 7501u);

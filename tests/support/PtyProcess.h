@@ -55,11 +55,13 @@ public:
     }
 
     // Runs argv[0] (a path) with the variables of env set (an empty value
-    // unsets one) and, when uid is not -1, as that user and its group.
+    // unsets one), in the working directory cwd (empty: the test's) and,
+    // when uid is not -1, as that user and the group gid.
     bool exec(const std::vector<std::string> &argv, const std::map<std::string, std::string> &env,
               unsigned short rows = 24, unsigned short cols = 80, uid_t uid = (uid_t)-1,
-              gid_t gid = (gid_t)-1) {
+              gid_t gid = (gid_t)-1, const std::string &cwd = "") {
         return fork_(rows, cols, [&] {
+            if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(125);
             for (const auto &kv : env) {
                 if (kv.second.empty())
                     unsetenv(kv.first.c_str());

@@ -60,10 +60,6 @@ TEST_F(AdminTest, RefusedCommands) {
          1,
          "vaultrix-admin: no object 99"},
         {"JournalBadSwitch", {"journal", "maybe"}, 2, "vaultrix-admin: journal [on|off]"},
-        {"ClientPasswordShort",
-         {"client-password", "N", "--dir"},
-         2,
-         "vaultrix-admin: client-password NODE --dir DIR --password PW"},
     };
     for (const RefusedCase &c : cases) {
         std::vector<std::string> args;

@@ -111,16 +111,16 @@ TEST_F(SessionTest, GenerateModeKeepsAndRenewsThePassword) {
     EXPECT_EQ(open(h, nullptr, kept.c_str()), 0);
 }
 
-TEST_F(SessionTest, GenerateModeWithASeededClientPassword) {
+TEST_F(SessionTest, GenerateModeKeptPasswordGoesStaleWhenTheServerChangesIt) {
     writeOptions("PASSWORDACCESS generate\nPASSWORDDIR " + dir + "/pw\n");
     ASSERT_EQ(::mkdir((dir + "/pw").c_str(), 0700), 0);
-    admin({"--store", storeDir, "client-password", "node1", "--dir", dir + "/pw", "--password",
-           "secret1"});
     ASSERT_EQ(setUp(), 0);
     dsUint32_t h = 0;
+    ASSERT_EQ(open(h, nullptr, "secret1"), 0);  // kept from here on
+    api.zpmTerminate(h);
     EXPECT_EQ(open(h, nullptr, ""), 0);
-    admin({"--store", storeDir, "client-password", "NODE1", "--dir", dir + "/pw", "--password",
-           "wrong"});
+    api.zpmTerminate(h);
+    admin({"--store", storeDir, "node", "password", "NODE1", "--password", "other"});
     EXPECT_EQ(open(h, nullptr, ""), ZPM_RC_AUTH_FAILURE);
 }
 

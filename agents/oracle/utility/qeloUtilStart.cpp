@@ -1,0 +1,131 @@
+// The utilities' start-up, session close and exit status.
+#include "agents/oracle/utility/qeloUtilStart.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <new>
+
+#include "agents/common/QELCTrace.h"
+#include "agents/common/unx/psConsole.h"
+#include "agents/oracle/common/qeloApiCalls.h"
+#include "agents/oracle/common/qeloErrorLog.h"
+#include "agents/oracle/common/qeloInit.h"
+#include "agents/oracle/common/qeloOptions.h"
+#include "common/nls/nlsMessage.h"
+#include "common/nls/nlsObject.h"
+#include "common/thrd/pkMutex.h"
+#include "qelo_build_config.h"
+
+namespace {
+
+const char kMain[] = "main()";
+const char kEnvName[] = "QELO_OPTFILE=";
+
+// The process environment keeps pointing at this entry until the process
+// ends; it holds any path the command line accepts.
+char optFileEnv[sizeof kEnvName + QELO_CLI_PATH_SIZE];
+
+// A failure after the trace object exists.
+int endRun(orcObj_t *ctx, int code) {
+    closeSess(ctx);
+    qeloEndTrace();
+    return code;
+}
+
+}  // namespace
+
+int qeloExitStatus(int code) {
+    if (code == 0) return 0;
+    return (code & 0xff) != 0 ? code : QELO_EXIT_OTHER_FAILURE;
+}
+
+void qeloPrintBanner(void) {
+    nlprintf(475, 7, 1, 3, 1, 0, QELO_BUILD_DATE_TEXT, QELO_BUILD_TIME_TEXT);
+}
+
+void qeloEndTrace(void) {
+    delete trcClass;
+    trcClass = nullptr;
+}
+
+void closeSess(orcObj_t *ctx) {
+    QEL_TRACE(TR_ORCLEVEL1, " %s: Enter\n", "closeSess()");
+    nlterm();
+    destroyNlsGlobalObject();
+    if (ctx != nullptr && ctx->state == ORC_STATE_READY) qeloApiCleanUp();
+    QEL_TRACE(TR_ORCLEVEL1, " %s: Exit - OK\n\n", "closeSess()");
+}
+
+int qeloStartUtility(int argc, char **argv, orcObj_t *ctx, qeloCommandsInfo_t *commands,
+                     qeloOptionsInfo_t *options, void (*help)(void)) {
+    psMutexInit(&orcMutex);
+    psMutexInit(&initMutex);
+
+    nlsOutRoutine_t routines[NLS_NUM_SEVERITIES] = {};
+    if (newNlsGlobalObject(routines, 1) == nullptr) {
+        char text[] = "newNlsGlobalObject() failed.  No memory left.\n";
+        psNonNlsErrorMsg(text);
+        return QELO_RC_OPTFILE;
+    }
+    setNlsGlobalObjectMsgPrefix("KWU");
+
+    const short parsed = qeloParseCmdLine(argc, argv, commands, options);
+    psClearScrn();
+    if (parsed == 0 && !commands->flag[QELO_CMD_HELP]) qeloPrintBanner();
+
+    if (options->optFile[0] != '\0') {
+        snprintf(optFileEnv, sizeof optFileEnv, "%s%s", kEnvName, options->optFile);
+        if (putenv(optFileEnv) != 0) {
+            nlprintf(2522);
+            closeSess(ctx);
+            return -1;
+        }
+    }
+
+    trcClass = new (std::nothrow) QELCTrace();
+    if (trcClass == nullptr) {
+        char text[100];
+        snprintf(text, sizeof text, " %s: Error - Could not initialize Trace Object.", kMain);
+        psNonNlsErrorMsg(text);
+        closeSess(ctx);
+        return -1;
+    }
+
+    int rc = qeloSetOptions(ctx);
+    if (rc != 0) {
+        if (commands->flag[QELO_CMD_HELP]) help();
+        nlprintf(131);
+        nlprintf(2534);
+        nlprintf(131);
+        return endRun(ctx, rc);
+    }
+    ctx->cliType = ctCLUtlAppl;
+    rc = callNlinit(ctx);
+    if (rc != 0) return endRun(ctx, rc);
+    qeloInitTrace(ctx);
+
+    if (parsed != 0) {
+        help();
+        qeloPrintError(parsed, argc > 1 ? argv[1] : nullptr);
+        return endRun(ctx, parsed);
+    }
+
+    if (qeloApiCreate() != 0) {
+        nlprintf(2522);
+        return endRun(ctx, 2522);
+    }
+    rc = qeloApiLoad();
+    if (rc != 0) {
+        nlprintf(156);
+        return endRun(ctx, rc);
+    }
+    rc = psDoZpmSetUp(ctx);
+    if (ctx->errText[0] != '\0') {
+        nlprintf(131);
+        nlprintf(2, ctx->errText);
+    }
+    if (rc != 0) return endRun(ctx, rc);
+    qeloTraceHeaderInfo(ctx);
+    return 0;
+}

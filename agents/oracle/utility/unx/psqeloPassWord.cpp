@@ -1,0 +1,204 @@
+// PASSWORD: the three entries, the change on the server and the password
+// file. No password is traced, and every copy of one is wiped after use.
+#include <dirent.h>
+#include <string.h>
+#include <unistd.h>
+
+#include "agents/common/DZpmApiDL.h"
+#include "agents/common/DZpmApiStatus.h"
+#include "agents/common/QELCTrace.h"
+#include "agents/oracle/common/qeloPswdFile.h"
+#include "agents/oracle/common/qeloSession.h"
+#include "agents/oracle/utility/qeloPassWord.h"
+#include "agents/oracle/utility/qeloUtilCalls.h"
+#include "common/nls/nlsMessage.h"
+
+namespace {
+
+const char fn[] = "psqeloPassWord()";
+const char kAppType[] = "QEL Oracle SUN";
+const int kReadSize = 1025;
+const int kMismatches = 3;  // the third mismatch ends the command
+const short kPasswordExpired = 52;
+
+// One entry into buf; false (message 258 printed) when it is empty.
+bool readEntry(char *buf) {
+    readPass(buf, kReadSize);
+    if (buf[0] != '\0') return true;
+    nlprintf(258);
+    return false;
+}
+
+// Copies an entry of at most qeloPswdMax characters; false (message 161)
+// for a longer one.
+bool takeEntry(char *out, char *buf) {
+    if (strlen(buf) > qeloPswdMax) {
+        nlprintf(161);
+        return false;
+    }
+    strcpy(out, buf);
+    qeloPswdWipe(buf, kReadSize);
+    return true;
+}
+
+void refuse(int msgNum) {
+    nlprintf(131);
+    nlprintf(msgNum);
+    nlprintf(131);
+    nlprintf(131);
+}
+
+// The server session of the change, with the old password.
+short startSession(orcObj_t *ctx, char *oldPw) {
+    zpmApiVersionEx ver;
+    memset(&ver, 0, sizeof ver);
+    ver.stVersion = zpmApiVersionExVersion;
+    ver.version = 7;
+    ver.release = 1;
+    ver.level = 3;
+    ver.subLevel = 0;
+    zpmInitExIn_t in;
+    zpmInitExOut_t out;
+    memset(&in, 0, sizeof in);
+    memset(&out, 0, sizeof out);
+    in.stVersion = zpmInitExInVersion;
+    in.apiVersionExP = &ver;
+    in.clientNodeNameP = ORC_OPT(ctx, OPT_QELO_NODE);
+    in.clientOwnerNameP = ORC_OPT(ctx, OPT_QELO_OWNER);
+    in.clientPasswordP = oldPw;
+    in.applicationTypeP = const_cast<char *>(kAppType);
+    in.configfile = ORC_OPT(ctx, OPT_ZPMI_ORC_CONFIG);
+    out.stVersion = zpmInitExOutVersion;
+    unsigned int handle = 0;
+    QEL_TRACE(TR_ORCLEVEL2, " %s: Calling ZPMINITEX().\n", fn);
+    short rc = gZpmApiObjP->dzpmInitEx(ZpmApiStatusObjP, &handle, &in, &out);
+    ctx->zpmHandle = handle;
+    return rc;
+}
+
+// The API's text for rc on the screen and in the error log.
+void apiFailure(const orcObj_t *ctx, short rc) {
+    char text[QELO_API_TEXT_SIZE];
+    qeloTakeApiText(ctx, rc, text);
+    nlprintf(2, text);
+}
+
+short changePassword(orcObj_t *ctx, char *oldPw, char *newPw) {
+    short rc = startSession(ctx, oldPw);
+    if (rc != 0 && rc != kPasswordExpired) {
+        QEL_TRACE(TR_ORCLEVEL0, " %s: Exit - ZPMINITEX() failed rc = %d\n", fn, rc);
+        apiFailure(ctx, rc);
+        return rc;
+    }
+    QEL_TRACE(TR_ORCLEVEL2, " %s: Calling ZPMCHANGEPW().\n", fn);
+    rc = gZpmApiObjP->dzpmChangePW(ZpmApiStatusObjP, ctx->zpmHandle, oldPw, newPw);
+    if (rc != 0) {
+        QEL_TRACE(TR_ORCLEVEL0, " %s: Exit - ZPMCHANGEPW() failed rc = %d\n\n", fn, rc);
+        apiFailure(ctx, rc);
+        QEL_TRACE(TR_ORCLEVEL2, " %s: Calling ZPMTERMINATE().\n", fn);
+        qeloEndSession(ctx);
+        return rc;
+    }
+    short fileRc = 0;
+    if (!ctx->bUsePwGenerate) fileRc = psqeloUpdatePswd(newPw, ctx);
+    QEL_TRACE(TR_ORCLEVEL2, " %s: Calling ZPMTERMINATE().\n", fn);
+    qeloEndSession(ctx);
+    if (fileRc != 0) {
+        // The server already has the new password: the run must not pass for
+        // a success while the file still holds the old one.
+        QEL_TRACE(TR_ORCLEVEL0, " %s: Exit - password file not written rc = %d\n\n", fn, fileRc);
+        nlprintf(160);
+        return fileRc;
+    }
+    nlprintf(260);
+    return 0;
+}
+
+}  // namespace
+
+namespace {
+
+// The entries of getPwInput through buf, which the caller wipes.
+int askPasswords(char *buf, char *oldPw, char *newPw, char *verifyPw) {
+    nlprintf(131);
+    nlprintf(250);
+    if (!readEntry(buf)) return -1;
+    nlprintf(131);
+    if (!takeEntry(oldPw, buf)) return -1;
+    nlprintf(251);
+    if (!readEntry(buf)) return -1;
+    for (int mismatches = 1;; ++mismatches) {
+        nlprintf(131);
+        if (!takeEntry(newPw, buf)) return -1;
+        nlprintf(252);
+        if (!readEntry(buf)) return -1;
+        nlprintf(131);
+        if (!takeEntry(verifyPw, buf)) return -1;
+        if (strcmp(newPw, verifyPw) == 0) return 0;
+        if (mismatches == kMismatches) {
+            nlprintf(131);
+            nlprintf(161);
+            nlprintf(131);
+            return -1;
+        }
+        nlprintf(162);
+        nlprintf(131);
+        qeloPswdWipe(buf, kReadSize);
+        nlprintf(251);
+        if (!readEntry(buf)) return -1;
+    }
+}
+
+}  // namespace
+
+int getPwInput(char *oldPw, char *newPw, char *verifyPw) {
+    char buf[kReadSize];
+    memset(buf, 0, sizeof buf);
+    int rc = askPasswords(buf, oldPw, newPw, verifyPw);
+    qeloPswdWipe(buf, sizeof buf);
+    return rc;
+}
+
+short psqeloPassWord(orcObj_t *ctx) {
+    QEL_TRACE(TR_ORCLEVEL1, " %s: Enter\n", fn);
+    nlprintf(2588);
+    if (ctx->bUsePwGenerate) {
+        if (getuid() == 0) {
+            QEL_TRACE(TR_ORCLEVEL0, " %s: Error generationg Password\n\n", fn);
+            refuse(2621);
+            return QELO_RC_PW_SUPERUSER;
+        }
+    } else {
+        if (getuid() != 0) {
+            refuse(2620);
+            return QELO_RC_PW_NOT_SUPERUSER;
+        }
+        const char *dir = ORC_OPT(ctx, OPT_QELO_PSWDPATH);
+        DIR *d = opendir(dir);
+        if (d == nullptr) {
+            QEL_TRACE(TR_ORCLEVEL0, " %s: Exit - cannot access directory\n\n", fn);
+            nlprintf(131);
+            nlprintf(2521, dir);
+            nlprintf(131);
+            return QELO_RC_PW_DIRECTORY;
+        }
+        closedir(d);
+        QEL_TRACE(TR_ORCLEVEL2, " %s: Using pw prompt to authenticate\n", fn);
+    }
+
+    char oldPw[qeloPswdBuf], newPw[qeloPswdBuf], verifyPw[qeloPswdBuf];
+    memset(oldPw, 0, sizeof oldPw);
+    memset(newPw, 0, sizeof newPw);
+    memset(verifyPw, 0, sizeof verifyPw);
+    short rc = static_cast<short>(getPwInput(oldPw, newPw, verifyPw));
+    if (rc != 0) {
+        QEL_TRACE(TR_ORCLEVEL0, " %s: Exit - getPwInput() failed rc = %d\n\n", fn, rc);
+    } else {
+        rc = changePassword(ctx, oldPw, newPw);
+    }
+    qeloPswdWipe(oldPw, sizeof oldPw);
+    qeloPswdWipe(newPw, sizeof newPw);
+    qeloPswdWipe(verifyPw, sizeof verifyPw);
+    if (rc == 0) QEL_TRACE(TR_ORCLEVEL1, " %s: Exit - OK\n\n", fn);
+    return rc;
+}
