@@ -20,25 +20,31 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "sbtdrive"))
-from pwfile import write_password_file  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "ptyanswer"))
+from ptyanswer import run as run_on_pty  # noqa: E402
 
 NODE = "BENCHNODE"
 DD = shutil.which("dd") or "/bin/dd"
 TIME = "/usr/bin/time" if os.access("/usr/bin/time", os.X_OK) else None
+FIRST_PASSWORD = "bench-First-1"
 PASSWORD = "bench-Pw-7"
 
 
-def password_file(api_lib, path):
-    """The node's password file, enciphered by the client library."""
-    write_password_file(api_lib, NODE, PASSWORD, path)
+def set_password(build, env):
+    """The node's password set with qeloconf PASSWORD, which writes the
+    password file (the super-user's job)."""
+    with open(os.devnull, "wb") as quiet:
+        status = run_on_pty([os.path.join(build, "bin", "qeloconf"), "PASSWORD"],
+                            [FIRST_PASSWORD, PASSWORD, PASSWORD], env=env, out=quiet)
+    if status != 0:
+        sys.exit("bench: qeloconf PASSWORD failed with status %d" % status)
 
 
 def setup(build, work):
     store = os.path.join(work, "store")
     admin = [os.path.join(build, "bin", "vaultrix-admin"), "--store", store]
     subprocess.run(admin + ["init"], check=True)
-    subprocess.run(admin + ["node", "add", NODE, "--password", PASSWORD], check=True)
+    subprocess.run(admin + ["node", "add", NODE, "--password", FIRST_PASSWORD], check=True)
     with open(os.path.join(work, "client.opt"), "w") as f:
         f.write("STOREDIR %s\nNODENAME %s\nPASSWORDACCESS prompt\n" % (store, NODE))
     os.makedirs(os.path.join(work, "log"), exist_ok=True)
@@ -47,13 +53,12 @@ def setup(build, work):
                 "ZPMI_ORC_CONFIG %s/client.opt\nQELO_FS bench\nQELO_NODE %s\n"
                 "QELO_OWNER oracle\nQELO_PSWDPATH %s\n"
                 % (build, work, build, work, NODE, work))
-    password_file(os.path.join(build, "lib", "libApiQX64.so"),
-                  os.path.join(work, "QELO." + NODE))
     env = dict(os.environ)
     env["QELO_OPTFILE"] = os.path.join(work, "qelo.opt")
     env["LD_LIBRARY_PATH"] = os.path.join(build, "lib") + (
         ":" + env["LD_LIBRARY_PATH"] if env.get("LD_LIBRARY_PATH") else "")
     env.pop("ORACLE_HOME", None)
+    set_password(build, env)
     return env
 
 

@@ -6,19 +6,21 @@
 set -euo pipefail
 
 build=$(cd "${1:?usage: demo.sh BUILD_DIR}" && pwd)
-for f in bin/sbtdrive bin/vaultrix-admin lib/libvel.so lib/libApiQX64.so; do
+for f in bin/sbtdrive bin/qeloconf bin/vaultrix-admin lib/libvel.so lib/libApiQX64.so; do
   [ -e "$build/$f" ] || { echo "demo: $build/$f is missing; build first" >&2; exit 2; }
 done
 work=$(mktemp -d /tmp/qelo-demo.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 node=DEMONODE
+first_password=demo-First-1
 password=demo-Pw-42
+root=$(cd "$(dirname "$0")/../.." && pwd)
 say() { printf '== %s\n' "$*"; }
 admin() { "$build/bin/vaultrix-admin" --store "$work/store" "$@"; }
 
 say "stand-in server store in $work/store, node $node"
 admin init
-admin node add "$node" --password "$password"
+admin node add "$node" --password "$first_password"
 
 say "client options of the stand-in library: $work/client.opt"
 cat >"$work/client.opt" <<OPT
@@ -42,8 +44,16 @@ QELO_PSWDPATH $work
 OPT
 sed 's/^/   /' "$work/qelo.opt"
 
-say "password file $work/QELO.$node, enciphered by the client library"
-python3 "$(dirname "$0")/pwfile.py" "$build/lib/libApiQX64.so" "$node" "$password" "$work/QELO.$node"
+# The password file is the super-user's: qeloconf PASSWORD refuses anybody
+# else while the node's password is kept in it.
+as_root=()
+[ "$(id -u)" -eq 0 ] || as_root=(sudo --preserve-env=LD_LIBRARY_PATH)
+say "qeloconf PASSWORD: the node's password changed on the server and written to $work/QELO.$node"
+printf '%s\n' "$first_password" "$password" "$password" |
+  LD_LIBRARY_PATH="$build/lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" "${as_root[@]}" \
+    python3 "$root/tools/ptyanswer/ptyanswer.py" \
+    "$build/bin/qeloconf" PASSWORD -QELO_OPTfile="$work/qelo.opt" | sed 's/\x1b\[[0-9;]*[A-Za-z]//g; s/\r$//; s/^/   /'
+[ -s "$work/QELO.$node" ] || { echo "demo: qeloconf PASSWORD wrote no password file" >&2; exit 1; }
 
 say "sample file: $work/sample (3 MiB and a bit)"
 head -c $((3 * 1048576 + 12345)) /dev/urandom >"$work/sample"
