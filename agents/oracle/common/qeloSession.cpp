@@ -62,6 +62,26 @@ short confirmClass(orcObj_t *ctx, CEventLog &log, const char *mcName) {
 
 }  // namespace
 
+void qeloInitRecords(orcObj_t *ctx, char *password, zpmApiVersionEx *ver, zpmInitExIn_t *in,
+                     zpmInitExOut_t *out) {
+    memset(ver, 0, sizeof *ver);
+    ver->stVersion = zpmApiVersionExVersion;
+    ver->version = 7;
+    ver->release = 1;
+    ver->level = 3;
+    ver->subLevel = 0;
+    memset(in, 0, sizeof *in);
+    memset(out, 0, sizeof *out);
+    in->stVersion = zpmInitExInVersion;
+    in->apiVersionExP = ver;
+    in->clientNodeNameP = ORC_OPT(ctx, OPT_QELO_NODE);
+    in->clientOwnerNameP = ORC_OPT(ctx, OPT_QELO_OWNER);
+    in->clientPasswordP = password;
+    in->applicationTypeP = const_cast<char *>(kAppType);
+    in->configfile = ORC_OPT(ctx, OPT_ZPMI_ORC_CONFIG);
+    out->stVersion = zpmInitExOutVersion;
+}
+
 short qeloSession(orcObj_t *ctx) {
     static const char fn[] = "qeloSession()";
     QEL_TRACE(TR_ORCLEVEL1, " %s: Enter\n", fn);
@@ -83,28 +103,15 @@ short qeloSession(orcObj_t *ctx) {
     }
 
     zpmApiVersionEx ver;
-    memset(&ver, 0, sizeof ver);
-    ver.stVersion = zpmApiVersionExVersion;
-    ver.version = 7;
-    ver.release = 1;
-    ver.level = 3;
-    ver.subLevel = 0;
     zpmInitExIn_t in;
     zpmInitExOut_t out;
-    memset(&in, 0, sizeof in);
-    memset(&out, 0, sizeof out);
-    in.stVersion = zpmInitExInVersion;
-    in.apiVersionExP = &ver;
-    if (!ctx->bUsePwGenerate) {
-        in.clientNodeNameP = ORC_OPT(ctx, OPT_QELO_NODE);
-        in.clientOwnerNameP = ORC_OPT(ctx, OPT_QELO_OWNER);
+    qeloInitRecords(ctx, pswd, &ver, &in, &out);
+    if (ctx->bUsePwGenerate) {
+        in.clientNodeNameP = nullptr;
+        in.clientOwnerNameP = nullptr;
     }
-    in.clientPasswordP = pswd;
-    in.applicationTypeP = const_cast<char *>(kAppType);
-    in.configfile = ORC_OPT(ctx, OPT_ZPMI_ORC_CONFIG);
     in.options = ctx->sessOptions;
     in.sessInitFlags = kSessInitFlags;
-    out.stVersion = zpmInitExOutVersion;
 
     unsigned int handle = 0;
     short rc = 0;

@@ -14,6 +14,14 @@ struct objMCInfo_t {
     char mcName[ZPM_MAX_MC_NAME_LENGTH + 1];
 };
 
+// The records of a session start as the product fills them: API level
+// 7.1.3.0 in ver; the options' node and owner, password, the application
+// type "QEL Oracle SUN" and the client options file (ZPMI_ORC_CONFIG) in
+// in; the structure versions. Nothing else is set; in points at ver and
+// into ctx, so both must outlive the call that uses in.
+void qeloInitRecords(orcObj_t *ctx, char *password, zpmApiVersionEx *ver, zpmInitExIn_t *in,
+                     zpmInitExOut_t *out);
+
 // Opens a session for the context (password file unless generated; the
 // session start is repeated while it answers -50, five calls at most).
 // 0, or the failing step's code; on failure of the start itself state is 1.

@@ -16,7 +16,6 @@
 namespace {
 
 const char fn[] = "psqeloPassWord()";
-const char kAppType[] = "QEL Oracle SUN";
 const int kReadSize = 1025;
 const int kMismatches = 3;  // the third mismatch ends the command
 const short kPasswordExpired = 52;
@@ -51,24 +50,9 @@ void refuse(int msgNum) {
 // The server session of the change, with the old password.
 short startSession(orcObj_t *ctx, char *oldPw) {
     zpmApiVersionEx ver;
-    memset(&ver, 0, sizeof ver);
-    ver.stVersion = zpmApiVersionExVersion;
-    ver.version = 7;
-    ver.release = 1;
-    ver.level = 3;
-    ver.subLevel = 0;
     zpmInitExIn_t in;
     zpmInitExOut_t out;
-    memset(&in, 0, sizeof in);
-    memset(&out, 0, sizeof out);
-    in.stVersion = zpmInitExInVersion;
-    in.apiVersionExP = &ver;
-    in.clientNodeNameP = ORC_OPT(ctx, OPT_QELO_NODE);
-    in.clientOwnerNameP = ORC_OPT(ctx, OPT_QELO_OWNER);
-    in.clientPasswordP = oldPw;
-    in.applicationTypeP = const_cast<char *>(kAppType);
-    in.configfile = ORC_OPT(ctx, OPT_ZPMI_ORC_CONFIG);
-    out.stVersion = zpmInitExOutVersion;
+    qeloInitRecords(ctx, oldPw, &ver, &in, &out);
     unsigned int handle = 0;
     QEL_TRACE(TR_ORCLEVEL2, " %s: Calling ZPMINITEX().\n", fn);
     short rc = gZpmApiObjP->dzpmInitEx(ZpmApiStatusObjP, &handle, &in, &out);
