@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -137,6 +138,7 @@ TEST_F(Session, DatabaseSizeTravelsWithTheFilespace) {
 }
 
 TEST_F(Session, PasswordFileInPromptMode) {
+    if (geteuid() != 0) GTEST_SKIP() << "the password file is the super-user's";
     server_.writeClientOptions(false);
     ASSERT_EQ(0, server_.setPassword(false, "dp-Pw-2"));
     start(false, {"QELO_NODE DPNODE", "QELO_OWNER dba", "QELO_PSWDPATH " + server_.dir()});
@@ -156,6 +158,7 @@ TEST_F(Session, MissingPasswordFileIsReported) {
 }
 
 TEST_F(Session, WrongPasswordIsRefusedByTheServer) {
+    if (geteuid() != 0) GTEST_SKIP() << "the password file is the super-user's";
     // The server's password changes behind the password file's back.
     server_.writeClientOptions(false);
     ASSERT_EQ(0, server_.setPassword(false, "dp-Pw-3"));

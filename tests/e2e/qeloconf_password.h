@@ -67,18 +67,19 @@ inline void handOver(const std::string &dir) {
     waitpid(pid, &status, 0);
 }
 
-// Starts qeloconf (in buildDir) with args on p; unprivileged runs it as
-// the unprivileged user in dir, which it hands over first.
+// Starts qeloconf (in buildDir) with args on p, in dir. unprivileged: as
+// the unprivileged user, to whom dir is handed over first (a test that
+// does not run as the super-user is unprivileged already).
 inline bool startQeloconf(PtyProcess &p, const std::string &buildDir,
                           const std::vector<std::string> &args, bool unprivileged,
                           const std::string &dir, unsigned short rows = 24,
                           unsigned short cols = 80) {
     std::vector<std::string> argv{buildDir + "/bin/qeloconf"};
     argv.insert(argv.end(), args.begin(), args.end());
-    if (unprivileged) handOver(dir);
+    const bool drop = unprivileged && geteuid() == 0;
+    if (drop) handOver(dir);
     return p.exec(argv, {{"LD_LIBRARY_PATH", buildDir + "/lib"}, {"TERM", "xterm"}}, rows, cols,
-                  unprivileged ? unprivilegedUid() : (uid_t)-1,
-                  unprivileged ? unprivilegedGid() : (gid_t)-1, dir);
+                  drop ? unprivilegedUid() : (uid_t)-1, drop ? unprivilegedGid() : (gid_t)-1, dir);
 }
 
 // qeloconf PASSWORD with the options file optFile, from oldPw to newPw:

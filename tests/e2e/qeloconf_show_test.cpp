@@ -3,6 +3,7 @@
 // failure is reported and is the exit status); paging in a small window.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@ class ConfShow : public ::testing::Test {
 protected:
     // Password file in use, set the way the administrator sets it.
     void SetUp() override {
+        if (geteuid() != 0) GTEST_SKIP() << "the password file is the super-user's";
         server_.writeClientOptions(false);
         ASSERT_EQ(0, server_.setPassword(false, "conf-Pw-1"));
         server_.writeOptions(passwordFileOptions());
