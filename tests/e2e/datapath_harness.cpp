@@ -359,6 +359,10 @@ bool Rman::start() {
     return true;
 }
 
+void *Rman::sym(const char *name) const {
+    return lib_ ? dlsym(lib_, name) : nullptr;
+}
+
 void Rman::end() {
     if (started_) ft_->sbtend(ctx_, 0);
     started_ = false;

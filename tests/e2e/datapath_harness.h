@@ -86,6 +86,8 @@ public:
     bool start();
     void end();
     void *ctx() const { return ctx_; }
+    // An exported function of the loaded library (the version 1.1 calls).
+    void *sym(const char *name) const;
     const sbt_mms_fptr *ft() const { return ft_; }
     // sbterror's code and text after a failing call.
     uint64_t code() const;

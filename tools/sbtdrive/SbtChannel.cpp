@@ -160,6 +160,10 @@ bool SbtChannel::end() {
     return true;
 }
 
+bool SbtChannel::restart() {
+    return end() && start();
+}
+
 bool SbtChannel::printOutputList() {
     if (out_ == nullptr) return false;
     for (sbtItem_t *it = out_;; ++it) {
@@ -303,6 +307,7 @@ bool SbtChannel::info(const std::vector<std::string> &pieces) {
     if (o_.sbt11) {
         bool ok = true;
         for (const std::string &p : pieces) {
+            if (&p != &pieces.front() && !restart()) return false;
             bserc se = {0, 0};
             char **answer = info11_(&se, const_cast<char *>(p.c_str()));
             if (answer == nullptr) {
@@ -352,6 +357,7 @@ bool SbtChannel::remove(const std::vector<std::string> &pieces) {
     if (o_.sbt11) {
         bool ok = true;
         for (const std::string &p : pieces) {
+            if (&p != &pieces.front() && !restart()) return false;
             bserc se = {0, 0};
             if (remove11_(&se, const_cast<char *>(p.c_str())) != 0)
                 ok = failRecord("sbtremove", se);

@@ -26,9 +26,12 @@ public:
     SbtChannel(const SbtChannel &) = delete;
     SbtChannel &operator=(const SbtChannel &) = delete;
 
-    bool load();             // dlopen and bind
-    bool start();            // sbtinit, context area, sbtinit2, sbtcommand
-    bool end();              // sbtend
+    bool load();   // dlopen and bind
+    bool start();  // sbtinit, context area, sbtinit2, sbtcommand
+    bool end();    // sbtend
+    // sbtend and a new start: a version 1.1 query, deletion and close of a
+    // read end the process's channel.
+    bool restart();
     bool printOutputList();  // the list sbtinit returned
     bool backup(const std::string &piece, const std::string &file);
     bool restore(const std::string &piece, const std::string &file);

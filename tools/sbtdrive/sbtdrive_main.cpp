@@ -80,8 +80,7 @@ int runChannel(const DriveOptions &o, int channel) {
     // process's channel, so every version 1.1 step gets a channel of its own.
     auto step = [&](auto fn) {
         if (!o.sbt11) return fn();
-        if (!ch.end()) return false;
-        if (!ch.start()) return false;
+        if (!ch.restart()) return false;
         return fn();
     };
     if (o.verb == "init") {

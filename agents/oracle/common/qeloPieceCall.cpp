@@ -6,6 +6,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "agents/common/DZpmApiDL.h"
+#include "agents/common/DZpmApiStatus.h"
 #include "agents/common/QELCTrace.h"
 #include "agents/common/agtMemory.h"
 #include "agents/oracle/common/RMANTrace.h"
@@ -75,6 +77,21 @@ bool qeloBlockSizeRefused(orcObj_t *ctx, uint64_t blockSize) {
     snprintf(size, sizeof size, "%llu", (unsigned long long)blockSize);
     qeloReportMsg(ctx, 2510, size);
     return true;
+}
+
+short qeloFillBlock(unsigned int handle, DataBlk *blk) {
+    short rc = gZpmApiObjP->dzpmGetData(ZpmApiStatusObjP, handle, blk);
+    while (rc == ZPM_RC_MORE_DATA && blk->numBytes < blk->bufferLen) {
+        if (blk->numBytes == 0) return ZPM_RC_STORE_ERROR;
+        DataBlk rest = *blk;
+        rest.bufferPtr = blk->bufferPtr + blk->numBytes;
+        rest.bufferLen = blk->bufferLen - blk->numBytes;
+        rest.numBytes = 0;
+        rc = gZpmApiObjP->dzpmGetData(ZpmApiStatusObjP, handle, &rest);
+        if (rc == ZPM_RC_MORE_DATA && rest.numBytes == 0) return ZPM_RC_STORE_ERROR;
+        if (rc == ZPM_RC_MORE_DATA || rc == ZPM_RC_FINISHED) blk->numBytes += rest.numBytes;
+    }
+    return rc;
 }
 
 DataBlk qeloPieceBlock(const orcObj_t *ctx, void *buf) {

@@ -50,6 +50,15 @@ short qeloCommitCode(short endRc, dsUint16_t reason);
 // error log. Nothing is sent to the server for such a piece.
 bool qeloBlockSizeRefused(orcObj_t *ctx, uint64_t blockSize);
 
+// Reads one whole block of the piece into blk (the server's answer, 2200
+// or 121, or a failing code). RMAN takes every block as whole: while the
+// server answers "more data" with less than a block, the rest of the block
+// is asked for, so that a server delivering in smaller pieces never hands
+// RMAN a half-filled block. A "more data" answer that brings nothing into a
+// block that is not full makes no progress: the read fails with 2019 rather
+// than hand over a partial block.
+short qeloFillBlock(unsigned int handle, DataBlk *blk);
+
 // The data block of one piece block: RMAN's buffer in place, the block size
 // as its length, no bytes used yet.
 DataBlk qeloPieceBlock(const orcObj_t *ctx, void *buf);

@@ -16,30 +16,6 @@
 #include "agents/oracle/common/qeloSession.h"
 #include "agents/oracle/common/sbtapi.h"
 
-namespace {
-
-// RMAN takes every block as whole: while the server answers "more data"
-// with less than a block, the rest of the block is asked for, so that a
-// server delivering in smaller pieces never hands RMAN a half-filled block.
-// A "more data" answer that brings nothing into a block that is not full
-// makes no progress: the read fails rather than hand over a partial block.
-short fillBlock(orcObj_t *ctx, DataBlk &blk) {
-    short rc = gZpmApiObjP->dzpmGetData(ZpmApiStatusObjP, ctx->zpmHandle, &blk);
-    while (rc == ZPM_RC_MORE_DATA && blk.numBytes < blk.bufferLen) {
-        if (blk.numBytes == 0) return ZPM_RC_STORE_ERROR;
-        DataBlk rest = blk;
-        rest.bufferPtr = blk.bufferPtr + blk.numBytes;
-        rest.bufferLen = blk.bufferLen - blk.numBytes;
-        rest.numBytes = 0;
-        rc = gZpmApiObjP->dzpmGetData(ZpmApiStatusObjP, ctx->zpmHandle, &rest);
-        if (rc == ZPM_RC_MORE_DATA && rest.numBytes == 0) return ZPM_RC_STORE_ERROR;
-        if (rc == ZPM_RC_MORE_DATA || rc == ZPM_RC_FINISHED) blk.numBytes += rest.numBytes;
-    }
-    return rc;
-}
-
-}  // namespace
-
 int qeloSbtRestore(orcObj_t *ctx, const char *name, size_t blockSize) {
     static const char fn[] = "sbtrestore()";
     RMAN_TRACE(RMAN_TR_FLOW, " %s: Enter\n", fn);
@@ -110,7 +86,7 @@ int qeloSbtRead2(orcObj_t *ctx, void *buf) {
     }
     qeloTestDelay();
 
-    short rc = fillBlock(ctx, blk);
+    short rc = qeloFillBlock(ctx->zpmHandle, &blk);
     if (rc == ZPM_RC_FINISHED) {
         ctx->state = ORC_STATE_RESTORE_EOD;
         if (blk.numBytes == 0) {

@@ -45,6 +45,12 @@ R sbtGuard(bserc *se, R failure, Op &&op) noexcept {
     }
 }
 
+// The error record of a version 1.1 call, or spare when the caller gave
+// none, so that every call can clear and fill one.
+inline bserc *sbtRecord(bserc *se, bserc &spare) {
+    return se != nullptr ? se : &spare;
+}
+
 // The form for a function without a result: a throw ends the call.
 template <class Op>
 void sbtGuard(Op &&op) noexcept {
