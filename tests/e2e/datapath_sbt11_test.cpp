@@ -206,6 +206,18 @@ TEST_F(Sbt11, EveryErrorRecordRow) {
              return info("there");
          },
          7094, 2019},
+        {"info: lookup's query end fails",
+         [&] {
+             fault("zpmEndQuery", 2019);
+             return info("there");
+         },
+         7094, 2019},
+        {"remove: lookup's query end fails",
+         [&] {
+             fault("zpmEndQuery", 2019);
+             return (long)remove("there");
+         },
+         7085, 2019},
         {"info: class query fails",
          [&] {
              fault("zpmBeginQuery", 2019, 2);

@@ -73,7 +73,7 @@ short lookupExact(unsigned int handle, const S_zpmObjName &asked, const char *ow
         }
     }
     out->endRc = rc;
-    gZpmApiObjP->dzpmEndQuery(ZpmApiStatusObjP, handle);
+    out->endQueryRc = gZpmApiObjP->dzpmEndQuery(ZpmApiStatusObjP, handle);
     if (rc == ZPM_RC_FINISHED || rc == ZPM_RC_NO_MATCH || rc == 0) return 0;
     return rc;
 }
@@ -212,6 +212,12 @@ short queryObj(unsigned int handle, S_zpmObjName *objName, const char *owner,
         // Several active objects carry exactly this name: none is known to be
         // the piece, and the name is not free either.
         result = qeloObjAmbiguous;
+    } else if (look->endQueryRc != 0) {
+        // Found, but the query did not end cleanly: the answer is not used.
+        char text[1025] = "";
+        qeloGetApiMsg(handle, 0, look->endQueryRc, text);
+        qeloErrorMsg(text);
+        result = look->endQueryRc;
     } else {
         if (copyGroup) *copyGroup = look->resp.copyGroup;
         if (mcName) strcpy(mcName, look->resp.mcName);

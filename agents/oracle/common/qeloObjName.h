@@ -33,6 +33,7 @@ short qeloQueryObj(orcObj_t *ctx);
 struct qeloLookup_t {
     short beginRc;             // the query begin's code (124: unknown filespace)
     short endRc;               // the last fetch code (2, 121, or a failure)
+    short endQueryRc;          // the query end's code
     unsigned matches;          // answers whose names equal the asked ones
     S_qryRespBackupData resp;  // the matching answer when matches is 1
 };
