@@ -323,6 +323,21 @@ TEST_F(Sbt11, FailedSendOrObjectEndKeepsNothing) {
     }
 }
 
+// The piece is committed: a failing filespace update after the commit does
+// not make the close a failure.
+TEST_F(Sbt11, FilespaceUpdateAfterTheCommitIsBookkeeping) {
+    start11();
+    server_.fault("zpmUpdateFS", 2019);
+    auto data = dp::pattern(2 * kBlock, 7);
+    EXPECT_EQ(backup11("booked", data), 0) << se_.oer << " " << se_.rc;
+    EXPECT_NE(dp::readFile(server_.errorLog()).find("could not be read"), std::string::npos);
+    server_.clearFaults();
+    fresh();
+    std::vector<unsigned char> back;
+    ASSERT_EQ(restore11("booked", &back), 0) << se_.oer << " " << se_.rc;
+    EXPECT_TRUE(back == data);
+}
+
 TEST_F(Sbt11, QueryAndRemoval) {
     server_.admin({"mc", "add", "LONGPOOL", "--dest", std::string(30, 'P'), "--default"});
     start11();
@@ -351,8 +366,13 @@ TEST_F(Sbt11, QueryAndRemoval) {
     EXPECT_EQ(find("/written"), nullptr);
 
     fresh();
+    server_.journalOn();
     EXPECT_EQ(remove("asked"), 0) << se_.oer << " " << se_.rc;
     EXPECT_EQ(find("/asked"), nullptr);
+    bool byName = false;
+    for (const std::string &c : server_.calls())
+        byName = byName || c.rfind("zpmDeleteObj delType=1 ", 0) == 0;
+    EXPECT_TRUE(byName) << "deleted by name and copy group";
 
     // A deletion the server refuses is aborted: the piece stays whole.
     fresh();
