@@ -66,6 +66,35 @@ void psFileClose(int fd) {
     close(fd);
 }
 
+int psFileOpenRegular(const char *name, int flags, mode_t mode, struct stat *st) {
+    if (name == nullptr) {
+        errno = EINVAL;
+        return -1;
+    }
+    int fd = open(name, flags | O_NONBLOCK | O_CLOEXEC, mode);
+    if (fd < 0) return -1;
+    struct stat local;
+    struct stat &s = st ? *st : local;
+    if (fstat(fd, &s) != 0) {
+        int err = errno;
+        close(fd);
+        errno = err;
+        return -1;
+    }
+    if (!S_ISREG(s.st_mode)) {
+        close(fd);
+        return PS_OPEN_NOT_REGULAR;
+    }
+    int fl = fcntl(fd, F_GETFL);
+    if (fl == -1 || fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) == -1) {
+        int err = errno;
+        close(fd);
+        errno = err;
+        return -1;
+    }
+    return fd;
+}
+
 long psFileRead(int fd, void *buf, size_t length, int *rc) {
     ssize_t n = read(fd, buf, length);
     if (n < 0) {

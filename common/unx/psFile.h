@@ -6,6 +6,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <wchar.h>
 
@@ -22,6 +23,16 @@ enum {
 int psFileOpen(const char *name, int accessFlags, unsigned, int creationFlags, unsigned, int mode,
                int *);
 void psFileClose(int fd);
+
+/* Opens name only when it is a regular file, and never waits on the way: a
+ * FIFO without a partner or a device is refused at once instead of blocking
+ * or streaming for ever. open(name, flags | O_NONBLOCK | O_CLOEXEC, mode),
+ * then fstat; the descriptor is back in blocking mode when it is returned.
+ * -1 when the open fails (errno set), PS_OPEN_NOT_REGULAR when the file is
+ * anything but a regular file (nothing left open). *st (may be null)
+ * receives the opened file's status. */
+enum { PS_OPEN_NOT_REGULAR = -2 };
+int psFileOpenRegular(const char *name, int flags, mode_t mode, struct stat *st);
 /* Byte count; on failure 0 and *rc from TransErrno("read"/"write"). */
 long psFileRead(int fd, void *buf, size_t length, int *rc);
 long psFileWrite(int fd, const void *buf, size_t length, int *rc);

@@ -6,13 +6,16 @@
  */
 #include "agents/oracle/common/qeloOptions.h"
 
+#include <errno.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include "agents/common/QELCTrace.h"
 #include "agents/common/unx/psSettings.h"
 #include "agents/oracle/common/qeloErrorLog.h"
 #include "agents/oracle/common/qeloText.h"
+#include "agents/oracle/unx/psqeloConfigFile.h"
 #include "common/string/StrLib.h"
 #include "common/ut/utLineReader.h"
 #include "qelo_build_config.h"
@@ -63,12 +66,37 @@ char *splitKeyword(char *line, char **rawValue) {
     return kw;
 }
 
-void reportFixed(int msgNum, const char *a, const char *b) {
-    char *text = qeloFormatMsg(msgNum, a, b);
-    if (text != nullptr) {
-        psNonNlsErrorMsg(text);
-        free(text);
-    }
+// Index of an upper-case keyword in optLookup, or -1.
+int keywordIndex(const char *kw) {
+    for (int i = 0; i < QELO_NUM_OPTIONS; ++i)
+        if (strcmp(kw, optLookup[i]) == 0) return i;
+    return -1;
+}
+
+// Writes a formatted message through the fixed-text writer and frees it.
+void writeFixed(char *text) {
+    if (text == nullptr) return;
+    psNonNlsErrorMsg(text);
+    free(text);
+}
+
+// A line the reader gave up on: a value too long for the keyword it begins
+// with, else a line too long or one holding a NUL byte.
+void reportBadLine(char *line, utLineRc_t why, const char *path, int lineNo) {
+    char *raw = nullptr;
+    char *kw = splitKeyword(line, &raw);
+    if (why == utLineTooLong && raw != nullptr && keywordIndex(kw) >= 0)
+        writeFixed(qeloFormatMsg(QELO_MSG_OPT_VALUE_TOO_LONG, kw, path));
+    else if (why == utLineTooLong)
+        writeFixed(qeloFormatMsg(QELO_MSG_OPT_LINE_TOO_LONG, lineNo, path));
+    else
+        writeFixed(qeloFormatMsg(QELO_MSG_OPT_LINE_NUL, lineNo, path));
+}
+
+// The file's numbered message, then its cause beside it.
+void reportRefused(const char *path, const qeloFileCause_t &cause) {
+    writeFixed(qeloFormatMsg(2615, path));
+    writeFixed(qeloFormatFileCause(cause, path));
 }
 
 }  // namespace
@@ -123,13 +151,15 @@ int qeloOpenOptionFile(FILE **fp, char *path, int *lineNo, int *lineFlag) {
     } else {
         psqeloGetDefaultOptfile(path, kPathSize);
     }
-    *fp = fopen(path, "r");
+    qeloFileCause_t cause;
+    int fd = psqeloOpenConfigFile(path, &cause);
+    *fp = fd >= 0 ? fdopen(fd, "r") : nullptr;
     if (*fp == nullptr) {
-        char *text = qeloFormatMsg(2615, path);
-        if (text != nullptr) {
-            psNonNlsErrorMsg(text);
-            free(text);
+        if (fd >= 0) {
+            cause = {QELO_MSG_FILE_CANNOT_READ, errno, 0};
+            close(fd);
         }
+        reportRefused(path, cause);
         QEL_TRACE(TR_ORCLEVEL0, " %s: cannot open options file '%s'\n", "qeloOpenOptionFile()",
                   path);
         return QELO_RC_OPTFILE;
@@ -141,19 +171,19 @@ int qeloParseOptionFile(orcObj_t *ctx, FILE *fp, const char *path, int *lineNo, 
     char line[kLineSize];
     int counter = lineNo ? *lineNo : 0;
     int rc = 0;
-    while (utGetNextLine(line, sizeof line, fp, &counter, lineFlag ? *lineFlag : 0, 0) != nullptr) {
+    utLineRc_t why = utLineOk;
+    while (utGetNextLine(line, sizeof line, fp, &counter, lineFlag ? *lineFlag : 0, 0, &why) !=
+           nullptr) {
         char *raw = nullptr;
         char *kw = splitKeyword(line, &raw);
-        int idx = -1;
-        for (int i = 0; i < QELO_NUM_OPTIONS && idx < 0; ++i)
-            if (strcmp(kw, optLookup[i]) == 0) idx = i;
+        int idx = keywordIndex(kw);
         if (idx < 0) {
-            reportFixed(2603, kw, path);
+            writeFixed(qeloFormatMsg(2603, kw, path));
             rc = QELO_RC_OPTFILE;
             break;
         }
         if (raw == nullptr) {
-            reportFixed(2616, kw, path);
+            writeFixed(qeloFormatMsg(2616, kw, path));
             rc = QELO_RC_OPTFILE;
             break;
         }
@@ -164,11 +194,19 @@ int qeloParseOptionFile(orcObj_t *ctx, FILE *fp, const char *path, int *lineNo, 
         char value[kLineSize];
         qeloCleanOptionValue(raw, value, sizeof value);
         if (value[0] == '\0') {
-            reportFixed(2616, kw, path);
+            writeFixed(qeloFormatMsg(2616, kw, path));
             rc = QELO_RC_OPTFILE;
             break;
         }
         setSlot(ctx, idx, value);
+    }
+    const int readErr = errno;
+    if (rc == 0 && why == utLineReadError) {
+        reportRefused(path, qeloFileCause_t{QELO_MSG_FILE_CANNOT_READ, readErr, 0});
+        rc = QELO_RC_OPTFILE;
+    } else if (rc == 0 && why != utLineEnd) {
+        reportBadLine(line, why, path, counter);
+        rc = QELO_RC_OPTFILE;
     }
     if (lineNo) *lineNo = counter;
     return rc;
@@ -179,6 +217,8 @@ int qeloGetOption(FILE *fp, const char *keyword, char *value, int *lineNo, int *
     rewind(fp);
     char line[kLineSize];
     int counter = 0;
+    // A bad line ends the search: no part of it, nor anything after it, is
+    // taken for a value.
     while (utGetNextLine(line, sizeof line, fp, &counter, lineFlag ? *lineFlag : 0, 0) != nullptr) {
         char *raw = nullptr;
         char *kw = splitKeyword(line, &raw);

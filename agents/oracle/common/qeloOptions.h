@@ -14,6 +14,12 @@
 
 #define QELO_RC_OPTFILE 2534
 
+/* Bad lines, reported with the path: a line too long or holding a NUL byte
+ * (line number, path), a value too long for its keyword (keyword, path). */
+#define QELO_MSG_OPT_LINE_TOO_LONG  2650
+#define QELO_MSG_OPT_LINE_NUL       2651
+#define QELO_MSG_OPT_VALUE_TOO_LONG 2652
+
 /* Keyword texts in slot order. */
 extern const char *const optLookup[QELO_NUM_OPTIONS];
 
@@ -27,10 +33,14 @@ void psqeloGetDefaultOptfile(char *out, size_t size); /* <inst>/qelo.opt */
 int qeloSetOptions(orcObj_t *ctx);
 
 /* Opens the options file (QELO_OPTFILE or the default); path gets the path
- * used (1025 bytes). 0 or 2534 (message 2615 written). */
+ * used (1025 bytes). Only a regular file that no one but its owner may
+ * write is opened, and a FIFO or device never makes it wait. 0 or 2534
+ * (message 2615 written, its cause beside it). */
 int qeloOpenOptionFile(FILE **fp, char *path, int *lineNo, int *lineFlag);
 
-/* Reads every line into the context. 0 or 2534. */
+/* Reads every line into the context. 0 or 2534. A line that does not fit
+ * 512 characters or holds a NUL byte refuses the file, and nothing of it is
+ * used. */
 int qeloParseOptionFile(orcObj_t *ctx, FILE *fp, const char *path, int *lineNo, int *lineFlag);
 
 /* Value of one upper-case keyword from an open options file into value

@@ -144,9 +144,10 @@ TEST_F(ErrorLog, MissingOptionsFileReports2615AndUsesTheInstallationDirectory) {
     char text[] = "after a missing options file";
     qeloErrorMsg(text);
     std::vector<std::string> lines = linesOf(installErrorLog(), getpid(), mark);
-    ASSERT_EQ(2u, lines.size());
+    ASSERT_EQ(3u, lines.size());
     EXPECT_NE(std::string::npos, lines[0].find("  ==>  KWU2615E")) << lines[0];
-    EXPECT_NE(std::string::npos, lines[1].find(" ==> after a missing options file")) << lines[1];
+    EXPECT_NE(std::string::npos, lines[1].find("  ==>  KWU2655E")) << lines[1];
+    EXPECT_NE(std::string::npos, lines[2].find(" ==> after a missing options file")) << lines[2];
 }
 
 // A new log takes the appends of the group's other programs whatever the

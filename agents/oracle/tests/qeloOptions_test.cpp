@@ -4,6 +4,10 @@
  */
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
 #include <map>
 
 #include "agents/oracle/common/qeloOptions.h"
@@ -103,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(Options, OptionLines, ::testing::ValuesIn(kLineCases),
 
 struct ErrorCase {
     const char *label;
-    const char *text;
+    std::string text;
     const char *msgId;          // in the fixed-text line
     const char *insert;         // also in it (besides the path)
     const char *keptSlotValue;  // QELO_NODE value stored before the error
@@ -137,6 +141,19 @@ const ErrorCase kErrorCases[] = {
      "QELO_NODES", "n1"},
     {"keyword alone", "QELO_NODE n1\nQELO_OWNER\n", "KWU2616E", "QELO_OWNER", "n1"},
     {"value empty after the rule", "QELO_NODE \"\"  \n", "KWU2616E", "QELO_NODE", ""},
+    // A long line must not come back in pieces: the tail of this comment
+    // would otherwise send every backup to another filespace.
+    {"comment longer than a line",
+     "QELO_NODE n1\n* " + std::string(600, 'c') + " QELO_FS /elsewhere\nQELO_OWNER o\n", "KWU2650E",
+     "Line 2 ", "n1"},
+    {"line longer than a line after blank lines",
+     "QELO_NODE n1\n\n   \n" + std::string(513, 'x') + "\n", "KWU2650E", "Line 4 ", "n1"},
+    {"value too long names its keyword", "QELO_NODE n1\nQELO_OWNER " + std::string(600, 'o') + "\n",
+     "KWU2652E", "QELO_OWNER", "n1"},
+    {"NUL byte inside a value", std::string("QELO_NODE n1\nQELO_FS /a\0b\n", 24), "KWU2651E",
+     "Line 2 ", "n1"},
+    {"NUL byte in a comment", std::string("QELO_NODE n1\n* x\0\n", 19), "KWU2651E", "Line 2 ",
+     "n1"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Options, OptionErrors, ::testing::ValuesIn(kErrorCases),
@@ -156,9 +173,91 @@ TEST(OptionFile, MissingFileGives2615And2534) {
     orcObj_t *ctx = new orcObj_t;
     EXPECT_EQ(2534, qeloSetOptions(ctx));
     std::vector<std::string> lines = linesOf(installErrorLog(), getpid(), mark);
-    ASSERT_EQ(1u, lines.size());
+    ASSERT_EQ(2u, lines.size());
     EXPECT_NE(std::string::npos, lines[0].find("  ==>  KWU2615E")) << lines[0];
     EXPECT_NE(std::string::npos, lines[0].find(path)) << lines[0];
+    EXPECT_NE(std::string::npos,
+              lines[1].find("KWU2655E The file " + path + " cannot be read: No such file"))
+        << lines[1];
+    delete ctx;
+}
+
+struct RefusedFileCase {
+    const char *label;
+    std::function<std::string(const TempDir &)> make;  // the options file's path
+    std::string cause;                                 // in the line beside 2615
+};
+
+void PrintTo(const RefusedFileCase &c, std::ostream *os) {
+    *os << c.label;
+}
+
+class RefusedOptionFiles : public ::testing::TestWithParam<RefusedFileCase> {};
+
+// None of these may hang the start-up, spin on it or be taken as empty.
+TEST_P(RefusedOptionFiles, AreRefusedAtOnceWith2615AndTheirCause) {
+    const RefusedFileCase &c = GetParam();
+    ASSERT_EQ(0, startMessages());
+    TempDir dir;
+    std::string path = c.make(dir);
+    setenv("QELO_OPTFILE", path.c_str(), 1);
+    const long mark = fileSize(installErrorLog());
+    orcObj_t *ctx = new orcObj_t;
+    alarm(20);  // a read that blocks or never ends fails the test
+    EXPECT_EQ(2534, qeloSetOptions(ctx));
+    alarm(0);
+    std::vector<std::string> lines = linesOf(installErrorLog(), getpid(), mark);
+    ASSERT_EQ(2u, lines.size());
+    EXPECT_NE(std::string::npos, lines[0].find("KWU2615E The options file " + path + " "))
+        << lines[0];
+    EXPECT_NE(std::string::npos, lines[1].find(c.cause)) << lines[1];
+    EXPECT_NE(std::string::npos, lines[1].find(path)) << lines[1];
+    delete ctx;
+}
+
+std::string optionsWithMode(const TempDir &dir, mode_t mode) {
+    std::string p = dir.file("qelo.opt");
+    writeFile(p, "QELO_NODE n1\n");
+    chmod(p.c_str(), mode);
+    return p;
+}
+
+const RefusedFileCase kRefusedFiles[] = {
+    {"directory", [](const TempDir &d) { return d.path(); }, "KWU2654E"},
+    {"FIFO without a writer",
+     [](const TempDir &d) {
+         std::string p = d.file("fifo.opt");
+         mkfifo(p.c_str(), 0600);
+         return p;
+     },
+     "KWU2654E"},
+    {"endless device", [](const TempDir &) { return std::string("/dev/zero"); }, "KWU2654E"},
+    {"writable by all", [](const TempDir &d) { return optionsWithMode(d, 0666); },
+     "KWU2653E The file /"},
+    {"writable by the group", [](const TempDir &d) { return optionsWithMode(d, 0620); },
+     "(mode 0620)"},
+    {"not readable", [](const TempDir &d) { return d.file("missing/qelo.opt"); }, "KWU2655E"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Options, RefusedOptionFiles, ::testing::ValuesIn(kRefusedFiles),
+                         [](const auto &row) {
+                             std::string n = row.param.label;
+                             for (char &ch : n)
+                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return n;
+                         });
+
+TEST(OptionFile, ReadThroughALinkAndOnlyItsOwnerMayWriteIt) {
+    TempDir dir;
+    std::string real = optionsWithMode(dir, 0644);
+    std::string link = dir.file("link.opt");
+    ASSERT_EQ(0, symlink(real.c_str(), link.c_str()));
+    setenv("QELO_OPTFILE", link.c_str(), 1);
+    orcObj_t *ctx = new orcObj_t;
+    EXPECT_EQ(0, qeloSetOptions(ctx));
+    EXPECT_STREQ("n1", ctx->optValues[OPT_QELO_NODE]);
+    chmod(real.c_str(), 0400);
+    EXPECT_EQ(0, qeloSetOptions(ctx));
     delete ctx;
 }
 
@@ -238,6 +337,19 @@ TEST(GetOption, ReadsOneKeywordAgainFromTheStart) {
     EXPECT_STREQ("/a b", v);
     EXPECT_EQ(-1, qeloGetOption(fp, "QELO_OWNER", v, &a, &b));  // no value
     EXPECT_EQ(-1, qeloGetOption(fp, "QELO_FS", v, &a, &b));     // absent
+    fclose(fp);
+}
+
+TEST(GetOption, NothingOfABadLineOrAfterItIsAValue) {
+    TempDir dir;
+    std::string p = dir.file("g.opt");
+    writeFile(p, "QELO_NODE n\n* " + std::string(520, 'c') + " ZPMI_LOG /tail\nZPMI_LOG /after\n");
+    FILE *fp = fopen(p.c_str(), "r");
+    ASSERT_NE(nullptr, fp);
+    char v[512] = "";
+    int a = 0, b = 0;
+    EXPECT_EQ(0, qeloGetOption(fp, "QELO_NODE", v, &a, &b));
+    EXPECT_EQ(-1, qeloGetOption(fp, "ZPMI_LOG", v, &a, &b));
     fclose(fp);
 }
 

@@ -72,6 +72,41 @@ TEST_F(FileLayer, SymbolicLinks) {
     EXPECT_EQ(104, psDeleteSymLink(path("link").c_str()));
 }
 
+TEST_F(FileLayer, OpenRegularRefusesAtOnceWhatIsNoRegularFile) {
+    // A FIFO without a writer (or reader), a directory and a device must
+    // neither block nor be read as a file.
+    ASSERT_EQ(0, mkfifo(path("fifo").c_str(), 0600));
+    struct Case {
+        std::string name;
+        int flags;
+        int result;  // -1 (errno) or PS_OPEN_NOT_REGULAR
+    };
+    const Case cases[] = {
+        {path("fifo"), O_RDONLY, PS_OPEN_NOT_REGULAR},
+        {path("fifo"), O_WRONLY | O_APPEND | O_CREAT, -1},  // no reader: ENXIO, at once
+        {dir, O_RDONLY, PS_OPEN_NOT_REGULAR},
+        {"/dev/zero", O_RDONLY, PS_OPEN_NOT_REGULAR},
+        {"/dev/null", O_WRONLY | O_APPEND, PS_OPEN_NOT_REGULAR},
+        {path("missing"), O_RDONLY, -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.result, psFileOpenRegular(c.name.c_str(), c.flags, 0600, nullptr));
+    }
+
+    touch(path("plain"), "abc");
+    ASSERT_EQ(0, symlink(path("plain").c_str(), path("link").c_str()));
+    struct stat st;
+    int fd = psFileOpenRegular(path("link").c_str(), O_RDONLY, 0, &st);
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(0, fcntl(fd, F_GETFL) & O_NONBLOCK);
+    EXPECT_NE(0, fcntl(fd, F_GETFD) & FD_CLOEXEC);
+    close(fd);
+    EXPECT_EQ(-1, psFileOpenRegular(path("link").c_str(), O_RDONLY | O_NOFOLLOW, 0, nullptr));
+    EXPECT_EQ(ELOOP, errno);
+}
+
 TEST_F(FileLayer, CreateDirectories) {
     EXPECT_EQ(0, psFileCreateDir(path("d").c_str()));
     EXPECT_EQ(0, psFileCreateDir(path("d").c_str())) << "an existing directory is success";
