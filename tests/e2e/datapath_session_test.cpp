@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -153,7 +154,47 @@ TEST_F(Session, MissingPasswordFileIsReported) {
     EXPECT_EQ(rman_.backup("nopw", 4096), -1);
     EXPECT_EQ(rman_.code(), 7501u);
     EXPECT_NE(rman_.text().find("KWU2519"), std::string::npos) << rman_.text();
-    EXPECT_NE(dp::readFile(server_.errorLog()).find("KWU2519"), std::string::npos);
+    // The log says which file and why, beside the message.
+    const std::string log = dp::readFile(server_.errorLog());
+    size_t at = log.find("KWU2519");
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_NE(log.find(" ==> KWU2655E The file " + server_.dir() +
+                           "/none/QELO.DPNODE cannot be "
+                           "read: No such file or directory",
+                       at),
+              std::string::npos)
+        << log;
+    rman_.close();
+}
+
+TEST_F(Session, PasswordFileIsReadThroughALink) {
+    if (geteuid() != 0) GTEST_SKIP() << "the password file is the super-user's";
+    server_.writeClientOptions(false);
+    ASSERT_EQ(0, server_.setPassword(false, "dp-Pw-4"));
+    const std::string linked = server_.dir() + "/linked";
+    ASSERT_EQ(mkdir(linked.c_str(), 0700), 0);
+    ASSERT_EQ(symlink((server_.dir() + "/QELO.DPNODE").c_str(), (linked + "/QELO.DPNODE").c_str()),
+              0);
+    start(false, {"QELO_NODE DPNODE", "QELO_OWNER dba", "QELO_PSWDPATH " + linked});
+    auto data = dp::pattern(4096, 6);
+    EXPECT_EQ(rman_.backupData("linked", 4096, data), 0) << rman_.text();
+    EXPECT_NE(find("/linked"), nullptr);
+}
+
+TEST_F(Session, PasswordFileOthersMayWriteIsRefused) {
+    if (geteuid() != 0) GTEST_SKIP() << "the password file is the super-user's";
+    server_.writeClientOptions(false);
+    ASSERT_EQ(0, server_.setPassword(false, "dp-Pw-5"));
+    const std::string path = server_.dir() + "/QELO.DPNODE";
+    ASSERT_EQ(chmod(path.c_str(), 0662), 0);
+    start(false, {"QELO_NODE DPNODE", "QELO_OWNER dba", "QELO_PSWDPATH " + server_.dir()});
+    EXPECT_EQ(rman_.backup("loose", 4096), -1);
+    EXPECT_NE(rman_.text().find("KWU2519"), std::string::npos) << rman_.text();
+    EXPECT_NE(dp::readFile(server_.errorLog())
+                  .find(" ==> KWU2653E The file " + path +
+                        " can be written by users other than its owner (mode 0662)"),
+              std::string::npos)
+        << dp::readFile(server_.errorLog());
     rman_.close();
 }
 

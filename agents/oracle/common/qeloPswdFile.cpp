@@ -2,9 +2,10 @@
 //
 // The writer never leaves a half-written file: it writes a temporary file in
 // the same directory and renames it over the old one only when every byte
-// is down. The reader accepts only a regular file reached without a link
-// and only records the writer produces; a password never exceeds 64
-// characters on either side. Clear password bytes are wiped after use.
+// is down. The reader follows a link, but accepts only a regular file that
+// no one but its owner may write, and only records the writer produces; a
+// password never exceeds 64 characters on either side. Clear password bytes
+// are wiped after use.
 #include "agents/oracle/common/qeloPswdFile.h"
 
 #include <dirent.h>
@@ -22,6 +23,7 @@
 #include "agents/oracle/common/orcObj.h"
 #include "agents/oracle/common/qeloErrorLog.h"
 #include "agents/oracle/common/qeloOptions.h"
+#include "agents/oracle/unx/psqeloConfigFile.h"
 
 namespace {
 
@@ -147,21 +149,25 @@ short psqeloWritePswdToFile(const char *dir, const char *path, const char *pswd,
     return 0;
 }
 
-short psqeloReadPswdFromFile(const char *path, char *pswd, unsigned int *key) {
+short psqeloReadPswdFromFile(const char *path, char *pswd, unsigned int *key,
+                             qeloFileCause_t *cause) {
+    qeloFileCause_t local;
+    qeloFileCause_t &why = cause ? *cause : local;
+    why = {QELO_MSG_FILE_CANNOT_READ, ENOENT, 0};
     if (!pswd) return 168;
     pswd[0] = '\0';
     if (!path || !path[0]) return 168;
-    int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    int fd = psqeloOpenConfigFile(path, &why);
     if (fd < 0) return 168;
     // The whole file fits a small buffer; anything longer holds more than a
     // password and is refused.
     unsigned char buf[kHeaderLen + kMaxRecs * kRecLen + 1];
-    struct stat st;
-    bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    ssize_t len = regular ? readAtMost(fd, buf, sizeof buf) : -1;
+    ssize_t len = readAtMost(fd, buf, sizeof buf);
+    int readErr = errno;
     close(fd);
     if (len < 0) {
         qeloPswdWipe(buf, sizeof buf);
+        why = {QELO_MSG_FILE_CANNOT_READ, readErr, 0};
         return 168;
     }
     const size_t got = (size_t)len;
@@ -189,6 +195,7 @@ short psqeloReadPswdFromFile(const char *path, char *pswd, unsigned int *key) {
     qeloPswdWipe(buf, sizeof buf);
     if (rc != 0) out = 0;
     qeloPswdWipe(pswd + out, qeloPswdBuf - out);
+    why = rc == 0 ? qeloFileCause_t{0, 0, 0} : qeloFileCause_t{QELO_MSG_FILE_DAMAGED, 0, 0};
     return rc;
 }
 
@@ -197,10 +204,21 @@ short psqeloReadPswd(char *pswd, orcObj_t *ctx) {
     unsigned int key[qeloPswdKeyWords];
     psqeloGetFileName(dir, path, ctx);
     psqeloSetKey(key, ctx);
-    short rc = psqeloReadPswdFromFile(path, pswd, key);
+    qeloFileCause_t cause;
+    short rc = psqeloReadPswdFromFile(path, pswd, key, &cause);
     qeloPswdWipe(key, sizeof key);
     QEL_TRACE(TR_ORCLEVEL2, " %s: password file '%s', rc = %d\n", "psqeloReadPswd()", path, rc);
-    if (rc != 0) qeloReportMsg(ctx, 2519);
+    if (rc != 0) {
+        qeloReportMsg(ctx, 2519);
+        // Which file, and why, beside the message; the channel's last error
+        // stays 2519. A path that did not fit names the directory.
+        if (path[0] == '\0') cause = {QELO_MSG_FILE_CANNOT_READ, ENAMETOOLONG, 0};
+        char *text = qeloFormatFileCause(cause, path[0] ? path : dir);
+        if (text != nullptr) {
+            qeloErrorMsg(text);
+            free(text);
+        }
+    }
     return rc;
 }
 

@@ -11,13 +11,15 @@
 // Full pieces of 8 come first; only the last record may hold fewer than 8;
 // an empty password is the header alone. A password has at most 64
 // characters. The file is written to a temporary file beside it and renamed
-// into place, with mode 0600; a reader refuses links and non-regular files.
+// into place, with mode 0600; the reader follows a link to a regular file
+// and refuses anything else, and a file that others than its owner may write.
 #ifndef QELO_AGENTS_ORACLE_COMMON_QELOPSWDFILE_H
 #define QELO_AGENTS_ORACLE_COMMON_QELOPSWDFILE_H
 
 #include <stddef.h>
 
 struct orcObj_t;
+struct qeloFileCause_t;
 
 enum {
     qeloPswdMax = 64,      // characters of a password
@@ -30,12 +32,15 @@ void psqeloGetFileName(char *dir, char *path, const orcObj_t *ctx);
 // Asks the API for the node's key (key: qeloPswdKeyWords words).
 void psqeloSetKey(unsigned int *key, const orcObj_t *ctx);
 // Reads the node's password into pswd (qeloPswdBuf bytes): 0 or 168, with
-// message 2519 in errText and the error log on failure.
+// message 2519 in errText and the error log on failure, and beside it in the
+// log the file's path and why it could not be read.
 short psqeloReadPswd(char *pswd, orcObj_t *ctx);
 // Writes the node's password file: 0, 2521, 167 or -1.
 short psqeloUpdatePswd(const char *newPswd, orcObj_t *ctx);
-// 0 or 168 (missing, not a regular file, a link, malformed).
-short psqeloReadPswdFromFile(const char *path, char *pswd, unsigned int *key);
+// 0 or 168 (missing, unreadable, not a regular file, writable by others
+// than its owner, malformed); *cause (may be null) says which.
+short psqeloReadPswdFromFile(const char *path, char *pswd, unsigned int *key,
+                             qeloFileCause_t *cause = nullptr);
 // 0, 2521 (directory unusable), 167 (directory cannot be created) or -1
 // (file not written, or password longer than qeloPswdMax).
 short psqeloWritePswdToFile(const char *dir, const char *path, const char *pswd, unsigned int *key);

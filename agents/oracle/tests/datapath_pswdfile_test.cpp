@@ -2,6 +2,7 @@
 // produces. A stand-in cipher keeps the test off the server API.
 #include "agents/oracle/common/qeloPswdFile.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "agents/oracle/common/orcObj.h"
+#include "agents/oracle/unx/psqeloConfigFile.h"
 
 namespace {
 
@@ -193,17 +195,61 @@ TEST_F(PswdFile, ReaderRefusesMalformedFiles) {
     }
 }
 
-TEST_F(PswdFile, ReaderRefusesWhatIsNoPlainFile) {
-    char back[qeloPswdBuf];
-    EXPECT_EQ(psqeloReadPswdFromFile((dir_ + "/none").c_str(), back, key_), 168);
-    EXPECT_EQ(psqeloReadPswdFromFile(dir_.c_str(), back, key_), 168);
+TEST_F(PswdFile, ReaderFollowsLinksToARegularFileOnly) {
     ASSERT_EQ(psqeloWritePswdToFile(dir_.c_str(), path_.c_str(), "pw", key_), 0);
     std::string link = dir_ + "/QELO.link";
     ASSERT_EQ(symlink(path_.c_str(), link.c_str()), 0);
-    EXPECT_EQ(psqeloReadPswdFromFile(link.c_str(), back, key_), 168);
+    char back[qeloPswdBuf];
+    qeloFileCause_t cause = {-1, -1, 0};
+    EXPECT_EQ(psqeloReadPswdFromFile(link.c_str(), back, key_, &cause), 0);
+    EXPECT_STREQ(back, "pw");
+    EXPECT_EQ(cause.msgNum, 0);
+}
+
+struct RefusedCase {
+    const char *label;
+    std::string path;
+    int msgNum;  // the cause
+    int err;
+    unsigned mode;
+};
+
+TEST_F(PswdFile, ReaderRefusesWhatIsNoPlainFileAndSaysWhy) {
+    ASSERT_EQ(psqeloWritePswdToFile(dir_.c_str(), path_.c_str(), "pw", key_), 0);
+    std::string dirLink = dir_ + "/QELO.dirlink";
+    ASSERT_EQ(symlink(dir_.c_str(), dirLink.c_str()), 0);
     std::string fifo = dir_ + "/QELO.fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    EXPECT_EQ(psqeloReadPswdFromFile(fifo.c_str(), back, key_), 168);
+    std::string loose = dir_ + "/QELO.loose";
+    put(loose, bytes(path_));
+    ASSERT_EQ(chmod(loose.c_str(), 0606), 0);
+    std::string damaged = dir_ + "/QELO.damaged";
+    put(damaged, std::string(kHeader) + "9");
+    chmod(damaged.c_str(), 0600);
+    const RefusedCase cases[] = {
+        {"missing", dir_ + "/none", QELO_MSG_FILE_CANNOT_READ, ENOENT, 0},
+        {"directory", dir_, QELO_MSG_FILE_NOT_REGULAR, 0, 0},
+        {"link to a directory", dirLink, QELO_MSG_FILE_NOT_REGULAR, 0, 0},
+        {"FIFO without a writer", fifo, QELO_MSG_FILE_NOT_REGULAR, 0, 0},
+        {"writable by others", loose, QELO_MSG_FILE_OTHERS_WRITE, 0, 0606},
+        {"damaged", damaged, QELO_MSG_FILE_DAMAGED, 0, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        char back[qeloPswdBuf];
+        qeloFileCause_t cause = {-1, -1, 0};
+        alarm(20);  // a read that waits fails the test
+        EXPECT_EQ(psqeloReadPswdFromFile(c.path.c_str(), back, key_, &cause), 168);
+        alarm(0);
+        EXPECT_EQ(cause.msgNum, c.msgNum);
+        if (c.err) {
+            EXPECT_EQ(cause.err, c.err);
+        }
+        if (c.mode) {
+            EXPECT_EQ(cause.mode, c.mode);
+        }
+        EXPECT_EQ(back[0], '\0');
+    }
 }
 
 struct Location {
