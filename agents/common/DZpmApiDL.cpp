@@ -3,11 +3,43 @@
 
 #include <dlfcn.h>
 #include <errno.h>
+#include <link.h>
+#include <stdio.h>
 
 #include "agents/common/DZpmApiTrace.h"
 
 void *DZpmApiDL::m_hQarnDll = nullptr;
 DZpmApi *gZpmApiObjP = nullptr;
+
+namespace {
+
+// The cause of the last failed Setup; one channel per process loads it.
+char gFailurePath[1025];
+char gFailureReason[1025];
+
+// Path of a loaded library as the loader found it.
+const char *loadedPath(void *handle) {
+    struct link_map *map = nullptr;
+    if (dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr || map->l_name == nullptr ||
+        map->l_name[0] == '\0')
+        return ZPMAPI_LIBRARY_NAME;
+    return map->l_name;
+}
+
+}  // namespace
+
+void DZpmApiDL::noteLoadFailure(const char *path, const char *reason) {
+    snprintf(gFailurePath, sizeof gFailurePath, "%s", path ? path : "");
+    snprintf(gFailureReason, sizeof gFailureReason, "%s", reason ? reason : "");
+}
+
+const char *DZpmApiDL::LoadFailurePath() {
+    return gFailurePath;
+}
+
+const char *DZpmApiDL::LoadFailureReason() {
+    return gFailureReason;
+}
 
 DZpmApiDL::DZpmApiDL() : DZpmApi("", "", "", nullptr) {
     ZPMAPI_TRACE(TR_API, "Enter & Exit %s\n", "DZpmApiDL::DZpmApiDL()");
@@ -37,15 +69,16 @@ int DZpmApiDL::Setup() {
         return 0;
     }
 
+    noteLoadFailure("", "");
     errno = 0;
     ZPMAPI_TRACE(TR_API, "Calling dlopen()\n");
     m_hQarnDll = dlopen(ZPMAPI_LIBRARY_NAME, RTLD_NOW);
     if (m_hQarnDll == nullptr) {
         int err = errno;
-        const char *why = dlerror();
+        noteLoadFailure(ZPMAPI_LIBRARY_NAME, dlerror());
         ZPMAPI_TRACE(TR_API,
                      "ERROR: could not load the RVK API.\nerrno = %d, dlerror() returned\n %s", err,
-                     why != nullptr ? why : "");
+                     gFailureReason);
         Cleanup();
         return ZPMAPI_RC_NOT_LOADED;
     }
@@ -57,6 +90,9 @@ int DZpmApiDL::Setup() {
         dlerror();
         found[row] = dlsym(m_hQarnDll, zpmApiNameTable[row]);
         if (found[row] == nullptr) {
+            // The loader's text lives only until its next call.
+            noteLoadFailure("", dlerror());
+            snprintf(gFailurePath, sizeof gFailurePath, "%s", loadedPath(m_hQarnDll));
             ZPMAPI_TRACE(TR_API, "ERROR: %s not found in the RVK API\n", zpmApiNameTable[row]);
             Cleanup();
             return ZPMAPI_RC_NOT_LOADED;

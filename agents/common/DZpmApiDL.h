@@ -29,7 +29,16 @@ public:
     /* Closes the library when loaded and nulls every entry point; 0. */
     int Cleanup() override;
 
+    /* Why the last Setup failed, for the error log beside message 156: the
+     * library's path (the bare name when it did not load) and the loader's
+     * text. Empty texts after a Setup that succeeded. */
+    static const char *LoadFailurePath();
+    static const char *LoadFailureReason();
+
     static void *m_hQarnDll; /* null when no library is loaded */
+
+private:
+    static void noteLoadFailure(const char *path, const char *reason);
 };
 
 /* The process's access object: null until start-up stores a new DZpmApiDL

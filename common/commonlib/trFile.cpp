@@ -1,6 +1,7 @@
 /* Choosing, opening and closing the trace output; size limits. */
 #include "common/commonlib/traceObject.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
@@ -13,7 +14,12 @@
 #include "common/ut/utTokens.h"
 
 int trOpenNoFollow(const char *name, int flags, int create) {
-    return open(name, flags | O_NOFOLLOW | O_CLOEXEC, create ? TR_FILE_MODE : 0);
+    int fd = psFileOpenRegular(name, flags | O_NOFOLLOW, create ? TR_FILE_MODE : 0, NULL);
+    if (fd == PS_OPEN_NOT_REGULAR) {
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
 }
 
 static int isStreamName(const char *name) {

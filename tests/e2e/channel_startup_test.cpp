@@ -39,6 +39,22 @@ EnvChanges keywordAlone(const Site &site) {
     site.writeOptions({"QELO_OWNER"});
     return {};
 }
+EnvChanges optionsDirectory(const Site &site) {
+    mkdir(site.path("opt.d").c_str(), 0700);
+    return {{"QELO_OPTFILE", site.path("opt.d")}};
+}
+EnvChanges optionsFifo(const Site &site) {
+    mkfifo(site.path("opt.fifo").c_str(), 0600);
+    return {{"QELO_OPTFILE", site.path("opt.fifo")}};
+}
+EnvChanges optionsWritableByAll(const Site &site) {
+    chmod(site.optFile().c_str(), 0666);
+    return {};
+}
+EnvChanges longCommentEndingInAKeyword(const Site &site) {
+    site.writeOptions({"* " + std::string(600, '-') + " QELO_FS /elsewhere"});
+    return {};
+}
 EnvChanges noApiLibrary(const Site &site) {
     mkdir(site.path("empty").c_str(), 0700);
     return {{"LD_LIBRARY_PATH", site.path("empty")}};
@@ -68,7 +84,29 @@ const FailureRow kRows[] = {
     {"options file missing", missingOptions, 2534, true, {"  ==>  KWU2615E", "absent.opt"}},
     {"unknown keyword", unknownKeyword, 2534, true, {"  ==>  KWU2603E", "QELO_BOGUS"}},
     {"keyword without value", keywordAlone, 2534, true, {"  ==>  KWU2616E", "QELO_OWNER"}},
-    {"API library missing", noApiLibrary, 104, false, {" ==> KWU0156E"}},
+    {"options file a directory",
+     optionsDirectory,
+     2534,
+     true,
+     {"  ==>  KWU2615E", "opt.d", "  ==>  KWU2654E"}},
+    {"options file a FIFO", optionsFifo, 2534, true, {"  ==>  KWU2615E", "  ==>  KWU2654E"}},
+    {"options file writable by all",
+     optionsWritableByAll,
+     2534,
+     true,
+     {"  ==>  KWU2615E", "  ==>  KWU2653E", "(mode 0666)"}},
+    {"line longer than 512 characters",
+     longCommentEndingInAKeyword,
+     2534,
+     true,
+     {"  ==>  KWU2650E Line 3 ", "qelo.opt"}},
+    {"API library missing",
+     noApiLibrary,
+     104,
+     false,
+     {" ==> KWU0156E",
+      " ==> KWU2656E The Vaultrix client API library libApiQX64.so cannot be "
+      "loaded: libApiQX64.so: cannot open shared object file"}},
     {"API level below 7.1.3",
      lowApiLevel,
      2507,
@@ -180,6 +218,37 @@ TEST(Startup, ProductTraceWithoutFlagsHasOnlyTheBanner) {
     std::string text = readFile(trc);
     EXPECT_NE(std::string::npos, text.find("Tracing started for:")) << text;
     EXPECT_EQ(std::string::npos, text.find(" sbtinit(): Enter")) << text;
+}
+
+// A trace file that is no regular file is refused at once: the channel
+// neither waits on a FIFO nor writes into the database process's output,
+// and the product trace's failure is message 201 in the error log.
+TEST(Startup, TraceFilesThatAreNoRegularFilesAreRefusedAtOnce) {
+    Site site;
+    ASSERT_EQ(0, site.initStatus());
+    const std::string fifo = site.path("trace.fifo");
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    const std::string names[] = {fifo, site.dir(), site.path("missing/product.trc")};
+    for (const std::string &name : names) {
+        SCOPED_TRACE(name);
+        site.writeOptions({"QELO_TRACE_FILE " + name, "QELO_TRACE_FLAGS ORCLEVEL1"});
+        const long mark = fileSize(site.errorLog());
+        std::vector<std::string> argv{"/usr/bin/timeout",
+                                      "60",
+                                      buildDir() + "/bin/sbtdrive",
+                                      "--trace",
+                                      fifo,
+                                      "--trace-level",
+                                      "2",
+                                      "init"};
+        RunResult r = run(argv, site.env());
+        EXPECT_EQ(0, r.status) << r.out;
+        EXPECT_EQ(std::string::npos, r.out.find("Unable to open")) << r.out;
+        std::vector<std::string> lines = linesAfter(site.errorLog(), mark);
+        ASSERT_EQ(1u, lines.size()) << joined(lines);
+        EXPECT_NE(std::string::npos, lines[0].find(" ==> KWU0201E The file " + name + " "))
+            << lines[0];
+    }
 }
 
 struct TraceLevel {

@@ -71,6 +71,7 @@ struct LoadCase {
     const char *label;
     const char *libDir;  // under <build>/tests/apifake
     int rc;
+    const char *reason;  // part of the loader's reason kept for the error log
 };
 
 void PrintTo(const LoadCase &c, std::ostream *os) {
@@ -97,7 +98,18 @@ TEST_P(ApiLoad, BindsAllOrNothing) {
         EXPECT_EQ(api.dzpmRCMsg(ZpmApiStatusObjP, 0, 5, msg), 0);
         EXPECT_STREQ(msg, "fake library text 5");
         EXPECT_EQ(api.dzpmLogMessage(ZpmApiStatusObjP, nullptr, nullptr), ZPMAPI_RC_NOT_LOADED);
+        EXPECT_STREQ(DZpmApiDL::LoadFailurePath(), "");
+        EXPECT_STREQ(DZpmApiDL::LoadFailureReason(), "");
     } else {
+        // The cause names the library and says why, for the error log.
+        const std::string path = DZpmApiDL::LoadFailurePath();
+        if (std::string(c.libDir) == "none")
+            EXPECT_EQ(path, ZPMAPI_LIBRARY_NAME);
+        else
+            EXPECT_EQ(path, apiTestBuildPath(std::string("tests/apifake/") + c.libDir) + "/" +
+                                ZPMAPI_LIBRARY_NAME);
+        EXPECT_NE(std::string(DZpmApiDL::LoadFailureReason()).find(c.reason), std::string::npos)
+            << DZpmApiDL::LoadFailureReason();
         // Closed again, and not one entry point was bound.
         EXPECT_EQ(DZpmApiDL::m_hQarnDll, nullptr);
         EXPECT_FALSE(libraryIsMapped());
@@ -108,12 +120,15 @@ TEST_P(ApiLoad, BindsAllOrNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Variants, ApiLoad,
-    ::testing::Values(
-        LoadCase{"library missing", "none", ZPMAPI_RC_NOT_LOADED},
-        LoadCase{"lacks the first name", "lacks_zpmBeginGetData", ZPMAPI_RC_NOT_LOADED},
-        LoadCase{"lacks a middle name", "lacks_zpmInitEx", ZPMAPI_RC_NOT_LOADED},
-        LoadCase{"lacks only the last name", "lacks_zpmUpdateObj", ZPMAPI_RC_NOT_LOADED},
-        LoadCase{"complete", "full", 0}),
+    ::testing::Values(LoadCase{"library missing", "none", ZPMAPI_RC_NOT_LOADED,
+                               "cannot open shared object"},
+                      LoadCase{"lacks the first name", "lacks_zpmBeginGetData",
+                               ZPMAPI_RC_NOT_LOADED, "undefined symbol: zpmBeginGetData"},
+                      LoadCase{"lacks a middle name", "lacks_zpmInitEx", ZPMAPI_RC_NOT_LOADED,
+                               "undefined symbol: zpmInitEx"},
+                      LoadCase{"lacks only the last name", "lacks_zpmUpdateObj",
+                               ZPMAPI_RC_NOT_LOADED, "undefined symbol: zpmUpdateObj"},
+                      LoadCase{"complete", "full", 0, ""}),
     [](const ::testing::TestParamInfo<LoadCase> &i) { return std::string(i.param.libDir); });
 
 TEST(ApiLoadLifecycle, CleanupUnloadsAndSetupLoadsAgain) {

@@ -5,15 +5,18 @@
 #include "agents/oracle/common/qeloText.h"
 
 #include <ctype.h>
+#include <fcntl.h>
 #include <stdarg.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
+#include <unistd.h>
 
 #include "agents/common/agtMemory.h"
 #include "agents/oracle/common/orcBlock.h"
 #include "common/thrd/ScopedLock.h"
 #include "common/thrd/pkMutex.h"
+#include "common/unx/psFile.h"
 
 RMANTrace *rmanTrcClass = nullptr;
 
@@ -92,7 +95,11 @@ int RMANTrace::trEnable(int cls, int on) {
 }
 
 FILE *RMANTrace::trOpenFile(const char *name, bool unbuffered) {
-    FILE *fp = fopen(name, "a");
+    // Only a regular file takes lines: a FIFO or a device must not make the
+    // channel wait.
+    int fd = psFileOpenRegular(name, O_WRONLY | O_APPEND | O_CREAT, 0666, nullptr);
+    FILE *fp = fd >= 0 ? fdopen(fd, "a") : nullptr;
+    if (fp == nullptr && fd >= 0) close(fd);
     if (fp != nullptr && unbuffered) setvbuf(fp, nullptr, _IONBF, 0);
     return fp;
 }

@@ -10,9 +10,11 @@
 
 #include <stdlib.h>
 #include <string.h>
+#include <strings.h>
 
 #include <new>
 
+#include "agents/common/DZpmApiDL.h"
 #include "agents/common/QELCTrace.h"
 #include "agents/common/agtMemory.h"
 #include "agents/common/unx/psSettings.h"
@@ -38,6 +40,7 @@ namespace {
 
 const int kCacheLimit = 10;
 const int kNoMemory = 2522;
+const int kApiLoadCause = 2656;  // beside 156: library path, loader text
 
 bool nlsObjectCreated = false;  // initMutex: the message-system object exists
 
@@ -128,6 +131,8 @@ int initSteps(orcObj_t *local) {
         rc = qeloApiLoad();
         if (rc != 0) {
             qeloReportMsg(nullptr, 156);
+            qeloReportMsg(nullptr, kApiLoadCause, DZpmApiDL::LoadFailurePath(),
+                          DZpmApiDL::LoadFailureReason());
             return rc;
         }
     }
@@ -207,9 +212,14 @@ void qeloInitTrace(orcObj_t *ctx) {
     if (ORC_OPT(ctx, OPT_QELO_TRACE_MAX)[0] != '\0')
         trSetMaxTraceSize(
             static_cast<unsigned>(strtoul(ORC_OPT(ctx, OPT_QELO_TRACE_MAX), nullptr, 10)));
+    // The database process's standard output is not the channel's: there a
+    // trace file that does not open is told in the error log alone.
+    if (ctx->cliType == ctUtlAppl && strcasecmp(file, "STDOUT") != 0 &&
+        strcasecmp(file, "STDERR") != 0 && strcasecmp(file, "CONSOLE") != 0)
+        trSetNoStdout();
     unsigned rc = trcClass->trBegin(file, 0);
     if (rc != 0) {
-        if (rc == 406)
+        if (rc == TR_RC_OPEN_FAILED)
             qeloReportMsg(nullptr, 201, file);
         else
             qeloReportMsg(nullptr, 3);

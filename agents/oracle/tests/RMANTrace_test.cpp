@@ -4,6 +4,8 @@
  */
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <regex>
 
@@ -157,6 +159,27 @@ TEST(RmanTrace, EmptyNameWritesNothingWhateverTheClasses) {
     while (p && fgets(buf, sizeof buf, p)) listing += buf;
     if (p) pclose(p);
     EXPECT_EQ("", listing);
+}
+
+TEST(RmanTrace, NoRegularFileTakesLinesAndNothingWaits) {
+    // A FIFO that no one reads would hold the channel in open for ever.
+    TempDir dir;
+    const std::string fifo = dir.file("sbt.fifo");
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    for (const std::string &name : {fifo, dir.path()}) {
+        SCOPED_TRACE(name);
+        RMANTrace trc;
+        ASSERT_EQ(0u, trc.trBegin(name.c_str()));
+        alarm(20);  // a line that waits fails the test
+        trc.trPrintHdr("a.cpp", 1);
+        trc.trPrintBdy("line\n");
+        const unsigned char bytes[4] = {1, 2, 3, 4};
+        trc.trPrintStr(bytes, 4, 2);
+        alarm(0);
+    }
+    struct stat st;
+    ASSERT_EQ(0, stat(fifo.c_str(), &st));
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST(RmanTrace, LaterNameDoesNotRenameTheFile) {

@@ -3,6 +3,10 @@
 #include "common/commonlib/tests/trTestSupport.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 #include <vector>
@@ -134,6 +138,21 @@ TEST_F(TraceFile, SymbolicLinkIsNotFollowed) {
     EXPECT_EQ(trTraceIsRunning(), 0);
 }
 
+TEST_F(TraceFile, OnlyARegularFileIsOpenedAndNothingWaits) {
+    std::string fifo = path("trace.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string &name : {fifo, dir_}) {
+        for (unsigned maxSize : {0u, 1u}) {  // plain and wrapped
+            SCOPED_TRACE(name + (maxSize ? " wrapped" : " plain"));
+            trSetMaxTraceSize(maxSize);
+            alarm(20);  // an open that waits fails the test
+            EXPECT_EQ(trBegin(name.c_str(), 0), TR_RC_OPEN_FAILED);
+            alarm(0);
+            EXPECT_EQ(traceObj->stream, nullptr);
+        }
+    }
+}
+
 TEST_F(TraceFile, StdoutDestinationAndNoStdout) {
     ASSERT_EQ(trEnable("-PREFIX -TIMESTAMP", 1), 0);
     testing::internal::CaptureStdout();
@@ -227,30 +246,43 @@ namespace {
 
 class TraceWriteFailure : public TraceFixture {};
 
+// A file that takes no more bytes (the size limit of the process is its
+// size) makes every write fail.
 TEST_F(TraceWriteFailure, FailingWriteDisablesTracing) {
     struct Case {
         const char *label;
         bool prefixed;
         const char *message;
     };
+    const std::string f = path("full.trc");
     const std::vector<Case> cases = {
-        {"prefixed line", true, "Unable to write to trace file /dev/full. Tracing disabled.\n"},
+        {"prefixed line", true, "Unable to write to trace file %s. Tracing disabled.\n"},
         {"unprefixed text", false,
-         "Unable to write to trace file /dev/full error is (28) No space left on device. "
-         "Tracing disabled.\n"},
+         "Unable to write to trace file %s error is (27) File too large. Tracing disabled.\n"},
     };
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit old;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
     for (const auto &c : cases) {
         trResetForTests();
         ASSERT_EQ(new_TraceObject(ctUtlAppl, pthread_self(), nullptr, 0), 0);
         ASSERT_EQ(trEnable("GENERAL", 1), 0);
-        ASSERT_EQ(trBegin("/dev/full", 0), 0) << c.label;
+        ASSERT_EQ(trBegin(f.c_str(), 0), 0) << c.label;
+        struct stat st;
+        ASSERT_EQ(stat(f.c_str(), &st), 0);
+        struct rlimit full = old;
+        full.rlim_cur = static_cast<rlim_t>(st.st_size);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
         testing::internal::CaptureStdout();
         if (c.prefixed)
             trPrintf("x.cpp", 1, "line\n");
         else
             trPrint("text\n");
         std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(out, c.message) << c.label;
+        setrlimit(RLIMIT_FSIZE, &old);
+        char expected[512];
+        snprintf(expected, sizeof expected, c.message, f.c_str());
+        EXPECT_EQ(out, expected) << c.label;
         EXPECT_EQ(trCanOutPut(), 0) << c.label;
         EXPECT_EQ(TR_GENERAL, 0) << c.label;
         EXPECT_EQ(trPrintf("x.cpp", 2, "later\n"), 0) << c.label;
