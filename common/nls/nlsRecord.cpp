@@ -68,52 +68,107 @@ void ReplacePseudoNull(char *text) {
         if (text[i] == kPseudoNul) text[i] = '\0';
 }
 
+namespace {
+
+/* One printf conversion as the formatting hands it to the C library. */
+struct nlsConvSpec_t {
+    int stars;   /* '*' for the width and the precision */
+    char len[3]; /* length modifier: "", "h", "hh", "l", "ll", "j", "z", "t", "L" */
+    char letter; /* the conversion letter (0 at the end of the text) */
+    size_t end;  /* offset just behind the letter */
+};
+
+/* Digits of a width or precision: false when the value exceeds the longest
+ * text a message area holds (a larger one would make the C library pad or
+ * compute for as long as the number says). */
+bool boundedDigits(const char *text, size_t len, size_t *pos) {
+    unsigned long v = 0;
+    while (*pos < len && text[*pos] >= '0' && text[*pos] <= '9') {
+        v = v * 10 + static_cast<unsigned long>(text[*pos] - '0');
+        if (v > NLS_MAX_FIELD_WIDTH) return false;
+        ++*pos;
+    }
+    return true;
+}
+
+/* Parses the conversion that starts with the '%' at text[pos]: flags, width,
+ * precision, length modifier and letter. False for a form the formatting
+ * does not take (positional "n$" fields included) or an oversized field. */
+bool parseConversion(const char *text, size_t len, size_t pos, nlsConvSpec_t *out) {
+    memset(out, 0, sizeof *out);
+    size_t p = pos + 1;
+    while (p < len && isOneOf(text[p], "-+ #0'")) p++;
+    if (p < len && text[p] == '*') {
+        out->stars++;
+        p++;
+    } else if (!boundedDigits(text, len, &p)) {
+        return false;
+    }
+    if (p < len && text[p] == '.') {
+        p++;
+        if (p < len && text[p] == '*') {
+            out->stars++;
+            p++;
+        } else if (!boundedDigits(text, len, &p)) {
+            return false;
+        }
+    }
+    if (p < len && isOneOf(text[p], "hljztL")) {
+        out->len[0] = text[p++];
+        if ((out->len[0] == 'h' || out->len[0] == 'l') && p < len && text[p] == out->len[0])
+            out->len[1] = text[p++];
+    }
+    if (p >= len) return false;
+    out->letter = text[p++];
+    out->end = p;
+    return true;
+}
+
+bool noLength(const nlsConvSpec_t &c) {
+    return c.len[0] == 0;
+}
+
+/* The conversions a printf body may hold: what the C library defines for
+ * one argument of the caller's kinds (text, wide text, int, 64-bit int,
+ * double, pointer). Anything else (%n, %m, %C, %S, "n$" fields, a length
+ * that the letter does not take, %Lf for a double) is refused. */
+bool printfConversionKnown(const nlsConvSpec_t &c) {
+    if (isOneOf(c.letter, "diouxX")) return c.len[0] != 'L';
+    if (c.letter == 'c' || c.letter == 's') return noLength(c) || (c.len[0] == 'l' && !c.len[1]);
+    if (isOneOf(c.letter, "fFeEgGaA")) return noLength(c) || !strcmp(c.len, "l");
+    if (c.letter == 'p') return noLength(c);
+    return false;
+}
+
+}  // namespace
+
 bool nlsCheckConversion(const char *conv, int type, int stars) {
     if (stars < 0 || stars > 2) return false;
     if (type < 0 || type > 3) return true; /* takes no value, shows nothing */
-    const char *p = conv;
-    if (*p++ != '%') return false;
-    while (isOneOf(*p, "-+ #0'")) p++;
-    int gotStars = 0;
-    if (*p == '*') {
-        gotStars++;
-        p++;
-    } else
-        while (*p >= '0' && *p <= '9') p++;
-    if (*p == '.') {
-        p++;
-        if (*p == '*') {
-            gotStars++;
-            p++;
-        } else
-            while (*p >= '0' && *p <= '9') p++;
-    }
-    char len[3] = {0, 0, 0};
-    if (isOneOf(*p, "hljzt")) {
-        len[0] = *p++;
-        if ((len[0] == 'h' || len[0] == 'l') && *p == len[0]) len[1] = *p++;
-    }
-    char c = *p++;
-    if (*p != '\0' || gotStars != stars) return false;
+    const size_t len = strlen(conv);
+    nlsConvSpec_t c;
+    if (len == 0 || conv[0] != '%' || !parseConversion(conv, len, 0, &c)) return false;
+    if (c.end != len || c.stars != stars) return false;
     switch (type) {
-        case 0: return c == 's' && (len[0] == 0 || (len[0] == 'l' && len[1] == 0));
-        case 1: return isOneOf(c, "diouxXc") && (len[0] == 0 || len[0] == 'h');
-        case 2: return isOneOf(c, "diouxX") && len[0] != 0 && len[0] != 'h';
-        default: return isOneOf(c, "fFeEgGaA") && len[0] == 0;
+        case 0: return c.letter == 's' && (noLength(c) || !strcmp(c.len, "l"));
+        case 1: return isOneOf(c.letter, "diouxXc") && (noLength(c) || c.len[0] == 'h');
+        case 2:
+            return isOneOf(c.letter, "diouxX") && !noLength(c) && c.len[0] != 'h' &&
+                   c.len[0] != 'L';
+        default: return isOneOf(c.letter, "fFeEgGaA") && noLength(c);
     }
 }
 
 bool nlsCheckPrintfBody(const char *body, size_t len) {
-    for (size_t i = 0; i + 1 < len; i++) {
+    for (size_t i = 0; i < len; i++) {
         if (body[i] != '%') continue;
-        size_t j = i + 1;
-        if (body[j] == '%') {
-            i = j;
+        if (i + 1 < len && body[i + 1] == '%') {
+            i++;
             continue;
         }
-        while (j < len && !isOneOf(body[j], "csdioxXufFeEgGaApn%")) j++;
-        if (j < len && body[j] == 'n') return false;
-        i = j;
+        nlsConvSpec_t c;
+        if (!parseConversion(body, len, i, &c) || !printfConversionKnown(c)) return false;
+        i = c.end - 1;
     }
     return true;
 }

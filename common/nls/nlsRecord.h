@@ -36,6 +36,9 @@
 
 #define NLS_MAX_INSERTS 15
 #define NLS_ID_LEN      9 /* prefix, four digits, letter, blank */
+/* Widest field (width or precision) a conversion may name: the longest text
+ * of a message area. */
+#define NLS_MAX_FIELD_WIDTH (NLS_MSG_AREA_SIZE - 1)
 
 enum nlsDecodeRc_t {
     nlsDecodeOk = 0,
@@ -70,9 +73,12 @@ struct nlsOrderedBody_t {
 
 /* Parses and checks an ordered-insert body; false when it breaks the layout. */
 bool nlsParseOrderedBody(const char *body, size_t len, nlsOrderedBody_t *out);
-/* Checks one insert conversion against its type and star count. */
+/* Checks one insert conversion against its type and star count; widths and
+ * precisions above NLS_MAX_FIELD_WIDTH are refused. */
 bool nlsCheckConversion(const char *conv, int type, int stars);
-/* Checks a printf body: no %n. */
+/* Checks every conversion of a printf body: only the C library's own forms
+ * for the inserts' kinds (no %n, nothing unknown, no "n$" fields, no lone
+ * '%' at the end), widths and precisions within NLS_MAX_FIELD_WIDTH. */
 bool nlsCheckPrintfBody(const char *body, size_t len);
 
 /* Body of a record: after the identifier for K I W E S, else the text. */

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <string>
 
@@ -192,16 +193,79 @@ struct ConversionCase {
 
 TEST(InsertConversions, MatchTheirType) {
     const ConversionCase cases[] = {
-        {"%s", 0, 0, true},    {"%-20.5s", 0, 0, true}, {"%ls", 0, 0, true},  {"%*s", 0, 1, true},
-        {"%*.*s", 0, 2, true}, {"%*s", 0, 0, false},    {"%d", 0, 0, false},  {"%d", 1, 0, true},
-        {"%05x", 1, 0, true},  {"%c", 1, 0, true},      {"%ld", 1, 0, false}, {"%s", 1, 0, false},
-        {"%lld", 2, 0, true},  {"%lu", 2, 0, true},     {"%d", 2, 0, false},  {"%.2f", 3, 0, true},
-        {"%Lf", 3, 0, false},  {"%d", 3, 0, false},     {"%n", 1, 0, false},  {"%d%d", 1, 0, false},
-        {"x%d", 1, 0, false},  {"%s", 7, 0, true},      {"%s", 7, 3, false},
+        {"%s", 0, 0, true},
+        {"%-20.5s", 0, 0, true},
+        {"%ls", 0, 0, true},
+        {"%*s", 0, 1, true},
+        {"%*.*s", 0, 2, true},
+        {"%*s", 0, 0, false},
+        {"%d", 0, 0, false},
+        {"%d", 1, 0, true},
+        {"%05x", 1, 0, true},
+        {"%c", 1, 0, true},
+        {"%ld", 1, 0, false},
+        {"%s", 1, 0, false},
+        {"%lld", 2, 0, true},
+        {"%lu", 2, 0, true},
+        {"%d", 2, 0, false},
+        {"%.2f", 3, 0, true},
+        {"%Lf", 3, 0, false},
+        {"%d", 3, 0, false},
+        {"%n", 1, 0, false},
+        {"%d%d", 1, 0, false},
+        {"x%d", 1, 0, false},
+        {"%s", 7, 0, true},
+        {"%s", 7, 3, false},
+        // Fields within the longest text of a message area, and beyond it.
+        {"%5180s", 0, 0, true},
+        {"%.5180f", 3, 0, true},
+        {"%5181s", 0, 0, false},
+        {"%1999999999s", 0, 0, false},
+        {"%.1284389682f", 3, 0, false},
+        {"%99999999999999999999999d", 1, 0, false},
+        {"%1$s", 0, 0, false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(nlsCheckConversion(c.conv, c.type, c.stars), c.ok)
             << c.conv << " type " << c.type << " stars " << c.stars;
+}
+
+// A printf body hands every conversion to the C library with the caller's
+// arguments: one that the check does not know would let %n (or a field
+// the library pads for seconds) through.
+TEST(PrintfBodies, EveryConversionIsChecked) {
+    const struct {
+        const char *body;
+        bool ok;
+    } cases[] = {
+        {"plain text", true},
+        {"%s %d %c %-10s %8.2f %.2f %04d %4d %*s %ls %lld %lu %p %x %%", true},
+        {"100%%n and 5%%", true},
+        {"%5180s|%.5180f", true},
+        {"Count%n here", false},
+        {"abc%m%n", false},
+        {"%C%n", false},
+        {"%S%n", false},
+        {"%2$s %1$n", false},
+        {"%Lf", false},
+        {"%hs", false},
+        {"%lp", false},
+        {"%q", false},
+        {"ends in %", false},
+        {"%-", false},
+        {"%1999999999s", false},
+        {"%.1284389682f", false},
+        {"%5181d", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(nlsCheckPrintfBody(c.body, strlen(c.body)), c.ok) << c.body;
+    nlsMsg *msg = nullptr;
+    EXPECT_EQ(nlsDecodeRecord("KWS0150E \x01"
+                              "abc%m%n",
+                              150, nullptr, &msg),
+              nlsDecodeCorrupted);
+    EXPECT_EQ(nlsDecodeRecord("KWS0150E \x01%1999999999s", 150, nullptr, &msg), nlsDecodeCorrupted);
+    EXPECT_EQ(msg, nullptr);
 }
 
 TEST(PseudoNul, PrintfBodyTurnsEveryMark) {
