@@ -221,10 +221,16 @@ double numCalcOnlyXferRate(uint64_t bytes, double microseconds) {
 
 void numCalcXferRate(uint64_t bytes, double microseconds, wchar_t *buf, size_t size) {
     if (buf == nullptr || size == 0) return;
-    double rate = numCalcOnlyXferRate(bytes, microseconds);
-    if (rate < 0) rate = 0;
+    // A time of NaN, a negative or a tiny one gives a rate that no integer
+    // holds: the hundredths are clamped to what 64 bits hold, NaN counts as 0.
+    const double cents = numCalcOnlyXferRate(bytes, microseconds) * 100.0;
+    uint64_t whole = 0;
+    if (cents >= 18446744073709551616.0)
+        whole = UINT64_MAX;
+    else if (cents > 0)
+        whole = (uint64_t)cents;
     char digits[kI64TextSize];
-    I64toCh((uint64_t)(int64_t)(rate * 100.0), digits, 10);
+    I64toCh(whole, digits, 10);
     char field[37];
     const char *text = numStrFormat(digits, field, 36, 2);
     if (text == nullptr) text = "";
@@ -243,7 +249,7 @@ char *numCalcXferRate(uint64_t bytes, char *buf, double microseconds) {
 
 int numCalcXferPercentage(uint32_t total, double done) {
     if (total == 0) return 0;
-    if (done < 0) done = 0;
+    if (!(done > 0)) done = 0; /* NaN too */
     if (done > total) done = total;
     return (int)(sin(done / total * 1.57) * 100);
 }

@@ -2,6 +2,7 @@
 // limits, unit texts and byte order.
 #include <gtest/gtest.h>
 
+#include <math.h>
 #include <stdint.h>
 #include <string.h>
 
@@ -323,6 +324,18 @@ TEST(TransferRate, KilobytesPerSecondWithTwoDecimals) {
     wchar_t wide[5];
     numCalcXferRate(1ULL << 20, 1000000.0, wide, 5);
     EXPECT_STREQ(L"1,02", wide);  // at most size - 1 characters
+}
+
+TEST(TransferRate, OutOfRangeAndNaNAreClamped) {
+    setNumberFmt(1);
+    char buf[40];
+    EXPECT_STREQ("184,467,440,737,095,516.15", numCalcXferRate(UINT64_MAX, buf, 1.0));
+    EXPECT_STREQ("184,467,440,737,095,516.15", numCalcXferRate(1, buf, 1e-300));
+    EXPECT_STREQ("0.00", numCalcXferRate(1ULL << 20, buf, nan("")));
+    EXPECT_STREQ("0.00", numCalcXferRate(1ULL << 20, buf, -1000000.0));
+    EXPECT_EQ(0, numCalcXferPercentage(100, nan("")));
+    EXPECT_EQ(99, numCalcXferPercentage(100, HUGE_VAL));
+    EXPECT_EQ(0, numCalcXferPercentage(100, -HUGE_VAL));
 }
 
 TEST(TransferPercentage, GrowsFastAndStaysBelow100) {
