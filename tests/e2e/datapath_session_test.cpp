@@ -167,6 +167,32 @@ TEST_F(Session, MissingPasswordFileIsReported) {
     rman_.close();
 }
 
+// The elapsed time's hours went through eight bits (undefined from 256 on)
+// and its text holds two digits: a piece open for 300 hours shows the
+// longest time the text holds, not a wrapped one.
+TEST_F(Session, ElapsedHoursBeyondEightBitsAreClamped) {
+    start(true);
+    for (bool backup : {true, false}) {
+        SCOPED_TRACE(backup ? "backup" : "restore");
+        auto data = dp::pattern(4096, 7);
+        std::vector<unsigned char> block(4096);
+        if (backup) {
+            ASSERT_EQ(rman_.backup("long", 4096), 0) << rman_.text();
+            ASSERT_EQ(rman_.write(data.data()), 0) << rman_.text();
+        } else {
+            ASSERT_EQ(rman_.restore("long", 4096), 0) << rman_.text();
+            ASSERT_EQ(rman_.read(block.data()), 0) << rman_.text();
+        }
+        static_cast<orcObj_t *>(rman_.ctx())->startTime -= 300 * 3600 + 61;
+        const size_t before = server_.actlog().size();
+        ASSERT_EQ(rman_.close(), 0) << rman_.text();
+        const std::string act = server_.actlog().substr(before);
+        EXPECT_NE(act.find(backup ? "elapsed time 99:59:59;" : "bytes in 99:59:59,"),
+                  std::string::npos)
+            << act;
+    }
+}
+
 TEST_F(Session, PasswordFileIsReadThroughALink) {
     if (geteuid() != 0) GTEST_SKIP() << "the password file is the super-user's";
     server_.writeClientOptions(false);

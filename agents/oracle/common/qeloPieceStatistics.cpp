@@ -40,10 +40,13 @@ Timing timing(const orcObj_t *ctx) {
     Timing t;
     double secs = difftime(time(nullptr), (time_t)ctx->startTime);
     if (secs < 1.0) secs = 1.0;
-    unsigned long whole = (unsigned long)secs;
+    // The time text holds two digits of hours: a piece open for 100 hours or
+    // more shows the longest time it can hold, never a wrapped one.
+    const double kMaxShown = 100.0 * 3600 - 1;
+    const unsigned long whole = (unsigned long)(secs < kMaxShown ? secs : kMaxShown);
     nfDate d;
     memset(&d, 0, sizeof d);
-    d.hour = (unsigned char)(secs / 3600);
+    d.hour = (unsigned char)(whole / 3600);
     d.min = (unsigned char)((whole / 60) % 60);
     d.sec = (unsigned char)(whole % 60);
     dateNfTimeToString(&d, t.elapsed);
