@@ -29,7 +29,14 @@ bool readAnswerLine(char *answer, int size) {
     char line[kLineMax];
     if (pkFgets(line, sizeof line, stdin) == nullptr) return false;
     size_t len = strlen(line);
-    if (len > 0 && line[len - 1] == '\n') line[--len] = '\0';
+    if (len > 0 && line[len - 1] == '\n') {
+        line[--len] = '\0';
+    } else {
+        // The rest of a longer line belongs to this answer, never to the next.
+        int c;
+        while ((c = getchar()) != EOF && c != '\n') {
+        }
+    }
     const char *p = line;
     while (*p == ' ') ++p;
     snprintf(answer, static_cast<size_t>(size), "%s", p);

@@ -86,21 +86,28 @@ TEST_F(Prompt, ReadAnswerDropsNewlineAndLeadingBlanksAndCuts) {
 TEST_F(Prompt, YesNoTakesTheFirstLetterAndAsksAgainAfterAWrongAnswer) {
     start(true);
     struct Case {
-        const char *input;
+        std::string input;
         int yes;
         int refusals;  // times the choice list was shown
     } cases[] = {
-        {"y\n", 1, 0},     {"yes\n", 1, 0},   {"  Y\n", 1, 0}, {"n\n", 0, 0},
-        {"x\nY\n", 1, 1},  {"\n\nn\n", 0, 2}, {"", 0, 0},  // end of input: no
-        {"maybe\n", 0, 1},                                 // then end of input
+        {"y\n", 1, 0},
+        {"yes\n", 1, 0},
+        {"  Y\n", 1, 0},
+        {"n\n", 0, 0},
+        {"x\nY\n", 1, 1},
+        {"\n\nn\n", 0, 2},
+        {"", 0, 0},         // end of input: no
+        {"maybe\n", 0, 1},  // then end of input
+        // The tail of an answer longer than a line is no answer of its own.
+        {std::string(1023, 'x') + "y\nn\n", 0, 1},
     };
     for (const Case &c : cases) {
         int r = -1;
         std::string out = withInput(c.input, [&] { r = PromptYN(); });
-        EXPECT_EQ(c.yes, r) << c.input;
+        EXPECT_EQ(c.yes, r) << c.input.substr(0, 20);
         size_t shown = 0;
         for (size_t p = 0; (p = out.find("Y, N", p)) != std::string::npos; ++p) ++shown;
-        EXPECT_EQ(static_cast<size_t>(c.refusals), shown) << c.input << "\n" << out;
+        EXPECT_EQ(static_cast<size_t>(c.refusals), shown) << c.input.substr(0, 20) << "\n" << out;
         EXPECT_EQ(0u, out.find("Do you want to continue?")) << out;
     }
 }
