@@ -4,12 +4,14 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 namespace vrx {
 
 namespace {
+
+// The longest line of the file.
+const size_t kMaxLine = 4096;
 
 std::string upper(std::string s) {
     for (auto &c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -39,13 +41,22 @@ bool yesNo(const std::string &v, int &out) {
 }  // namespace
 
 bool parseLevel(const std::string &text, Level &out) {
+    // version.release.level[.sublevel]: decimal digits only, nothing else.
     unsigned v[4] = {0, 0, 0, 0};
-    int n = 0;
-    char extra = 0;
-    n = std::sscanf(text.c_str(), "%u.%u.%u.%u%c", &v[0], &v[1], &v[2], &v[3], &extra);
-    if (n < 3 || n > 4) return false;
-    for (unsigned x : v)
-        if (x > 65535) return false;
+    int fields = 0;
+    size_t i = 0;
+    while (fields < 4) {
+        if (i >= text.size() || !std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+        unsigned long x = 0;
+        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+            x = x * 10 + static_cast<unsigned long>(text[i++] - '0');
+            if (x > 65535) return false;
+        }
+        v[fields++] = static_cast<unsigned>(x);
+        if (i == text.size()) break;
+        if (text[i++] != '.') return false;
+    }
+    if (i != text.size() || fields < 3) return false;
     out.version = v[0];
     out.release = v[1];
     out.level = v[2];
@@ -142,15 +153,38 @@ bool applyClientOption(const std::string &keyword, const std::string &value, Cli
 bool readClientOptions(const std::string &path, ClientOptions &out, std::string &err) {
     out = ClientOptions();
     out.path = path;
-    std::ifstream in(path);
-    if (!in) {
+    std::FILE *in = std::fopen(path.c_str(), "r");
+    if (in == nullptr) {
         err = "cannot open the options file " + path;
         return false;
     }
     std::string line;
     int lineNo = 0;
-    while (std::getline(in, line)) {
+    bool ok = true;
+    for (;;) {
+        // A line is read whole, and never more than kMaxLine characters of
+        // it: a file without line ends (a device) cannot grow it.
+        line.clear();
+        int c;
+        bool any = false, tooLong = false, nul = false;
+        while ((c = std::getc(in)) != EOF && c != '\n') {
+            any = true;
+            if (c == '\0') nul = true;
+            if (line.size() < kMaxLine)
+                line += static_cast<char>(c);
+            else
+                tooLong = true;
+            if (tooLong) break;
+        }
+        if (!any && c == EOF) break;
         ++lineNo;
+        if (tooLong || nul) {
+            err = path + " line " + std::to_string(lineNo) +
+                  (tooLong ? ": longer than " + std::to_string(kMaxLine) + " characters"
+                           : ": holds a NUL byte");
+            ok = false;
+            break;
+        }
         std::string t = trim(line);
         if (t.empty() || t[0] == '*' || t[0] == '#') continue;
         size_t sp = t.find_first_of(" \t");
@@ -158,9 +192,16 @@ bool readClientOptions(const std::string &path, ClientOptions &out, std::string 
         std::string value = sp == std::string::npos ? "" : trim(t.substr(sp));
         if (!applyClientOption(key, value, out, err)) {
             err = path + " line " + std::to_string(lineNo) + ": " + err;
-            return false;
+            ok = false;
+            break;
         }
     }
+    if (ok && std::ferror(in)) {
+        err = "cannot read the options file " + path;
+        ok = false;
+    }
+    std::fclose(in);
+    if (!ok) return false;
     if (out.storeDir.empty()) {
         err = path + ": STOREDIR is missing";
         return false;

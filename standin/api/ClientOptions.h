@@ -1,7 +1,8 @@
 // ClientOptions.h - the stand-in client library's own options file.
 //
 // One "KEYWORD value" per line, keywords case-insensitive, '*' or '#' starts
-// a comment line. Keywords (see README.md): STOREDIR, NODENAME,
+// a comment line. A line longer than 4096 characters or holding a NUL byte
+// makes the file invalid. Keywords (see README.md): STOREDIR, NODENAME,
 // PASSWORDACCESS, PASSWORDDIR, SERVERNAME, SERVERADDRESS, SERVERPORT,
 // COMMMETHOD, COMPRESSION, COMPRESSALWAYS, APILEVEL, SERVERLEVEL.
 #ifndef VRX_CLIENTOPTIONS_H
@@ -45,6 +46,7 @@ bool applyClientOption(const std::string &keyword, const std::string &value, Cli
 // the caller application's and are ignored.
 void applySessionOptions(const char *text, ClientOptions &out);
 
+// "v.r.l" or "v.r.l.s", decimal fields up to 65535 and nothing else.
 bool parseLevel(const std::string &text, Level &out);
 
 }  // namespace vrx

@@ -2,9 +2,11 @@
 // passwords in prompt and generate mode, the password change, -50 starts.
 #include "standin/api/tests/StandinFixture.h"
 
+#include "standin/api/ClientOptions.h"
 #include "standin/api/PasswordStore.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <fstream>
@@ -182,7 +184,7 @@ TEST_F(SessionTest, UnreachableStoreAnswersServerDown) {
 
 struct OptionsCase {
     const char *label;
-    const char *extra;
+    std::string extra;
     int rc;
 };
 
@@ -196,6 +198,16 @@ TEST_F(SessionTest, OptionsFile) {
         {"UnknownKeyword", "FROBNICATE yes\n", ZPM_RC_OPTIONS_FILE_ERROR},
         {"BadPasswordAccess", "PASSWORDACCESS sometimes\n", ZPM_RC_OPTIONS_FILE_ERROR},
         {"BadPort", "SERVERPORT 70000\n", ZPM_RC_OPTIONS_FILE_ERROR},
+        {"LevelWithJunk", "APILEVEL 7.1.3junk\n", ZPM_RC_OPTIONS_FILE_ERROR},
+        {"LevelEndingInAPoint", "APILEVEL 7.1.3.\n", ZPM_RC_OPTIONS_FILE_ERROR},
+        {"LevelWithASecondWord", "APILEVEL 7.1.3 8\n", ZPM_RC_OPTIONS_FILE_ERROR},
+        {"LevelOfFiveParts", "APILEVEL 7.1.3.0.1\n", ZPM_RC_OPTIONS_FILE_ERROR},
+        {"LevelWithASign", "APILEVEL 7.-1.3\n", ZPM_RC_OPTIONS_FILE_ERROR},
+        {"LevelWithAnEmptyPart", "SERVERLEVEL 7..3\n", ZPM_RC_OPTIONS_FILE_ERROR},
+        {"LevelOfTwoParts", "SERVERLEVEL 7.1\n", ZPM_RC_OPTIONS_FILE_ERROR},
+        {"LevelPartTooLarge", "SERVERLEVEL 7.65536.3\n", ZPM_RC_OPTIONS_FILE_ERROR},
+        {"LongLine", "SERVERADDRESS " + std::string(5000, 'a') + "\n", ZPM_RC_OPTIONS_FILE_ERROR},
+        {"NulByte", std::string("SERVERADDRESS a\0b\n", 18), ZPM_RC_OPTIONS_FILE_ERROR},
     };
     for (const OptionsCase &c : cases) {
         writeOptions(c.extra);
@@ -215,6 +227,27 @@ TEST_F(SessionTest, OptionsFile) {
     EXPECT_EQ(api.zpmQueryCliOptions(&o), ZPM_RC_NOT_SET_UP);
 }
 
+// A file without line ends (a device) is refused after one line's worth of
+// bytes, not read until memory runs out; a long line is refused as such.
+TEST(ClientOptionsReader, ReadsNoMoreThanOneBoundedLine) {
+    vrx::ClientOptions o;
+    std::string err;
+    alarm(20);
+    EXPECT_FALSE(vrx::readClientOptions("/dev/zero", o, err));
+    alarm(0);
+    EXPECT_NE(err.find("line 1: longer than 4096 characters"), std::string::npos) << err;
+    char name[] = "/tmp/clientopt_XXXXXX";
+    int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    const std::string text =
+        "STOREDIR /s\n* " + std::string(4094, 'c') + "\nSTOREDIR " + std::string(4100, 'd') + "\n";
+    ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(fd);
+    EXPECT_FALSE(vrx::readClientOptions(name, o, err));
+    EXPECT_NE(err.find("line 3: longer than 4096 characters"), std::string::npos) << err;
+    unlink(name);
+}
+
 struct LevelCase {
     const char *label;
     const char *extra;
@@ -226,6 +259,9 @@ TEST_F(SessionTest, LibraryLevel) {
         {"Default", "", {zpmApiVersionExVersion, 7, 1, 3, 0}},
         {"FromOptions", "APILEVEL 7.1.2.9\n", {zpmApiVersionExVersion, 7, 1, 2, 9}},
         {"ThreeParts", "APILEVEL 8.2.0\n", {zpmApiVersionExVersion, 8, 2, 0, 0}},
+        {"LargestParts",
+         "APILEVEL 65535.0.65535.1\n",
+         {zpmApiVersionExVersion, 65535, 0, 65535, 1}},
     };
     for (const LevelCase &c : cases) {
         writeOptions(c.extra);
