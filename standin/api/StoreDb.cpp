@@ -149,6 +149,31 @@ StoreDb::~StoreDb() {
     close();
 }
 
+namespace {
+
+// A path as the file part of an SQLite URI.
+std::string uriPath(const std::string &path) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : path) {
+        if (c == '%' || c == '?' || c == '#' || c < 0x21 || c > 0x7e) {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+bool walIsEmpty(const std::string &dbPath) {
+    struct stat st;
+    return ::stat((dbPath + "-wal").c_str(), &st) != 0 || st.st_size == 0;
+}
+
+}  // namespace
+
 bool StoreDb::open(const std::string &dir, bool create, std::string &err) {
     close();
     if (dir.empty()) {
@@ -164,7 +189,7 @@ bool StoreDb::open(const std::string &dir, bool create, std::string &err) {
     if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
         err = "cannot open " + path + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory");
         close();
-        return false;
+        return !create && openForReading(dir);
     }
     sqlite3_busy_timeout(db_, 30000);
     // The commit record must be on disk before an object counts as stored.
@@ -172,7 +197,7 @@ bool StoreDb::open(const std::string &dir, bool create, std::string &err) {
         !exec("PRAGMA foreign_keys=ON")) {
         err = "cannot configure " + path + ": " + lastError();
         close();
-        return false;
+        return !create && openForReading(dir);
     }
     if (create) {
         if (!beginWrite() || !exec(kSchema)) {
@@ -189,6 +214,24 @@ bool StoreDb::open(const std::string &dir, bool create, std::string &err) {
             close();
             return false;
         }
+    }
+    dir_ = dir;
+    return true;
+}
+
+bool StoreDb::openForReading(const std::string &dir) {
+    // Without its shared-memory and log files (a full or read-only store)
+    // the database is read as an unchanging file, which is exact only when
+    // no committed data waits in the log.
+    const std::string path = dir + "/server.db";
+    if (!walIsEmpty(path)) return false;
+    const std::string uri = "file:" + uriPath(path) + "?immutable=1";
+    if (sqlite3_open_v2(uri.c_str(), &db_,
+                        SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX,
+                        nullptr) != SQLITE_OK ||
+        !exec("SELECT count(*) FROM settings")) {
+        close();
+        return false;
     }
     dir_ = dir;
     return true;

@@ -48,6 +48,8 @@ public:
     StoreDb &operator=(const StoreDb &) = delete;
 
     // Opens <dir>/server.db. create: make the directory tree and the schema.
+    // A store that cannot be written (full, read-only) is opened for
+    // reading only: what is stored can still be read, every write fails.
     bool open(const std::string &dir, bool create, std::string &err);
     void close();
     // Drops the connection without touching it (a forked child must not use
@@ -76,6 +78,8 @@ public:
     bool setSetting(const std::string &key, const std::string &value);
 
 private:
+    bool openForReading(const std::string &dir);
+
     sqlite3 *db_ = nullptr;
     std::string dir_;
 };

@@ -5,6 +5,9 @@
  */
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <random>
 
 #include "tests/e2e/channel_support.h"
@@ -72,6 +75,77 @@ TEST_F(Drive, FailureShowsSbterrorCodeAndText) {
     EXPECT_EQ(1, r.status);
     EXPECT_EQ(0u, r.out.find("sbtbackup failed: code 7503: ")) << r.out;
 }
+
+// A store that cannot take new data (its file system full or read-only)
+// still serves restores, queries and the reading part of every session;
+// only what must write fails. The store is made so inside a mount
+// namespace of its own (as the super-user), or read-only by its modes.
+struct StoreMode {
+    const char *label;
+    const char *script;  // run by sh with STORE and MNT set; exit 77: cannot be made
+    bool needsRoot;
+};
+
+void PrintTo(const StoreMode &m, std::ostream *os) {
+    *os << m.label;
+}
+
+class StoreThatCannotWrite : public Drive, public ::testing::WithParamInterface<StoreMode> {};
+
+TEST_P(StoreThatCannotWrite, ServesWhatItHoldsAndFailsOnlyWrites) {
+    const StoreMode &m = GetParam();
+    if (m.needsRoot && geteuid() != 0) GTEST_SKIP() << "needs a mount namespace";
+    RunResult r = site.sbtdrive({"backup", "kept", data});
+    ASSERT_EQ(0, r.status) << r.out;
+    const std::string sbt = buildDir() + "/bin/sbtdrive";
+    const std::string steps =
+        "\"$SBT\" restore kept \"$OUT\"; echo \"restore=$?\"\n"
+        "\"$SBT\" info kept; echo \"info=$?\"\n"
+        "\"$SBT\" backup fresh \"$DATA\"; echo \"backup=$?\"\n"
+        "\"$SBT\" remove kept; echo \"remove=$?\"\n";
+    EnvChanges env = site.env();
+    env["STORE"] = site.store();
+    env["MNT"] = site.path("mnt");
+    env["SBT"] = sbt;
+    env["OUT"] = site.path("out");
+    env["DATA"] = data;
+    mkdir(site.path("mnt").c_str(), 0700);
+    std::vector<std::string> argv = {"/bin/sh", "-c", std::string(m.script) + "\n" + steps};
+    if (m.needsRoot) argv.insert(argv.begin(), {"/usr/bin/unshare", "-m"});
+    r = run(argv, env);
+    (void)!system(("chmod -R u+w '" + site.store() + "'").c_str());
+    if (r.out.find("cannot be made") != std::string::npos) GTEST_SKIP() << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("restore=0")) << r.out;
+    EXPECT_EQ(readFile(data), readFile(site.path("out")).substr(0, readFile(data).size()));
+    EXPECT_NE(std::string::npos, r.out.find("info kept: method=1")) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("info=0")) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("backup=1")) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("remove=1")) << r.out;
+    // Nothing of the refused writes is left, and the kept piece is whole.
+    RunResult objs =
+        run({buildDir() + "/bin/vaultrix-admin", "--store", site.store(), "objects"}, {});
+    EXPECT_NE(std::string::npos, objs.out.find("kept\t")) << objs.out;
+    EXPECT_EQ(std::string::npos, objs.out.find("fresh\t")) << objs.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drive, StoreThatCannotWrite,
+    ::testing::Values(
+        StoreMode{"read_only_mount",
+                  "mount --bind \"$STORE\" \"$STORE\" && "
+                  "mount -o remount,bind,ro \"$STORE\" || { echo cannot be made; exit 77; }",
+                  true},
+        StoreMode{"full_file_system",
+                  "mount -t tmpfs -o size=16m tmpfs \"$MNT\" && cp -a \"$STORE\"/. \"$MNT\"/ && "
+                  "mount --bind \"$MNT\" \"$STORE\" || { echo cannot be made; exit 77; }\n"
+                  "dd if=/dev/zero of=\"$MNT/fill\" bs=65536 2>/dev/null\n"
+                  "dd if=/dev/zero of=\"$MNT/fill2\" bs=1 2>/dev/null",
+                  true},
+        StoreMode{"read_only_modes",
+                  "[ \"$(id -u)\" != 0 ] || { echo cannot be made; exit 77; }\n"
+                  "chmod -R a-w \"$STORE\"",
+                  false}),
+    [](const ::testing::TestParamInfo<StoreMode> &i) { return std::string(i.param.label); });
 
 struct UsageCase {
     const char *label;
