@@ -7,14 +7,13 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/nls/nlsMessage.h"
 #include "common/nls/nlsObject.h"
+#include "tests/support/Files.h"
 
 namespace {
 
@@ -38,14 +37,11 @@ std::string envPath(const char *var, const char *rest) {
 std::vector<RegistryRow> loadRegistry() {
     std::vector<RegistryRow> rows;
     const char *source = getenv("QELO_SOURCE_DIR");
-    std::ifstream in(source ? envPath("QELO_SOURCE_DIR", "/messages/registry.tsv")
-                            : std::string(QELO_MESSAGE_REGISTRY));
-    std::string line;
-    while (std::getline(in, line)) {
+    const std::string path = source ? envPath("QELO_SOURCE_DIR", "/messages/registry.tsv")
+                                    : std::string(QELO_MESSAGE_REGISTRY);
+    for (const std::string &line : qelotest::splitLines(qelotest::readFile(path))) {
         if (line.empty() || line[0] == '#') continue;
-        std::vector<std::string> f;
-        std::stringstream ss(line);
-        for (std::string cell; std::getline(ss, cell, '\t');) f.push_back(cell);
+        std::vector<std::string> f = qelotest::splitFields(line, '\t');
         if (f.size() != 5) {
             ADD_FAILURE() << "registry row without five fields: " << line;
             continue;

@@ -10,9 +10,10 @@
 
 #include "agents/oracle/common/orcObj.h"
 #include "agents/oracle/common/sbtapi.h"
-#include "tests/e2e/channel_support.h"
+#include "tests/e2e/channel_site.h"
 
 using namespace ch;
+using namespace qelotest;
 
 namespace {
 
@@ -162,8 +163,8 @@ TEST_F(Entry, NullContextIsRefusedWith2539) {
     char *text;
     EXPECT_EQ(-1, ft->sbtcommand(nullptr, 0, nullptr));
     EXPECT_EQ(-1, ft->sbterror(nullptr, 0, &code, &text, &text));
-    std::vector<std::string> lines = linesAfter(site.errorLog(), 0);
-    ASSERT_EQ(2u, lines.size()) << joined(lines);
+    std::vector<std::string> lines = readLinesFrom(site.errorLog(), 0);
+    ASSERT_EQ(2u, lines.size()) << joinLines(lines);
     EXPECT_NE(std::string::npos, lines[0].find(" ==> KWU2539E")) << lines[0];
     EXPECT_NE(std::string::npos, lines[0].find("sbtcommand()")) << lines[0];
     EXPECT_NE(std::string::npos, lines[1].find("sbterror()")) << lines[1];
@@ -174,8 +175,8 @@ TEST_F(Entry, Sbtinit2WithNullContextEndsTheChannel) {
     bserc se;
     ASSERT_EQ(0, start(&se));
     EXPECT_EQ(-1, init2(nullptr));
-    std::vector<std::string> lines = linesAfter(site.errorLog(), 0);
-    ASSERT_EQ(1u, lines.size()) << joined(lines);
+    std::vector<std::string> lines = readLinesFrom(site.errorLog(), 0);
+    ASSERT_EQ(1u, lines.size()) << joinLines(lines);
     EXPECT_NE(std::string::npos, lines[0].find("sbtinit2()")) << lines[0];
     // The channel is gone: a context can no longer be had.
     orcObj_t *ctx = newArea();
@@ -248,7 +249,8 @@ TEST_F(Entry, QueryVersion) {
 }
 
 TEST(EntryExports, OnlyTheSbtFunctionsAndQueryVersion) {
-    RunResult r = run({"/usr/bin/nm", "-D", "--defined-only", buildDir() + "/lib/libvel.so"}, {});
+    RunResult r =
+        runProgram({"/usr/bin/nm", "-D", "--defined-only", buildDir() + "/lib/libvel.so"}, {});
     ASSERT_EQ(0, r.status) << r.out;
     std::set<std::string> names;
     for (const auto &line : splitLines(r.out)) {

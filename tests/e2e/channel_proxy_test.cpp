@@ -8,9 +8,12 @@
 #include <gtest/gtest.h>
 
 #include "agents/oracle/common/sbtapi.h"
-#include "tests/e2e/channel_support.h"
+#include "qelo_build_config.h"
+#include "tests/e2e/channel_site.h"
+#include "tests/support/CaseName.h"
 
 using namespace ch;
+using namespace qelotest;
 
 namespace {
 
@@ -195,18 +198,8 @@ INSTANTIATE_TEST_SUITE_P(
                                   kCompleteProxy,
                                   {" loadFuncPs(): Enter\n", " psLoadPCFunctions(): Exit - OK\n\n",
                                    " loadFuncPs(): Exit - OK\n\n"}}),
-    [](const auto &row) {
-        std::string n = row.param.label;
-        for (char &ch : n)
-            if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        return n;
-    });
+    qelotest::CaseName());
 
-INSTANTIATE_TEST_SUITE_P(Channel, OutputList, ::testing::ValuesIn(kCases), [](const auto &row) {
-    std::string n = row.param.label;
-    for (char &ch : n)
-        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return n;
-});
+INSTANTIATE_TEST_SUITE_P(Channel, OutputList, ::testing::ValuesIn(kCases), qelotest::CaseName());
 
 }  // namespace

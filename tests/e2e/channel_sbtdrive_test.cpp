@@ -10,9 +10,11 @@
 
 #include <random>
 
-#include "tests/e2e/channel_support.h"
+#include "tests/e2e/channel_site.h"
+#include "tests/support/CaseName.h"
 
 using namespace ch;
+using namespace qelotest;
 
 namespace {
 
@@ -39,7 +41,7 @@ TEST_F(Drive, TestBacksUpRestoresComparesAndRemoves) {
     EXPECT_NE(std::string::npos, r.out.find("test " + data + ": restored data are identical\n"))
         << r.out;
     RunResult objs =
-        run({buildDir() + "/bin/vaultrix-admin", "--store", site.store(), "objects"}, {});
+        runProgram({buildDir() + "/bin/vaultrix-admin", "--store", site.store(), "objects"}, {});
     EXPECT_EQ(std::string::npos, objs.out.find("\tACTIVE\t")) << objs.out;  // removed again
 }
 
@@ -112,7 +114,7 @@ TEST_P(StoreThatCannotWrite, ServesWhatItHoldsAndFailsOnlyWrites) {
     mkdir(site.path("mnt").c_str(), 0700);
     std::vector<std::string> argv = {"/bin/sh", "-c", std::string(m.script) + "\n" + steps};
     if (m.needsRoot) argv.insert(argv.begin(), {"/usr/bin/unshare", "-m"});
-    r = run(argv, env);
+    r = runProgram(argv, env);
     (void)!system(("chmod -R u+w '" + site.store() + "'").c_str());
     if (r.out.find("cannot be made") != std::string::npos) GTEST_SKIP() << r.out;
     EXPECT_NE(std::string::npos, r.out.find("restore=0")) << r.out;
@@ -123,7 +125,7 @@ TEST_P(StoreThatCannotWrite, ServesWhatItHoldsAndFailsOnlyWrites) {
     EXPECT_NE(std::string::npos, r.out.find("remove=1")) << r.out;
     // Nothing of the refused writes is left, and the kept piece is whole.
     RunResult objs =
-        run({buildDir() + "/bin/vaultrix-admin", "--store", site.store(), "objects"}, {});
+        runProgram({buildDir() + "/bin/vaultrix-admin", "--store", site.store(), "objects"}, {});
     EXPECT_NE(std::string::npos, objs.out.find("kept\t")) << objs.out;
     EXPECT_EQ(std::string::npos, objs.out.find("fresh\t")) << objs.out;
 }
@@ -172,11 +174,6 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"bad number", {"--copy", "x", "init"}, 2},
                       UsageCase{"zero channels", {"--channels", "0", "init"}, 2},
                       UsageCase{"library missing", {"--lib", "/nonexistent/libvel.so", "init"}, 3}),
-    [](const auto &row) {
-        std::string n = row.param.label;
-        for (char &c : n)
-            if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-        return n;
-    });
+    qelotest::CaseName());
 
 }  // namespace

@@ -9,9 +9,11 @@
 #include <regex>
 #include <set>
 
-#include "tests/e2e/channel_support.h"
+#include "tests/e2e/channel_site.h"
+#include "tests/support/CaseName.h"
 
 using namespace ch;
+using namespace qelotest;
 
 namespace {
 
@@ -69,9 +71,9 @@ EnvChanges badClientOptions(const Site &site) {
 }
 EnvChanges secondSetUpFails(const Site &site) {
     site.writeClientOptions("prompt", "");
-    run({buildDir() + "/bin/vaultrix-admin", "--store", site.store(), "fault", "add", "zpmSetUp",
-         "--rc", "2030", "--nth", "2"},
-        {});
+    runProgram({buildDir() + "/bin/vaultrix-admin", "--store", site.store(), "fault", "add",
+                "zpmSetUp", "--rc", "2030", "--nth", "2"},
+               {});
     return {};
 }
 EnvChanges noCatalogueThere(const Site &site) {
@@ -143,7 +145,7 @@ TEST_P(StartupFailure, GivesTheRecordAndTheLogText) {
     RunResult r = site.sbtdrive({"init"}, changes);
     EXPECT_EQ(1, r.status) << r.out;
     EXPECT_EQ("sbtinit failed: error record 7011, " + std::to_string(row.rc) + "\n", r.out);
-    std::vector<std::string> lines = linesAfter(log, mark);
+    std::vector<std::string> lines = readLinesFrom(log, mark);
     if (row.fixedLog) {  // shared log: only the lines naming this site
         std::vector<std::string> mine;
         for (const auto &l : lines)
@@ -153,16 +155,11 @@ TEST_P(StartupFailure, GivesTheRecordAndTheLogText) {
     size_t at = 0;
     for (const std::string &part : row.expected) {
         while (at < lines.size() && lines[at].find(part) == std::string::npos) ++at;
-        EXPECT_LT(at, lines.size()) << "missing '" << part << "' in\n" << joined(lines);
+        EXPECT_LT(at, lines.size()) << "missing '" << part << "' in\n" << joinLines(lines);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Channel, StartupFailure, ::testing::ValuesIn(kRows), [](const auto &row) {
-    std::string n = row.param.label;
-    for (char &c : n)
-        if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-    return n;
-});
+INSTANTIATE_TEST_SUITE_P(Channel, StartupFailure, ::testing::ValuesIn(kRows), qelotest::CaseName());
 
 TEST(Startup, WeightedApiLevelIsCompared) {
     Site site;
@@ -178,8 +175,8 @@ TEST(Startup, GeneratedPasswordIgnoresNodeOwnerAndPathWith2610) {
     site.writeOptions({"QELO_NODE CHNODE", "QELO_PSWDPATH " + site.dir()});
     RunResult r = site.sbtdrive({"init"});
     EXPECT_EQ(0, r.status) << r.out;
-    std::vector<std::string> lines = linesAfter(site.errorLog(), 0);
-    ASSERT_EQ(1u, lines.size()) << joined(lines);
+    std::vector<std::string> lines = readLinesFrom(site.errorLog(), 0);
+    ASSERT_EQ(1u, lines.size()) << joinLines(lines);
     EXPECT_NE(std::string::npos, lines[0].find(" ==> KWU2610")) << lines[0];
 }
 
@@ -241,11 +238,11 @@ TEST(Startup, TraceFilesThatAreNoRegularFilesAreRefusedAtOnce) {
                                       "--trace-level",
                                       "2",
                                       "init"};
-        RunResult r = run(argv, site.env());
+        RunResult r = runProgram(argv, site.env());
         EXPECT_EQ(0, r.status) << r.out;
         EXPECT_EQ(std::string::npos, r.out.find("Unable to open")) << r.out;
-        std::vector<std::string> lines = linesAfter(site.errorLog(), mark);
-        ASSERT_EQ(1u, lines.size()) << joined(lines);
+        std::vector<std::string> lines = readLinesFrom(site.errorLog(), mark);
+        ASSERT_EQ(1u, lines.size()) << joinLines(lines);
         EXPECT_NE(std::string::npos, lines[0].find(" ==> KWU0201E The file " + name + " "))
             << lines[0];
     }
@@ -310,7 +307,7 @@ TEST(Startup, ManyChannelProcessesAppendWholeLines) {
     EXPECT_EQ(1, r.status) << r.out;
     std::set<std::string> tids;
     std::regex shape(R"((.+) TID<(\d+)> ==> (.+))");
-    for (const auto &line : linesAfter(site.errorLog(), 0)) {
+    for (const auto &line : readLinesFrom(site.errorLog(), 0)) {
         std::smatch m;
         ASSERT_TRUE(std::regex_match(line, m, shape)) << line;
         tids.insert(m[2]);
@@ -328,14 +325,14 @@ TEST(Startup, FailedOptionsQueryUndoesTheApiSetUp) {
     Site site;
     ASSERT_EQ(0, site.initStatus());
     const std::string admin = buildDir() + "/bin/vaultrix-admin";
-    ASSERT_EQ(0, run({admin, "--store", site.store(), "fault", "add", "zpmQueryCliOptions", "--rc",
-                      "2019"},
-                     {})
+    ASSERT_EQ(0, runProgram({admin, "--store", site.store(), "fault", "add", "zpmQueryCliOptions",
+                             "--rc", "2019"},
+                            {})
                      .status);
-    ASSERT_EQ(0, run({admin, "--store", site.store(), "journal", "on"}, {}).status);
+    ASSERT_EQ(0, runProgram({admin, "--store", site.store(), "journal", "on"}, {}).status);
     RunResult r = site.sbtdrive({"init"});
     EXPECT_EQ(1, r.status) << r.out;
-    RunResult j = run({admin, "--store", site.store(), "journal"}, {});
+    RunResult j = runProgram({admin, "--store", site.store(), "journal"}, {});
     size_t failed = j.out.find("zpmQueryCliOptions");
     ASSERT_NE(std::string::npos, failed) << j.out;
     EXPECT_NE(std::string::npos, j.out.find("zpmCleanUp", failed)) << j.out;

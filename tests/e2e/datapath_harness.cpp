@@ -2,54 +2,23 @@
 #include "tests/e2e/datapath_harness.h"
 
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "agents/common/zpmapi.h"
 #include "agents/oracle/common/orcObj.h"
 #include "tests/e2e/qeloconf_password.h"
-
-extern char **environ;
+#include "tests/support/Program.h"
 
 namespace dp {
 
 int run(const std::vector<std::string> &argv, std::string *out) {
-    char tmpl[] = "/tmp/dprunXXXXXX";
-    int fd = mkstemp(tmpl);
-    if (fd < 0) return -1;
-    unlink(tmpl);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, fd, 1);
-    posix_spawn_file_actions_adddup2(&fa, fd, 2);
-    std::vector<char *> av;
-    for (const auto &a : argv) av.push_back(const_cast<char *>(a.c_str()));
-    av.push_back(nullptr);
-    pid_t pid;
-    int rc = posix_spawn(&pid, av[0], &fa, nullptr, av.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    if (rc != 0) {
-        close(fd);
-        return -1;
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-    }
-    if (out) {
-        out->clear();
-        lseek(fd, 0, SEEK_SET);
-        char buf[4096];
-        ssize_t n;
-        while ((n = ::read(fd, buf, sizeof buf)) > 0) out->append(buf, (size_t)n);
-    }
-    close(fd);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    qelotest::RunResult r = qelotest::runProgram(argv);
+    if (out) *out = r.out;
+    return r.status;
 }
 
 std::vector<unsigned char> pattern(size_t bytes, uint32_t seed) {
@@ -81,26 +50,9 @@ F apiFn(const char *name) {
     return reinterpret_cast<F>(dlsym(apiLibrary(), name));
 }
 
-std::vector<std::string> split(const std::string &line, char sep) {
-    std::vector<std::string> v;
-    std::string cur;
-    for (char c : line) {
-        if (c == sep) {
-            v.push_back(cur);
-            cur.clear();
-        } else {
-            cur += c;
-        }
-    }
-    v.push_back(cur);
-    return v;
-}
-
 }  // namespace
 
-Server::Server() {
-    char tmpl[] = "/tmp/dpsrvXXXXXX";
-    if (mkdtemp(tmpl)) dir_ = tmpl;
+Server::Server() : tmp_("dpsrv"), dir_(tmp_.path()) {
     mkdir((dir_ + "/log").c_str(), 0700);
     mkdir((dir_ + "/pw").c_str(), 0700);
     EXPECT_EQ(admin({"init"}), 0);
@@ -109,7 +61,7 @@ Server::Server() {
 }
 
 Server::~Server() {
-    if (!getenv("DP_KEEP")) run({"/bin/rm", "-rf", dir_});
+    if (getenv("DP_KEEP")) tmp_.keep();
 }
 
 int Server::admin(const std::vector<std::string> &args, std::string *out) const {
@@ -179,8 +131,8 @@ std::vector<Server::Object> Server::objects() const {
     std::string out;
     std::vector<Object> v;
     if (admin({"objects"}, &out) != 0) return v;
-    for (const auto &line : split(out, '\n')) {
-        auto f = split(line, '\t');
+    for (const auto &line : qelotest::splitFields(out, '\n')) {
+        auto f = qelotest::splitFields(line, '\t');
         if (f.size() < 7) continue;
         Object o;
         o.id = atoll(f[0].c_str());
@@ -209,8 +161,8 @@ std::vector<std::string> Server::calls() const {
     std::string out;
     std::vector<std::string> v;
     if (admin({"journal"}, &out) != 0) return v;
-    for (const auto &line : split(out, '\n')) {
-        auto f = split(line, '\t');
+    for (const auto &line : qelotest::splitFields(out, '\n')) {
+        auto f = qelotest::splitFields(line, '\t');
         if (f.size() < 6) continue;
         std::string call = f[3];
         if (!f[4].empty()) call += " " + f[4];
@@ -222,8 +174,8 @@ std::vector<std::string> Server::calls() const {
 bool Server::filespace(const std::string &fs, long long *occupancy, long long *dbSize) const {
     std::string out;
     if (admin({"filespaces"}, &out) != 0) return false;
-    for (const auto &line : split(out, '\n')) {
-        auto f = split(line, '\t');
+    for (const auto &line : qelotest::splitFields(out, '\n')) {
+        auto f = qelotest::splitFields(line, '\t');
         if (f.size() >= 5 && f[1] == fs) {
             *occupancy = atoll(f[3].c_str());
             *dbSize = atoll(f[4].c_str());

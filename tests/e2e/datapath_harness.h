@@ -12,13 +12,16 @@
 #include <vector>
 
 #include "agents/oracle/common/sbtapi.h"
-#include "tests/e2e/e2e_files.h"
+#include "tests/support/BuildTree.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempDir.h"
 
 namespace dp {
 
-using e2e::buildDir;
-using e2e::readFile;
-using e2e::writeFile;
+using qelotest::buildDir;
+using qelotest::readFile;
+using qelotest::writeFile;
+
 // Runs argv without a shell; stdout (and stderr) into out; the exit status.
 int run(const std::vector<std::string> &argv, std::string *out = nullptr);
 // Pattern bytes of block i: every block differs from every other.
@@ -73,7 +76,8 @@ public:
     static const char *password() { return "dp-Pw-1"; }
 
 private:
-    std::string dir_;
+    qelotest::TempDir tmp_;
+    std::string dir_;  // tmp_'s path: the store and the library's files
     std::string serverPassword_ = password();
 };
 

@@ -12,6 +12,7 @@
 #include "agents/common/CLog.h"
 #include "common/ut/DLogFile.h"
 #include "common/ut/tests/logTestSupport.h"
+#include "tests/support/Files.h"
 
 namespace {
 
@@ -34,7 +35,8 @@ protected:
     }
     std::vector<std::string> bodies() {
         std::vector<std::string> out;
-        for (const std::string &l : lines(readFile(name))) out.push_back(body(l));
+        for (const std::string &l : qelotest::splitLines(qelotest::readFile(name)))
+            out.push_back(body(l));
         return out;
     }
 
@@ -55,7 +57,7 @@ TEST_F(ActivityLog, RepeatedTextIsWrittenOnce) {
 
 TEST_F(ActivityLog, EachLineOfATextGetsTheSameStamp) {
     ASSERT_EQ(log.LogActivityLog("one\ntwo\n\nthree"), 0);
-    std::vector<std::string> got = lines(readFile(name));
+    std::vector<std::string> got = qelotest::splitLines(qelotest::readFile(name));
     ASSERT_EQ(got.size(), 3u);
     std::string stamp = got[0].substr(0, got[0].size() - 3);
     EXPECT_EQ(got[0], stamp + "one");
@@ -74,7 +76,7 @@ TEST_F(ActivityLog, NumberedMessagesAndNames) {
     EXPECT_EQ(unnamed.PruneLogFile(), CLOG_RC_NO_NAME);
     // A symbolic link is refused and the name kept.
     std::string target = path("target"), link = path("link.log");
-    writeFile(target, "");
+    qelotest::writeFile(target, "");
     ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
     EXPECT_EQ(log.SetLogName(link.c_str()), CLOG_RC_OPEN_FAILED);
     EXPECT_EQ(std::string(log.GetLogName()), name);
@@ -82,11 +84,12 @@ TEST_F(ActivityLog, NumberedMessagesAndNames) {
 }
 
 TEST_F(ActivityLog, PruningKeepsYoungAndUndatedLines) {
-    writeFile(name, datedLine(100, "old one") + "\n" + "undated note\n" +
-                        "2001-02-03 written with dashes\n" + datedLine(61, "old two") + "\n" +
-                        datedLine(59, "young") + "\n" + datedLine(200, "after young") + "\n");
+    qelotest::writeFile(name, datedLine(100, "old one") + "\n" + "undated note\n" +
+                                  "2001-02-03 written with dashes\n" + datedLine(61, "old two") +
+                                  "\n" + datedLine(59, "young") + "\n" +
+                                  datedLine(200, "after young") + "\n");
     ASSERT_EQ(log.PruneLogFile(), 0);
-    std::vector<std::string> got = lines(readFile(name));
+    std::vector<std::string> got = qelotest::splitLines(qelotest::readFile(name));
     ASSERT_EQ(got.size(), 5u);
     EXPECT_EQ(got[0], "undated note");
     EXPECT_EQ(body(got[1]), "young");
@@ -113,11 +116,11 @@ TEST_F(ActivityLog, PruningResultsByRetention) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
         std::string text = datedLine(3, "recent") + "\n" + datedLine(90, "older") + "\n";
-        writeFile(name, text);
+        qelotest::writeFile(name, text);
         log.SetLastPruned("00/00/0000 00:00:00");
         log.SetRetentionDays(c.days);
         EXPECT_EQ(log.PruneLogFile(), c.expectedRc);
-        std::string after = readFile(name);
+        std::string after = qelotest::readFile(name);
         if (c.summary == nullptr) {
             EXPECT_EQ(after, text);
             continue;
@@ -132,14 +135,14 @@ TEST_F(ActivityLog, PruningResultsByRetention) {
 TEST_F(ActivityLog, FailedRewriteLeavesTheOldLogWhole) {
     std::string text = datedLine(300, "old") + "\n";
     for (int i = 0; i < 200; ++i) text += datedLine(1, "entry " + std::to_string(i)) + "\n";
-    writeFile(name, text);
+    qelotest::writeFile(name, text);
     int rc;
     {
         FileSizeLimit limit(text.size() / 2);
         rc = log.PruneLogFile();
     }
     EXPECT_NE(rc, 0);
-    EXPECT_EQ(readFile(name), text);
+    EXPECT_EQ(qelotest::readFile(name), text);
     std::vector<std::string> inDir;
     DIR *d = opendir(path("act").c_str());
     ASSERT_NE(d, nullptr);

@@ -4,15 +4,15 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "agents/common/QELCTrace.h"
 #include "agents/common/agtMemory.h"
 #include "common/commonlib/traceObject.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -21,10 +21,7 @@ protected:
     void SetUp() override {
         trResetForTests();
         TR_MEM = 0;
-        char tmpl[] = "/tmp/qelmemXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        file_ = dir_ + "/mem.trc";
+        file_ = dir_.file("mem.trc");
         trace_ = new QELCTrace();
         ASSERT_EQ(trEnable("-PREFIX -TIMESTAMP", 1), 0);
         ASSERT_EQ(::trBegin(file_.c_str(), 0), 0);
@@ -33,14 +30,10 @@ protected:
     void TearDown() override {
         delete trace_;
         TR_MEM = 0;
-        std::string cmd = "rm -rf '" + dir_ + "'";
-        if (system(cmd.c_str()) != 0) ADD_FAILURE() << cmd;
     }
     std::string lastLine() {
-        std::ifstream in(file_);
-        std::string line, last;
-        while (std::getline(in, line)) last = line;
-        return last + "\n";
+        std::vector<std::string> lines = qelotest::splitLines(qelotest::readFile(file_));
+        return (lines.empty() ? std::string() : lines.back()) + "\n";
     }
     static std::string fmt(const char *f, ...) {
         char buf[512];
@@ -51,7 +44,8 @@ protected:
         return buf;
     }
     QELCTrace *trace_ = nullptr;
-    std::string dir_, file_;
+    qelotest::TempDir dir_{"qelmem"};
+    std::string file_;
 };
 
 TEST_F(AgentAlloc, MallocAndCalloc) {

@@ -12,11 +12,7 @@
 
 #include <string>
 
-// Directory under the build tree (QELO_BUILD_DIR) of a test library variant.
-inline std::string apiTestBuildPath(const std::string &rel) {
-    const char *b = getenv("QELO_BUILD_DIR");
-    return std::string(b != nullptr ? b : ".") + "/" + rel;
-}
+#include "tests/support/BuildTree.h"
 
 // True in the child, which runs the test body with libDir first on the
 // search path. In the parent it waits for the child and fails the test when

@@ -12,6 +12,7 @@
 #include "agents/common/CLog.h"
 #include "agents/common/QELSRecords.h"
 #include "agents/common/tests/qarnSessionFixture.h"
+#include "tests/support/Files.h"
 
 namespace {
 
@@ -168,7 +169,7 @@ TEST_F(ApiExtras, ApiErrorsGoToTheActivityLogWhenOneIsSet) {
     logClass = nullptr;
     char expected[1025];
     api().AgtZpmRCMsg(st, h, ZPM_RC_WILL_ABORT, expected, sizeof expected, nullptr);
-    std::string got = readFile(dir + "/activity.log");
+    std::string got = qelotest::readFile(dir + "/activity.log");
     EXPECT_NE(got.find(" error 157 returned from sendPiece: " + std::string(expected) + "\n"),
               std::string::npos)
         << got;

@@ -82,7 +82,8 @@ class ApiLoad : public ::testing::TestWithParam<LoadCase> {};
 
 TEST_P(ApiLoad, BindsAllOrNothing) {
     const LoadCase &c = GetParam();
-    if (!inChildWithLibraryPath(apiTestBuildPath(std::string("tests/apifake/") + c.libDir))) return;
+    if (!inChildWithLibraryPath(qelotest::buildPath(std::string("tests/apifake/") + c.libDir)))
+        return;
     DZpmApiDL api;
     ASSERT_EQ(api.Setup(), c.rc) << c.label;
     if (c.rc == 0) {
@@ -106,7 +107,7 @@ TEST_P(ApiLoad, BindsAllOrNothing) {
         if (std::string(c.libDir) == "none")
             EXPECT_EQ(path, ZPMAPI_LIBRARY_NAME);
         else
-            EXPECT_EQ(path, apiTestBuildPath(std::string("tests/apifake/") + c.libDir) + "/" +
+            EXPECT_EQ(path, qelotest::buildPath(std::string("tests/apifake/") + c.libDir) + "/" +
                                 ZPMAPI_LIBRARY_NAME);
         EXPECT_NE(std::string(DZpmApiDL::LoadFailureReason()).find(c.reason), std::string::npos)
             << DZpmApiDL::LoadFailureReason();
@@ -132,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<LoadCase> &i) { return std::string(i.param.libDir); });
 
 TEST(ApiLoadLifecycle, CleanupUnloadsAndSetupLoadsAgain) {
-    if (!inChildWithLibraryPath(apiTestBuildPath("tests/apifake/full"))) return;
+    if (!inChildWithLibraryPath(qelotest::buildPath("tests/apifake/full"))) return;
     ASSERT_EQ(entryPointCount(), static_cast<size_t>(DZPMAPI_NAME_ROWS));
 
     // Before any Setup nothing is bound and calls answer 104.
@@ -172,7 +173,7 @@ TEST(ApiLoadLifecycle, CleanupUnloadsAndSetupLoadsAgain) {
 }
 
 TEST(ApiLoadLifecycle, AccessObjectIsDeletedThroughItsGlobal) {
-    if (!inChildWithLibraryPath(apiTestBuildPath("tests/apifake/full"))) return;
+    if (!inChildWithLibraryPath(qelotest::buildPath("tests/apifake/full"))) return;
     // The channel's start-up and clean-up, as they use the access object.
     ASSERT_EQ(gZpmApiObjP, nullptr);
     gZpmApiObjP = new DZpmApiDL();

@@ -9,39 +9,35 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "agents/common/DZpmApiDL.h"
 #include "agents/common/DZpmApiStatus.h"
 #include "agents/common/tests/api_child_run.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
 class ApiRoundTrip : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!inChildWithLibraryPath(apiTestBuildPath("lib"))) {
+        if (!inChildWithLibraryPath(qelotest::buildPath("lib"))) {
             parent = true;
             return;
         }
-        char tmpl[] = "/tmp/apirtXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        tmp.emplace("apirt");
+        dir = tmp->path();
         ASSERT_EQ(admin("init"), 0);
         ASSERT_EQ(admin("node add NODE1 --password secret1"), 0);
-        std::ofstream(dir + "/client.opt")
-            << "STOREDIR " << dir << "/store\nNODENAME NODE1\nSERVERNAME APITEST\n";
-    }
-    void TearDown() override {
-        if (!dir.empty()) {
-            EXPECT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
-        }
+        qelotest::writeFile(dir + "/client.opt",
+                            "STOREDIR " + dir + "/store\nNODENAME NODE1\nSERVERNAME APITEST\n");
     }
     int admin(const std::string &args) {
-        std::string cmd = apiTestBuildPath("bin/vaultrix-admin") + " --store '" + dir + "/store' " +
-                          args + " >/dev/null";
+        std::string cmd = qelotest::buildPath("bin/vaultrix-admin") + " --store '" + dir +
+                          "/store' " + args + " >/dev/null";
         return system(cmd.c_str());
     }
     static void objName(S_zpmObjName &n, const char *ll) {
@@ -53,6 +49,7 @@ protected:
     }
 
     bool parent = false;
+    std::optional<qelotest::TempDir> tmp;  // made in the child only
     std::string dir;
 };
 

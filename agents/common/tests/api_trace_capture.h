@@ -4,37 +4,25 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "agents/common/QELCTrace.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempDir.h"
 
 class ApiTraceCapture {
 public:
-    explicit ApiTraceCapture(const char *classes) {
-        char dir[] = "/tmp/apitraceXXXXXX";
-        if (mkdtemp(dir) != nullptr) m_dir = dir;
-        m_file = m_dir + "/trace.out";
+    explicit ApiTraceCapture(const char *classes)
+        : m_dir("apitrace"), m_file(m_dir.file("trace.out")) {
         m_trace = new QELCTrace();
         EXPECT_EQ(m_trace->trBegin(m_file.c_str(), 0), 0u);
         EXPECT_EQ(m_trace->trEnable(classes, 1), 0u);
     }
-    ~ApiTraceCapture() {
-        stop();
-        unlink(m_file.c_str());
-        rmdir(m_dir.c_str());
-    }
+    ~ApiTraceCapture() { stop(); }
     // Ends tracing and returns everything written.
     std::string text() {
         stop();
-        std::ifstream in(m_file);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
+        return qelotest::readFile(m_file);
     }
 
 private:
@@ -42,7 +30,7 @@ private:
         delete m_trace;
         m_trace = nullptr;
     }
-    std::string m_dir;
+    qelotest::TempDir m_dir;
     std::string m_file;
     QELCTrace *m_trace = nullptr;
 };

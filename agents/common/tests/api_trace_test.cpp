@@ -25,7 +25,7 @@ void expectInOrder(const std::string &text, const std::vector<std::string> &part
 }
 
 TEST(ApiTrace, MissingLibraryIsTracedAndAnswers104) {
-    if (!inChildWithLibraryPath(apiTestBuildPath("tests/apifake/none"))) return;
+    if (!inChildWithLibraryPath(qelotest::buildPath("tests/apifake/none"))) return;
     ApiTraceCapture trace("API");
     DZpmApiDL api;
     EXPECT_EQ(api.Setup(), ZPMAPI_RC_NOT_LOADED);
@@ -41,7 +41,7 @@ TEST(ApiTrace, MissingLibraryIsTracedAndAnswers104) {
 }
 
 TEST(ApiTrace, LoadedAndAlreadyLoaded) {
-    if (!inChildWithLibraryPath(apiTestBuildPath("tests/apifake/full"))) return;
+    if (!inChildWithLibraryPath(qelotest::buildPath("tests/apifake/full"))) return;
     ApiTraceCapture trace("API");
     DZpmApiDL api;
     EXPECT_EQ(api.Setup(), 0);

@@ -13,13 +13,9 @@
 #include "agents/common/utConsole.h"
 #include "common/nls/nlsObject.h"
 #include "qelo_build_config.h"
+#include "tests/support/BuildTree.h"
 
 namespace {
-
-std::string buildDir() {
-    const char *d = getenv("QELO_BUILD_DIR");
-    return d ? d : ".";
-}
 
 // Runs fn with standard input reading input and returns what it printed.
 std::string withInput(const std::string &input, const std::function<void()> &fn) {
@@ -59,7 +55,8 @@ protected:
         nlsOutRoutine_t routines[NLS_NUM_SEVERITIES] = {};
         ASSERT_NE(nullptr, newNlsGlobalObject(routines, 1));
         nlsReturnInfo_t info;
-        const std::string dir = product ? QELO_INSTALL_DIR : buildDir() + "/console-testdata";
+        const std::string dir =
+            product ? QELO_INSTALL_DIR : qelotest::buildPath("console-testdata");
         const char *cat = product ? "qelo.cat" : "consoletest.cat";
         ASSERT_EQ(0, nlinit(cat, 10, dir.c_str(), ctCLUtlAppl, 1, 1, 1, &info, cat));
     }

@@ -16,7 +16,9 @@
 #include "agents/common/utConsole.h"
 #include "common/nls/nlsObject.h"
 #include "qelo_build_config.h"
+#include "tests/support/Files.h"
 #include "tests/support/PtyProcess.h"
+#include "tests/support/TempDir.h"
 
 using qelotest::PtyProcess;
 
@@ -86,12 +88,9 @@ TEST(ConsoleScreen, OutputToAFileOrAPipeIsRedirected) {
 
 TEST(ConsoleScreen, ClearingUsesTheTerminalsSequenceAndNoProgram) {
     // A tput on the search path must never run.
-    char dir[] = "/tmp/console_clear_XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(dir));
-    const std::string fake = std::string(dir) + "/tput";
-    FILE *f = fopen(fake.c_str(), "w");
-    fputs("#!/bin/sh\necho FAKE-TPUT-RAN\n", f);
-    fclose(f);
+    qelotest::TempDir dir("console_clear_");
+    const std::string fake = dir.file("tput");
+    qelotest::writeFile(fake, "#!/bin/sh\necho FAKE-TPUT-RAN\n");
     chmod(fake.c_str(), 0755);
     struct Case {
         const char *term;
@@ -100,7 +99,7 @@ TEST(ConsoleScreen, ClearingUsesTheTerminalsSequenceAndNoProgram) {
     for (const Case &c : cases) {
         PtyProcess p;
         ASSERT_TRUE(p.run([&] {
-            setenv("PATH", dir, 1);
+            setenv("PATH", dir.path().c_str(), 1);
             setenv("TERM", c.term, 1);
             printf("<");
             psClearScrn();
@@ -131,8 +130,6 @@ TEST(ConsoleScreen, ClearingUsesTheTerminalsSequenceAndNoProgram) {
     EXPECT_EQ(0, st.st_size);
     close(fd);
     unlink(name);
-    unlink(fake.c_str());
-    rmdir(dir);
 }
 
 // A listing of n lines through the paged printer, the counter starting at

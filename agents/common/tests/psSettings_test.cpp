@@ -8,13 +8,9 @@
 #include <string>
 
 #include "qelo_build_config.h"
+#include "tests/support/TempDir.h"
 
 namespace {
-
-std::string makeTempDir() {
-    char tmpl[] = "/tmp/pssettingsXXXXXX";
-    return mkdtemp(tmpl);
-}
 
 TEST(PsGetEnvVariable, ValueMustBeShorterThanSize) {
     struct Case {
@@ -74,7 +70,8 @@ TEST(PsApiPaths, EnvironmentOrDefaults) {
 }
 
 TEST(PsCreateDirectory, CreatesParentsButNotTheLeaf) {
-    std::string base = makeTempDir();
+    qelotest::TempDir dir("pssettings");
+    const std::string &base = dir.path();
     std::string path = base + "/a/b/c/file";
     ASSERT_EQ(0, psCreateDirectory(path.c_str()));
     struct stat st;
@@ -93,7 +90,8 @@ TEST(PsCreateDirectory, CreatesParentsButNotTheLeaf) {
 }
 
 TEST(PsFileHelpers, FileTestDiskSpaceAndByteOrder) {
-    std::string base = makeTempDir();
+    qelotest::TempDir dir("pssettings");
+    const std::string &base = dir.path();
     int isFile = 7;
     EXPECT_EQ(0, psIsAFile(base.c_str(), isFile));
     EXPECT_EQ(0, isFile);

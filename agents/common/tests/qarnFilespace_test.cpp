@@ -75,7 +75,7 @@ TEST_F(ServerLog, MessagesGoOutWithTheirSeverityAndIdentifier) {
     const std::vector<std::vector<std::string>> expected = {
         {"2", "KWU0004", "", "An internal processing error has been detected."},
         {"0", "KWU0286", "", "Deleting the policy of management class GOLD."},
-        {"0", "KWU0006", ""},  // a text of one word: sent empty
+        {"0", "KWU0006", "", ""},  // a text of one word: sent empty
         {"0", "KWU9999", "", "Unable to  retrieve message from catalog"},
     };
     std::vector<std::vector<std::string>> got = actlog();

@@ -11,6 +11,7 @@
 #include "agents/common/CLog.h"
 #include "agents/common/qarnutil.h"
 #include "agents/common/tests/qarnSessionFixture.h"
+#include "tests/support/Files.h"
 
 namespace {
 
@@ -30,7 +31,8 @@ protected:
     // The texts of the activity log after the date and time.
     std::vector<std::string> activityTexts() {
         std::vector<std::string> out;
-        for (const std::string &l : split(readFile(dir + "/activity.log"), '\n')) {
+        for (const std::string &l :
+             qelotest::splitLines(qelotest::readFile(dir + "/activity.log"))) {
             size_t second = l.find(' ', l.find(' ') + 1);
             out.push_back(second == std::string::npos ? l : l.substr(second + 1));
         }
@@ -141,7 +143,7 @@ TEST_F(Policies, CommandsAreBuiltOnlyWithAnAdministrator) {
         EXPECT_EQ((manager.*c.build)(policy(3, 9999), 1), QARN_RC_INVALID);
         EXPECT_STREQ(manager.GetAdminCommand(), c.command);
     }
-    EXPECT_TRUE(readFile(dir + "/activity.log").empty());  // quiet
+    EXPECT_TRUE(qelotest::readFile(dir + "/activity.log").empty());  // quiet
 }
 
 TEST_F(Policies, CountsAboveTheLimitAreShownAsNoLimit) {

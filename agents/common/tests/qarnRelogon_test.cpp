@@ -12,6 +12,7 @@
 #include "agents/common/DIfcTimeUtil.h"
 #include "agents/common/qarnutil.h"
 #include "agents/common/tests/qarnSessionFixture.h"
+#include "tests/support/Files.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ protected:
         logClass = nullptr;
         QarnSession::TearDown();
     }
-    std::string activityText() { return readFile(dir + "/activity.log"); }
+    std::string activityText() { return qelotest::readFile(dir + "/activity.log"); }
     // Times the fault rules of a function have fired.
     int fired(const std::string &func) {
         int n = 0;

@@ -13,8 +13,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +22,9 @@
 #include "agents/common/tests/api_child_run.h"
 #include "common/nls/nlsObject.h"
 #include "qelo_build_config.h"
+#include "tests/support/BuildTree.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempDir.h"
 
 // First statement of every test body: the parent only waits for the child.
 #define QARN_CHILD_ONLY()   \
@@ -35,19 +37,18 @@ namespace qarntest {
 class QarnSession : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!inChildWithLibraryPath(apiTestBuildPath("lib"))) {
+        if (!inChildWithLibraryPath(qelotest::buildPath("lib"))) {
             parent = true;  // the child ran the body; QARN_CHILD_ONLY skips it here
             return;
         }
-        char tmpl[] = "/tmp/qarntestXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        tmp.emplace("qarntest");
+        dir = tmp->path();
         ASSERT_EQ(admin("init"), 0);
         ASSERT_EQ(admin("node add NODE1 --password secret1 --max-objects-per-txn " +
                         std::to_string(maxObjectsPerTxn())),
                   0);
-        std::ofstream(dir + "/client.opt") << "STOREDIR " << dir << "/store\nNODENAME NODE1\n"
-                                           << clientOptions();
+        qelotest::writeFile(dir + "/client.opt",
+                            "STOREDIR " + dir + "/store\nNODENAME NODE1\n" + clientOptions());
         startMessages();
         if (!loadsApi()) return;
         gZpmApiObjP = new DZpmApiDL();
@@ -76,7 +77,6 @@ protected:
         }
         nlterm();
         destroyNlsGlobalObject();
-        if (!dir.empty() && system(("rm -rf '" + dir + "'").c_str()) != 0) ADD_FAILURE();
     }
 
     virtual int maxObjectsPerTxn() const { return 256; }
@@ -115,10 +115,10 @@ protected:
     }
 
     int admin(const std::string &args, std::string *output = nullptr) {
-        std::string cmd = apiTestBuildPath("bin/vaultrix-admin") + " --store '" + dir + "/store' " +
-                          args + " >'" + dir + "/admin.out'";
+        std::string cmd = qelotest::buildPath("bin/vaultrix-admin") + " --store '" + dir +
+                          "/store' " + args + " >'" + dir + "/admin.out'";
         int rc = system(cmd.c_str());
-        if (output != nullptr) *output = readFile(dir + "/admin.out");
+        if (output != nullptr) *output = qelotest::readFile(dir + "/admin.out");
         return rc;
     }
     // Makes API function call answer rc on its nth call (count calls).
@@ -129,26 +129,13 @@ protected:
         ASSERT_EQ(admin(args), 0);
     }
 
-    static std::string readFile(const std::string &p) {
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
-    static std::vector<std::string> split(const std::string &line, char sep) {
-        std::vector<std::string> out;
-        std::string cell;
-        std::istringstream in(line);
-        while (std::getline(in, cell, sep)) out.push_back(cell);
-        return out;
-    }
     // vaultrix-admin rows of a listing, split on tabs.
     std::vector<std::vector<std::string>> rows(const std::string &listing) {
         std::string text;
         admin(listing, &text);
         std::vector<std::vector<std::string>> out;
-        for (const std::string &l : split(text, '\n'))
-            if (!l.empty()) out.push_back(split(l, '\t'));
+        for (const std::string &l : qelotest::splitLines(text))
+            if (!l.empty()) out.push_back(qelotest::splitFields(l, '\t'));
         return out;
     }
 
@@ -203,6 +190,7 @@ protected:
     }
 
     bool parent = false;
+    std::optional<qelotest::TempDir> tmp;  // made in the child only
     std::string dir;
     DBaseApiStatus *st = ZpmApiStatusObjP;
     dsUint32_t h = 0;

@@ -3,12 +3,12 @@
 // agent table. Header bytes, line prefixes, segment switch and close marker.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "agents/common/tests/agent_trace_fixture.h"
+#include "tests/support/Files.h"
 
 namespace {
 
@@ -27,13 +27,6 @@ protected:
     }
     std::string base_;
 };
-
-std::vector<std::string> linesOf(const std::string &text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) out.push_back(l);
-    return out;
-}
 
 // Timestamp, "[%.6u] " process id, "[%u] " thread id, then ": ".
 const char kLinePrefix[] =
@@ -60,10 +53,10 @@ TEST_F(AgentTraceFile, WrappedSegmentsMatchTheFileLayout) {
 
     const std::string hdr = headerTail(2);
     const size_t dataStart = 24 + hdr.size();
-    const std::string one = readFile(base_ + ".1");
-    const std::string two = readFile(base_ + ".2");
-    EXPECT_FALSE(exists(base_)) << "with segments there is no unnumbered file";
-    EXPECT_FALSE(exists(base_ + ".3"));
+    const std::string one = qelotest::readFile(base_ + ".1");
+    const std::string two = qelotest::readFile(base_ + ".2");
+    EXPECT_FALSE(qelotest::fileExists(base_)) << "with segments there is no unnumbered file";
+    EXPECT_FALSE(qelotest::fileExists(base_ + ".3"));
 
     // Segment 1: header, the start of the trace, the announcement, lines,
     // and the hand-over to segment 2 where the header's offset points.
@@ -78,7 +71,8 @@ TEST_F(AgentTraceFile, WrappedSegmentsMatchTheFileLayout) {
     EXPECT_EQ(one.substr(12, 12), field);
     EXPECT_EQ(one.substr(handOver), "\nContinued at beginning of segment 2\n\n");
 
-    std::vector<std::string> lines = linesOf(one.substr(dataStart + 21, handOver - dataStart - 21));
+    std::vector<std::string> lines =
+        qelotest::splitLines(one.substr(dataStart + 21, handOver - dataStart - 21));
     ASSERT_GE(lines.size(), 7u);
     EXPECT_TRUE(
         fullMatch(lines[0], std::string(kLinePrefix) + "Tracing to file: " + base_ + "\\.1"))
@@ -102,7 +96,8 @@ TEST_F(AgentTraceFile, WrappedSegmentsMatchTheFileLayout) {
     EXPECT_EQ(two.substr(closedAt), "\nEND OF DATA - close\n\n");
     EXPECT_EQ(two.find("Tracing to file:"), std::string::npos) << "a switch announces nothing";
     snprintf(stmt, sizeof stmt, "%-20s\\(%4u\\): line 001100 ", "trace_file_test.cpp", stmtLine);
-    std::vector<std::string> last = linesOf(two.substr(dataStart + 33, closedAt - dataStart - 33));
+    std::vector<std::string> last =
+        qelotest::splitLines(two.substr(dataStart + 33, closedAt - dataStart - 33));
     ASSERT_FALSE(last.empty());
     EXPECT_TRUE(fullMatch(last.back(), std::string(kLinePrefix) + stmt + "\\.{1000}"))
         << last.back();
@@ -125,14 +120,14 @@ TEST_F(AgentTraceFile, PlainFileHeaderPrefixesAndThreadBanner) {
         });
         t.join();
     }
-    const std::string text = readFile(base_);
+    const std::string text = qelotest::readFile(base_);
     const std::string head =
         std::string("RVK Trace   ZEQ Vaultrix 7.1.3.0 DEVBUILD\nBuild Date: ") + trBuildDate() +
         "\nBEGINNING NEW TRACE\n\n";
     ASSERT_EQ(text.compare(0, head.size(), head), 0) << text;
 
     // The first enable (PID) switched the timestamp and the source prefix on.
-    std::vector<std::string> lines = linesOf(text.substr(head.size()));
+    std::vector<std::string> lines = qelotest::splitLines(text.substr(head.size()));
     ASSERT_GE(lines.size(), 8u);
     EXPECT_TRUE(fullMatch(lines[0], std::string(kLinePrefix) + "Tracing to file: " + base_))
         << lines[0];

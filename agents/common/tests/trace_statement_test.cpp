@@ -5,12 +5,11 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "agents/common/tests/agent_trace_fixture.h"
+#include "tests/support/Files.h"
 
 namespace {
 
@@ -20,7 +19,7 @@ protected:
         AgentTraceFixture::SetUp();
         file_ = path("agent.trc");
     }
-    std::string contents() const { return readFile(file_); }
+    std::string contents() const { return qelotest::readFile(file_); }
     std::string file_;
 };
 
@@ -64,7 +63,7 @@ TEST_F(AgentTrace, BannerWhenAsked) {
 TEST_F(AgentTrace, OpenFailureCode) {
     QELCTrace trace;
     testing::internal::CaptureStdout();
-    EXPECT_EQ(trace.trBegin((dir_ + "/missing/dir/x.trc").c_str(), 0), 426u);
+    EXPECT_EQ(trace.trBegin((dir_.path() + "/missing/dir/x.trc").c_str(), 0), 426u);
     testing::internal::GetCapturedStdout();
 }
 

@@ -10,14 +10,13 @@
 #include "agents/oracle/common/orcBlock.h"
 #include "agents/oracle/common/qeloApiCalls.h"
 #include "agents/oracle/common/qeloInit.h"
-#include "agents/oracle/tests/channelTestSupport.h"
+#include "tests/support/BuildTree.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
-std::string buildDir() {
-    const char *b = getenv("QELO_BUILD_DIR");
-    return b ? b : ".";
-}
+using qelotest::buildDir;
 
 TEST(CallzpmSetUp, FillsTheRecordFromTheOptions) {
     orcObj_t *ctx = static_cast<orcObj_t *>(calloc(1, sizeof(orcObj_t)));
@@ -39,10 +38,10 @@ TEST(CallzpmSetUp, FillsTheRecordFromTheOptions) {
 // Each case runs in a process of its own, so the API and the table are new.
 TEST(CallzpmSetUp, MakesTheBlockTableAndSetsTheApiUp) {
     ASSERT_NE(dlopen((buildDir() + "/lib/libApiQX64.so").c_str(), RTLD_NOW | RTLD_GLOBAL), nullptr);
-    channeltest::TempDir dir;
+    qelotest::TempDir dir;
     std::string admin = buildDir() + "/bin/vaultrix-admin --store " + dir.file("store") + " init";
     ASSERT_EQ(system(admin.c_str()), 0);
-    channeltest::writeFile(dir.file("client.opt"), "STOREDIR " + dir.file("store") + "\n");
+    qelotest::writeFile(dir.file("client.opt"), "STOREDIR " + dir.file("store") + "\n");
     psqeloInit();
     ASSERT_EQ(qeloApiCreate(), 0);
     ASSERT_EQ(qeloApiLoad(), 0);

@@ -10,9 +10,13 @@
 #include <regex>
 
 #include "agents/oracle/common/RMANTrace.h"
-#include "agents/oracle/tests/channelTestSupport.h"
+#include "agents/oracle/tests/channelProcess.h"
+#include "tests/support/CaseName.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempDir.h"
 
 using namespace channeltest;
+using namespace qelotest;
 
 namespace {
 
@@ -127,11 +131,9 @@ TEST_F(RmanTraceFile, InterleavingThreadsKeepHeaderAndTextTogether) {
         ASSERT_EQ(0, pthread_create(&t[i], nullptr, writeLines, &args[i]));
     }
     for (auto &th : t) pthread_join(th, nullptr);
-    std::istringstream in(body());
-    std::string line;
     std::regex shape(R"(SBT-\d+ \S+ \S+ thread(\d)\.cpp\((\d+)\): thread (\d) line (\d+))");
     int lines = 0;
-    while (std::getline(in, line)) {
+    for (const std::string &line : splitLines(body())) {
         std::smatch m;
         ASSERT_TRUE(std::regex_match(line, m, shape)) << line;
         EXPECT_EQ(m[1], m[3]) << line;
@@ -262,11 +264,6 @@ const DumpCase kDumps[] = {
     {"characters break before byte 70", k71, RMAN_DUMP_CHAR, std::string(70, 'x') + "\n" + "x"},
 };
 
-INSTANTIATE_TEST_SUITE_P(RmanTrace, RmanDump, ::testing::ValuesIn(kDumps), [](const auto &row) {
-    std::string n = row.param.label;
-    for (char &ch : n)
-        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return n;
-});
+INSTANTIATE_TEST_SUITE_P(RmanTrace, RmanDump, ::testing::ValuesIn(kDumps), qelotest::CaseName());
 
 }  // namespace

@@ -6,15 +6,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "tests/support/BuildTree.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
 std::string oracleHome() {
-    const char *b = getenv("QELO_BUILD_DIR");
-    return std::string(b ? b : ".") + "/oracle_home";
+    return qelotest::buildPath("oracle_home");
 }
 
 struct LineCase {
@@ -48,16 +49,9 @@ struct RunCase {
 class DbSizeRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/dbsizeXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
         ASSERT_EQ(access((oracleHome() + "/bin/sqlplus").c_str(), X_OK), 0) << "stand-in not built";
     }
-    void TearDown() override {
-        std::string cmd = "rm -rf '" + dir_ + "'";
-        (void)!system(cmd.c_str());
-    }
-    std::string dir_;
+    qelotest::TempDir dir_{"dbsize"};
 };
 
 TEST_F(DbSizeRun, ToolOutputDecidesOrGivesZero) {
@@ -77,20 +71,17 @@ TEST_F(DbSizeRun, ToolOutputDecidesOrGivesZero) {
 }
 
 TEST_F(DbSizeRun, ScriptGoesToTheToolAndLeavesNoFile) {
-    std::string log = dir_ + "/log";
+    std::string log = dir_.path() + "/log";
     setenv("SQLPLUS_STANDIN_LOG", log.c_str(), 1);
     setenv("SQLPLUS_STANDIN_MODE", "answer", 1);
     setenv("SQLPLUS_STANDIN_SIZE", "42", 1);
     char cwd[4096];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
+    ASSERT_EQ(chdir(dir_.path().c_str()), 0);
     EXPECT_EQ(qeloMeasureDbSize(oracleHome().c_str(), 20000), 42ull << 20);
     EXPECT_NE(access(".sql", F_OK), 0) << "no script is left in the working directory";
     ASSERT_EQ(chdir(cwd), 0);
-    std::ifstream in(log);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    EXPECT_EQ(ss.str(),
+    EXPECT_EQ(qelotest::readFile(log),
               "argc=2\narg=-S\nscript<</ as sysdba\nselect sum(bytes)/1024/1024 from "
               "dba_data_files;\nexit>>\n");
 }
@@ -100,10 +91,10 @@ TEST_F(DbSizeRun, HomeThatIsNoToolGivesZero) {
     setenv("SQLPLUS_STANDIN_SIZE", "42", 1);
     // A relative home, a home without the tool, a tool that is a directory, a
     // home with shell syntax in it: none runs anything.
-    mkdir((dir_ + "/bin").c_str(), 0700);
-    mkdir((dir_ + "/bin/sqlplus").c_str(), 0700);
-    const std::string homes[] = {"oracle_home", dir_ + "/missing", dir_, oracleHome() + ";true",
-                                 ""};
+    mkdir((dir_.path() + "/bin").c_str(), 0700);
+    mkdir((dir_.path() + "/bin/sqlplus").c_str(), 0700);
+    const std::string homes[] = {"oracle_home", dir_.path() + "/missing", dir_.path(),
+                                 oracleHome() + ";true", ""};
     for (const auto &h : homes) EXPECT_EQ(qeloMeasureDbSize(h.c_str(), 20000), 0u) << h;
     EXPECT_EQ(qeloMeasureDbSize(nullptr, 20000), 0u);
 }

@@ -10,12 +10,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "agents/oracle/common/orcObj.h"
 #include "agents/oracle/unx/psqeloConfigFile.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -31,33 +31,18 @@ class PswdFile : public ::testing::Test {
 protected:
     void SetUp() override {
         qeloPswdSetCipher(&kCipher);
-        char tmpl[] = "/tmp/pswdXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        path_ = dir_ + "/QELO.node1";
+        path_ = dir_.file("QELO.node1");
         key_[0] = 0x21;
     }
-    void TearDown() override {
-        qeloPswdSetCipher(nullptr);
-        (void)!system(("chmod -R u+rwx '" + dir_ + "'; rm -rf '" + dir_ + "'").c_str());
-    }
-    std::string bytes(const std::string &p) {
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
-    void put(const std::string &p, const std::string &content) {
-        std::ofstream out(p, std::ios::binary);
-        out << content;
-    }
+    void TearDown() override { qeloPswdSetCipher(nullptr); }
     std::string record(const std::string &piece) {
         unsigned char clear[8] = {0}, enc[8];
         memcpy(clear, piece.data(), piece.size());
         xorCipher(key_, clear, enc);
         return std::string(1, char('0' + piece.size())) + std::string((char *)enc, 8);
     }
-    std::string dir_, path_;
+    qelotest::TempDir dir_{"pswd"};
+    std::string path_;
     unsigned int key_[qeloPswdKeyWords] = {0};
 };
 
@@ -78,9 +63,10 @@ TEST_F(PswdFile, WritesRecordsOfEightAndReadsThemBack) {
         {"sixty-four", std::string(64, 'p'), 39 + 8 * 9, "88888888"},
     };
     for (const auto &c : cases) {
-        ASSERT_EQ(psqeloWritePswdToFile(dir_.c_str(), path_.c_str(), c.pswd.c_str(), key_), 0)
+        ASSERT_EQ(psqeloWritePswdToFile(dir_.path().c_str(), path_.c_str(), c.pswd.c_str(), key_),
+                  0)
             << c.label;
-        std::string b = bytes(path_);
+        std::string b = qelotest::readFile(path_);
         ASSERT_EQ(b.size(), c.fileSize) << c.label;
         EXPECT_EQ(b.substr(0, 39), kHeader) << c.label;
         std::string expect = kHeader;
@@ -96,32 +82,33 @@ TEST_F(PswdFile, WritesRecordsOfEightAndReadsThemBack) {
 }
 
 TEST_F(PswdFile, WriterRefusesWhatItCannotWriteWhole) {
-    ASSERT_EQ(psqeloWritePswdToFile(dir_.c_str(), path_.c_str(), "keepme", key_), 0);
-    const std::string before = bytes(path_);
+    ASSERT_EQ(psqeloWritePswdToFile(dir_.path().c_str(), path_.c_str(), "keepme", key_), 0);
+    const std::string before = qelotest::readFile(path_);
     // Longer than 64 characters: nothing written, the old file stays.
-    EXPECT_EQ(
-        psqeloWritePswdToFile(dir_.c_str(), path_.c_str(), std::string(65, 'a').c_str(), key_), -1);
-    EXPECT_EQ(bytes(path_), before);
+    EXPECT_EQ(psqeloWritePswdToFile(dir_.path().c_str(), path_.c_str(),
+                                    std::string(65, 'a').c_str(), key_),
+              -1);
+    EXPECT_EQ(qelotest::readFile(path_), before);
     // A directory that cannot be written: -1, the old file intact, no
     // temporary file left behind.
     if (geteuid() != 0) {
-        chmod(dir_.c_str(), 0500);
-        EXPECT_EQ(psqeloWritePswdToFile(dir_.c_str(), path_.c_str(), "newone", key_), -1);
-        chmod(dir_.c_str(), 0700);
-        EXPECT_EQ(bytes(path_), before);
-        EXPECT_EQ(system(("test $(ls -a '" + dir_ + "' | wc -l) -eq 3").c_str()), 0);
+        chmod(dir_.path().c_str(), 0500);
+        EXPECT_EQ(psqeloWritePswdToFile(dir_.path().c_str(), path_.c_str(), "newone", key_), -1);
+        chmod(dir_.path().c_str(), 0700);
+        EXPECT_EQ(qelotest::readFile(path_), before);
+        EXPECT_EQ(system(("test $(ls -a '" + dir_.path() + "' | wc -l) -eq 3").c_str()), 0);
     }
     // A link in the file's place is not written through.
-    std::string target = dir_ + "/target";
-    put(target, "other");
-    std::string link = dir_ + "/QELO.linked";
+    std::string target = dir_.path() + "/target";
+    qelotest::writeFile(target, "other");
+    std::string link = dir_.path() + "/QELO.linked";
     ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
-    EXPECT_EQ(psqeloWritePswdToFile(dir_.c_str(), link.c_str(), "pw", key_), -1);
-    EXPECT_EQ(bytes(target), "other");
+    EXPECT_EQ(psqeloWritePswdToFile(dir_.path().c_str(), link.c_str(), "pw", key_), -1);
+    EXPECT_EQ(qelotest::readFile(target), "other");
 }
 
 TEST_F(PswdFile, ModeIsOwnerOnlyAndReadingNeverLoosensIt) {
-    ASSERT_EQ(psqeloWritePswdToFile(dir_.c_str(), path_.c_str(), "secret12", key_), 0);
+    ASSERT_EQ(psqeloWritePswdToFile(dir_.path().c_str(), path_.c_str(), "secret12", key_), 0);
     struct stat st;
     ASSERT_EQ(stat(path_.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
@@ -132,15 +119,15 @@ TEST_F(PswdFile, ModeIsOwnerOnlyAndReadingNeverLoosensIt) {
     EXPECT_EQ(st.st_mode & 07777, 0400u);
     // Rewriting replaces the file with a fresh 0600 one.
     chmod(path_.c_str(), 0644);
-    ASSERT_EQ(psqeloWritePswdToFile(dir_.c_str(), path_.c_str(), "secret13", key_), 0);
+    ASSERT_EQ(psqeloWritePswdToFile(dir_.path().c_str(), path_.c_str(), "secret13", key_), 0);
     ASSERT_EQ(stat(path_.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
 TEST_F(PswdFile, RootWritesItForTheDirectorysOwner) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root";
-    ASSERT_EQ(chown(dir_.c_str(), 4321, 4322), 0);
-    ASSERT_EQ(psqeloWritePswdToFile(dir_.c_str(), path_.c_str(), "pw", key_), 0);
+    ASSERT_EQ(chown(dir_.path().c_str(), 4321, 4322), 0);
+    ASSERT_EQ(psqeloWritePswdToFile(dir_.path().c_str(), path_.c_str(), "pw", key_), 0);
     struct stat st;
     ASSERT_EQ(stat(path_.c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, 4321u);
@@ -149,17 +136,17 @@ TEST_F(PswdFile, RootWritesItForTheDirectorysOwner) {
 }
 
 TEST_F(PswdFile, MissingDirectoryIsCreatedPrivate) {
-    std::string sub = dir_ + "/new/";
-    std::string p = dir_ + "/new/QELO.node1";
+    std::string sub = dir_.path() + "/new/";
+    std::string p = dir_.path() + "/new/QELO.node1";
     ASSERT_EQ(psqeloWritePswdToFile(sub.c_str(), p.c_str(), "pw", key_), 0);
     struct stat st;
-    ASSERT_EQ(stat((dir_ + "/new").c_str(), &st), 0);
+    ASSERT_EQ(stat((dir_.path() + "/new").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0700u);
-    std::string deep = dir_ + "/a/b";
+    std::string deep = dir_.path() + "/a/b";
     EXPECT_EQ(psqeloWritePswdToFile(deep.c_str(), (deep + "/QELO.x").c_str(), "pw", key_), 167);
-    put(dir_ + "/plain", "x");
-    EXPECT_EQ(psqeloWritePswdToFile((dir_ + "/plain").c_str(), (dir_ + "/plain/QELO.x").c_str(),
-                                    "pw", key_),
+    qelotest::writeFile(dir_.path() + "/plain", "x");
+    EXPECT_EQ(psqeloWritePswdToFile((dir_.path() + "/plain").c_str(),
+                                    (dir_.path() + "/plain/QELO.x").c_str(), "pw", key_),
               2521);
 }
 
@@ -186,7 +173,7 @@ TEST_F(PswdFile, ReaderRefusesMalformedFiles) {
                                         }()},
     };
     for (const auto &c : cases) {
-        put(path_, c.content);
+        qelotest::writeFile(path_, c.content);
         char back[qeloPswdBuf + 16];
         memset(back, 'Z', sizeof back);
         EXPECT_EQ(psqeloReadPswdFromFile(path_.c_str(), back, key_), 168) << c.label;
@@ -196,8 +183,8 @@ TEST_F(PswdFile, ReaderRefusesMalformedFiles) {
 }
 
 TEST_F(PswdFile, ReaderFollowsLinksToARegularFileOnly) {
-    ASSERT_EQ(psqeloWritePswdToFile(dir_.c_str(), path_.c_str(), "pw", key_), 0);
-    std::string link = dir_ + "/QELO.link";
+    ASSERT_EQ(psqeloWritePswdToFile(dir_.path().c_str(), path_.c_str(), "pw", key_), 0);
+    std::string link = dir_.path() + "/QELO.link";
     ASSERT_EQ(symlink(path_.c_str(), link.c_str()), 0);
     char back[qeloPswdBuf];
     qeloFileCause_t cause = {-1, -1, 0};
@@ -215,20 +202,20 @@ struct RefusedCase {
 };
 
 TEST_F(PswdFile, ReaderRefusesWhatIsNoPlainFileAndSaysWhy) {
-    ASSERT_EQ(psqeloWritePswdToFile(dir_.c_str(), path_.c_str(), "pw", key_), 0);
-    std::string dirLink = dir_ + "/QELO.dirlink";
-    ASSERT_EQ(symlink(dir_.c_str(), dirLink.c_str()), 0);
-    std::string fifo = dir_ + "/QELO.fifo";
+    ASSERT_EQ(psqeloWritePswdToFile(dir_.path().c_str(), path_.c_str(), "pw", key_), 0);
+    std::string dirLink = dir_.path() + "/QELO.dirlink";
+    ASSERT_EQ(symlink(dir_.path().c_str(), dirLink.c_str()), 0);
+    std::string fifo = dir_.path() + "/QELO.fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    std::string loose = dir_ + "/QELO.loose";
-    put(loose, bytes(path_));
+    std::string loose = dir_.path() + "/QELO.loose";
+    qelotest::writeFile(loose, qelotest::readFile(path_));
     ASSERT_EQ(chmod(loose.c_str(), 0606), 0);
-    std::string damaged = dir_ + "/QELO.damaged";
-    put(damaged, std::string(kHeader) + "9");
+    std::string damaged = dir_.path() + "/QELO.damaged";
+    qelotest::writeFile(damaged, std::string(kHeader) + "9");
     chmod(damaged.c_str(), 0600);
     const RefusedCase cases[] = {
-        {"missing", dir_ + "/none", QELO_MSG_FILE_CANNOT_READ, ENOENT, 0},
-        {"directory", dir_, QELO_MSG_FILE_NOT_REGULAR, 0, 0},
+        {"missing", dir_.path() + "/none", QELO_MSG_FILE_CANNOT_READ, ENOENT, 0},
+        {"directory", dir_.path(), QELO_MSG_FILE_NOT_REGULAR, 0, 0},
         {"link to a directory", dirLink, QELO_MSG_FILE_NOT_REGULAR, 0, 0},
         {"FIFO without a writer", fifo, QELO_MSG_FILE_NOT_REGULAR, 0, 0},
         {"writable by others", loose, QELO_MSG_FILE_OTHERS_WRITE, 0, 0606},

@@ -6,9 +6,11 @@
 
 #include "agents/oracle/common/orcBlock.h"
 #include "agents/oracle/common/qeloInit.h"
-#include "agents/oracle/tests/channelTestSupport.h"
+#include "agents/oracle/tests/channelProcess.h"
+#include "tests/support/TempDir.h"
 
 using namespace channeltest;
+using namespace qelotest;
 
 namespace {
 

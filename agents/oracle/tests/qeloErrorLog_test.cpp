@@ -10,9 +10,14 @@
 #include <set>
 
 #include "agents/oracle/common/qeloErrorLog.h"
-#include "agents/oracle/tests/channelTestSupport.h"
+#include "agents/oracle/tests/channelProcess.h"
+#include "tests/support/BuildTree.h"
+#include "tests/support/CaseName.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempDir.h"
 
 using namespace channeltest;
+using namespace qelotest;
 
 namespace {
 
@@ -104,12 +109,7 @@ const DirCase kDirCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(ErrorLog, ErrorLogDirectory, ::testing::ValuesIn(kDirCases),
-                         [](const auto &row) {
-                             std::string n = row.param.label;
-                             for (char &ch : n)
-                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return n;
-                         });
+                         qelotest::CaseName());
 
 TEST_F(ErrorLog, NotWritableDirectoryFallsBackToWorkingDirectory) {
     if (geteuid() == 0) GTEST_SKIP() << "root may write anywhere";
@@ -222,10 +222,8 @@ TEST_F(ErrorLog, ManyProcessesAppendWholeLines) {
         EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
     }
     std::set<std::string> seen;
-    std::istringstream in(readFile(logDir + "/qeloerror.log"));
-    std::string line;
     std::regex shape(R"(.+ TID<(\d+)> ==> proc (\d) line (\d+) ([a-h])\4{399})");
-    while (std::getline(in, line)) {
+    for (const std::string &line : splitLines(readFile(logDir + "/qeloerror.log"))) {
         std::smatch m;
         ASSERT_TRUE(std::regex_match(line, m, shape)) << "torn line: " << line.substr(0, 80);
         EXPECT_EQ(m[4].str()[0], 'a' + std::stoi(m[2]));

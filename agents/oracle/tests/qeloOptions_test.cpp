@@ -11,9 +11,14 @@
 #include <map>
 
 #include "agents/oracle/common/qeloOptions.h"
-#include "agents/oracle/tests/channelTestSupport.h"
+#include "agents/oracle/tests/channelProcess.h"
+#include "tests/support/BuildTree.h"
+#include "tests/support/CaseName.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempDir.h"
 
 using namespace channeltest;
+using namespace qelotest;
 
 namespace {
 
@@ -98,12 +103,7 @@ const LineCase kLineCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Options, OptionLines, ::testing::ValuesIn(kLineCases),
-                         [](const auto &row) {
-                             std::string n = row.param.label;
-                             for (char &ch : n)
-                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return n;
-                         });
+                         qelotest::CaseName());
 
 struct ErrorCase {
     const char *label;
@@ -157,12 +157,7 @@ const ErrorCase kErrorCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Options, OptionErrors, ::testing::ValuesIn(kErrorCases),
-                         [](const auto &row) {
-                             std::string n = row.param.label;
-                             for (char &ch : n)
-                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return n;
-                         });
+                         qelotest::CaseName());
 
 TEST(OptionFile, MissingFileGives2615And2534) {
     ASSERT_EQ(0, startMessages());
@@ -240,12 +235,7 @@ const RefusedFileCase kRefusedFiles[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Options, RefusedOptionFiles, ::testing::ValuesIn(kRefusedFiles),
-                         [](const auto &row) {
-                             std::string n = row.param.label;
-                             for (char &ch : n)
-                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return n;
-                         });
+                         qelotest::CaseName());
 
 TEST(OptionFile, ReadThroughALinkAndOnlyItsOwnerMayWriteIt) {
     TempDir dir;
@@ -301,12 +291,7 @@ const QuoteCase kQuoteCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Options, OptFileQuoting, ::testing::ValuesIn(kQuoteCases),
-                         [](const auto &row) {
-                             std::string n = row.param.label;
-                             for (char &ch : n)
-                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return n;
-                         });
+                         qelotest::CaseName());
 
 TEST(OptFileQuoting, UnsetOrTooLongFallsBackToTheInstallationFile) {
     char path[1025];

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "agents/oracle/common/sbtExport.h"
+#include "tests/support/CaseName.h"
 
 namespace {
 
@@ -63,9 +64,7 @@ TEST_P(SbtGuardThrow, CallWithoutResultEnds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Throws, SbtGuardThrow, ::testing::ValuesIn(throwCases()),
-                         [](const ::testing::TestParamInfo<ThrowCase> &i) {
-                             return std::string(i.param.label);
-                         });
+                         qelotest::CaseName());
 
 TEST(SbtGuard, ResultPassesThroughUntouched) {
     EXPECT_EQ(0, sbtGuard(-1, [] { return 0; }));

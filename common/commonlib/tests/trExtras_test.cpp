@@ -1,6 +1,7 @@
 // Trace extras: the thread banner, diagnostics, the link-refusing name
 // setter and the status listing.
 #include "common/commonlib/tests/trTestSupport.h"
+#include "tests/support/Files.h"
 
 #include <thread>
 #include <vector>
@@ -26,7 +27,7 @@ TEST_F(TraceExtras, BannerWhenAnotherThreadWrites) {
     trPrintf("m.cpp", 4, "main two\n");
     trClose(1);
 
-    std::string text = readFile(f);
+    std::string text = qelotest::readFile(f);
     std::string me = "[" + std::to_string((unsigned)pthread_self()) + "] : ";
     std::string it = "[" + std::to_string(other) + "] : ";
     char banner[128];
@@ -80,7 +81,7 @@ TEST_F(TraceExtras, DiagnosticLineUnderErrorOrItsClass) {
         trClose(1);
         std::string line = "psMutex.cpp         (  77): Create Mutex failed: 12.\n";
         EXPECT_EQ(n, (int)line.size()) << c.label;
-        EXPECT_EQ(readFile(f).find(line) != std::string::npos, c.written) << c.label;
+        EXPECT_EQ(qelotest::readFile(f).find(line) != std::string::npos, c.written) << c.label;
     }
 }
 
@@ -94,13 +95,13 @@ TEST_F(TraceExtras, DiagnosticWithoutOutput) {
 
 TEST_F(TraceExtras, LinkRefusingNameSetter) {
     std::string target = path("target"), link = path("link");
-    { std::ofstream(target) << "x"; }
+    qelotest::writeFile(target, "x");
     ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
     testing::internal::CaptureStdout();
     EXPECT_EQ(trSetTraceFileName(link.c_str()), TR_RC_LINK_REFUSED);
     testing::internal::GetCapturedStdout();
-    EXPECT_FALSE(exists(link)) << "the link is removed";
-    EXPECT_TRUE(exists(target));
+    EXPECT_FALSE(qelotest::fileExists(link)) << "the link is removed";
+    EXPECT_TRUE(qelotest::fileExists(target));
     EXPECT_STREQ(trGetTraceFileName(), "");
 
     std::string plain = path("plain");

@@ -1,6 +1,7 @@
 // The plain trace file: names, path completion, the header, the line
 // prefix, safe opening, closing and errno.
 #include "common/commonlib/tests/trTestSupport.h"
+#include "tests/support/Files.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -26,7 +27,7 @@ TEST_F(TraceFile, PlainFileHeaderAnnouncementAndPrefixedLine) {
     trClose(1);
     EXPECT_STREQ(trGetTraceFileName(), "");
 
-    std::string text = readFile(f);
+    std::string text = qelotest::readFile(f);
     std::string head = std::string("RVK Trace   ZEQ Vaultrix 7.1.3.0 DEVBUILD\nBuild Date: ") +
                        trBuildDate() + "\nBEGINNING NEW TRACE\n\n";
     ASSERT_EQ(text.compare(0, head.size(), head), 0) << text;
@@ -72,7 +73,7 @@ TEST_F(TraceFile, LinePrefixes) {
         ASSERT_EQ(trBegin(f.c_str(), 0), 0) << c.label;
         trPrintf("f.cpp", 9, "text\n");
         trClose(1);
-        std::string text = readFile(f);
+        std::string text = qelotest::readFile(f);
         std::string last = text.substr(text.rfind("\n\n") + 2);
         EXPECT_TRUE(fullMatch(last, c.pattern)) << c.label << ": [" << last << "]";
     }
@@ -86,18 +87,18 @@ TEST_F(TraceFile, LongMessagesAreCut) {
     int n = trPrintf("a.cpp", 1, "%s", big.c_str());
     trClose(1);
     EXPECT_EQ(n, 5180);
-    std::string text = readFile(f);
+    std::string text = qelotest::readFile(f);
     size_t start = text.find("a.cpp");
     ASSERT_NE(start, std::string::npos);
     EXPECT_EQ(text.size() - start, 5180u);
 }
 
 TEST_F(TraceFile, BareNameIsCompletedWithPwd) {
-    ASSERT_EQ(setenv("PWD", dir_.c_str(), 1), 0);
+    ASSERT_EQ(setenv("PWD", dir_.path().c_str(), 1), 0);
     ASSERT_EQ(trBegin("bare.trc", 0), 0);
     EXPECT_EQ(std::string(trGetTraceFileName()), path("bare.trc"));
     trClose(1);
-    EXPECT_TRUE(exists(path("bare.trc")));
+    EXPECT_TRUE(qelotest::fileExists(path("bare.trc")));
 }
 
 TEST_F(TraceFile, CompletedNameThatDoesNotFitIsRefused) {
@@ -127,13 +128,13 @@ TEST_F(TraceFile, InvalidNames) {
 TEST_F(TraceFile, SymbolicLinkIsNotFollowed) {
     std::string target = path("victim");
     std::string link = path("link.trc");
-    { std::ofstream(target) << "precious\n"; }
+    qelotest::writeFile(target, "precious\n");
     ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
     testing::internal::CaptureStdout();
     EXPECT_EQ(trBegin(link.c_str(), 0), TR_RC_OPEN_FAILED);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Unable to open trace output file " + link + "\n");
-    EXPECT_EQ(readFile(target), "precious\n");
+    EXPECT_EQ(qelotest::readFile(target), "precious\n");
     EXPECT_EQ(traceObj->stream, nullptr);
     EXPECT_EQ(trTraceIsRunning(), 0);
 }
@@ -141,7 +142,7 @@ TEST_F(TraceFile, SymbolicLinkIsNotFollowed) {
 TEST_F(TraceFile, OnlyARegularFileIsOpenedAndNothingWaits) {
     std::string fifo = path("trace.fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    for (const std::string &name : {fifo, dir_}) {
+    for (const std::string &name : {fifo, dir_.path()}) {
         for (unsigned maxSize : {0u, 1u}) {  // plain and wrapped
             SCOPED_TRACE(name + (maxSize ? " wrapped" : " plain"));
             trSetMaxTraceSize(maxSize);
@@ -168,7 +169,7 @@ TEST_F(TraceFile, SecondBeginWhileOpenDoesNothing) {
     std::string a = path("a"), b = path("b");
     ASSERT_EQ(trBegin(a.c_str(), 0), 0);
     ASSERT_EQ(trBegin(b.c_str(), 0), 0);
-    EXPECT_FALSE(exists(b));
+    EXPECT_FALSE(qelotest::fileExists(b));
     trClose(1);
 }
 
@@ -183,7 +184,7 @@ TEST_F(TraceFile, ClosedOutputIsSilent) {
     EXPECT_EQ(trOutTrMessage("after close\n"), 0);
     trPrintStr(reinterpret_cast<const unsigned char *>("ab"), 2, CF_HEX);
     trClose(1);
-    EXPECT_EQ(readFile(f).find("after close"), std::string::npos);
+    EXPECT_EQ(qelotest::readFile(f).find("after close"), std::string::npos);
 }
 
 TEST_F(TraceFile, DumpsInEveryRendering) {
@@ -205,7 +206,7 @@ TEST_F(TraceFile, DumpsInEveryRendering) {
         ASSERT_EQ(trBegin(f.c_str(), 0), 0);
         trPrintStr(bytes, sizeof bytes, c.form);
         trClose(1);
-        std::string text = readFile(f);
+        std::string text = qelotest::readFile(f);
         EXPECT_EQ(text.substr(text.size() - strlen(c.expect)), c.expect) << (int)c.form;
     }
 }
@@ -348,7 +349,8 @@ TEST_F(TraceWide, WideFormatsAreNarrowedIntoTheLine) {
     trClose(1);
     std::string line = "w.cpp               (   3): wide text 5\n";
     EXPECT_EQ(n, (int)line.size());
-    EXPECT_NE(readFile(f).find(line + "plain 6\n"), std::string::npos) << readFile(f);
+    EXPECT_NE(qelotest::readFile(f).find(line + "plain 6\n"), std::string::npos)
+        << qelotest::readFile(f);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Test flags by name: the parser, ALL, INSTRUMENT and DISABLECONSISTENTRC.
 #include "common/commonlib/tests/trTestSupport.h"
+#include "tests/support/Files.h"
 
 #include <vector>
 
@@ -111,7 +112,7 @@ TEST_F(TraceTestFlags, EnabledListing) {
     TEST_INSTRUMENT.number = 5;
     trPrintEnabledTestFlags();
     trClose(1);
-    std::string text = readFile(f);
+    std::string text = qelotest::readFile(f);
     EXPECT_NE(text.find("Current testflags enabled: \nCORE_DIR:/c\nCRC\n"), std::string::npos)
         << text;
     EXPECT_NE(text.find("INSTRUMENT:DETAIL DBOPS \n"), std::string::npos);

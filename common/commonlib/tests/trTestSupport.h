@@ -1,5 +1,5 @@
 // Shared helpers of the trace tests: a scratch directory with the trace
-// state cleared around each test, file reading and text matching; and the
+// state cleared around each test, and text matching; and the
 // fixture that also creates a fresh trace object per test.
 #ifndef COMMON_COMMONLIB_TESTS_TRTESTSUPPORT_H
 #define COMMON_COMMONLIB_TESTS_TRTESTSUPPORT_H
@@ -11,37 +11,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "common/commonlib/traceObject.h"
+#include "tests/support/TempDir.h"
 
 class TraceScratch : public ::testing::Test {
 protected:
-    void SetUp() override {
-        trResetForTests();
-        char tmpl[] = "/tmp/trtestXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override {
-        trResetForTests();
-        std::string cmd = "rm -rf '" + dir_ + "'";
-        if (system(cmd.c_str()) != 0) ADD_FAILURE() << "cannot remove " << dir_;
-    }
-    std::string path(const std::string &name) const { return dir_ + "/" + name; }
+    void SetUp() override { trResetForTests(); }
+    void TearDown() override { trResetForTests(); }
+    std::string path(const std::string &name) const { return dir_.file(name); }
 
-    static std::string readFile(const std::string &p) {
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
-    static bool exists(const std::string &p) {
-        struct stat st;
-        return lstat(p.c_str(), &st) == 0;
-    }
     static size_t count(const std::string &hay, const std::string &needle) {
         size_t n = 0;
         for (size_t pos = hay.find(needle); pos != std::string::npos;
@@ -59,7 +39,7 @@ protected:
         return ok;
     }
 
-    std::string dir_;
+    qelotest::TempDir dir_{"trtest"};
 };
 
 class TraceFixture : public TraceScratch {

@@ -1,6 +1,7 @@
 // The size-limited trace file: header bytes, END OF DATA, wrap, segment
 // files, reuse and refusal of files that are not trace files.
 #include "common/commonlib/tests/trTestSupport.h"
+#include "tests/support/Files.h"
 
 #include <thread>
 #include <vector>
@@ -51,7 +52,7 @@ TEST_F(TraceWrap, HeaderBytesAndEndOfDataMarker) {
     trPrintf("w.cpp", 1, "first\n");
     trPrintf("w.cpp", 2, "second\n");
 
-    std::string text = readFile(f);
+    std::string text = qelotest::readFile(f);
     ASSERT_GE(text.size(), 24u);
     EXPECT_EQ(text.substr(0, 12), "RVK Trace   ");
     std::string hdr = headerFor(1);
@@ -66,7 +67,7 @@ TEST_F(TraceWrap, HeaderBytesAndEndOfDataMarker) {
     EXPECT_EQ(text.substr(12, 12), field) << "left-justified, blank-padded";
 
     trClose(1);
-    text = readFile(f);
+    text = qelotest::readFile(f);
     EXPECT_EQ(text.substr(headerOffset(text)), "\nEND OF DATA - close\n\n");
 }
 
@@ -74,7 +75,7 @@ TEST_F(TraceWrap, WrapsBehindTheHeaderAtTheLimit) {
     std::string f = path("w.trc");
     openWrapped(f, 1);
     writeLines("a", 1, 1100);
-    std::string text = readFile(f);
+    std::string text = qelotest::readFile(f);
     EXPECT_LE(text.size(), kMB);
     size_t cont = text.find("\nContinued at beginning of file\n\n");
     ASSERT_NE(cont, std::string::npos);
@@ -95,8 +96,8 @@ TEST_F(TraceWrap, SegmentFilesCycle) {
     EXPECT_EQ(std::string(trGetTraceFileName()), base + ".1");
     writeLines("s", 1, 1100);  // fills .1, continues in .2
     EXPECT_EQ(std::string(trGetTraceFileName()), base + ".2");
-    std::string one = readFile(base + ".1");
-    std::string two = readFile(base + ".2");
+    std::string one = qelotest::readFile(base + ".1");
+    std::string two = qelotest::readFile(base + ".2");
     EXPECT_NE(one.find("\nContinued at beginning of segment 2\n\n"), std::string::npos);
     size_t dataStart = 24 + headerFor(2).size();
     EXPECT_EQ(two.substr(0, 12), "RVK Trace   ");
@@ -104,13 +105,13 @@ TEST_F(TraceWrap, SegmentFilesCycle) {
 
     writeLines("t", 1, 1100);  // fills .2, back to .1
     EXPECT_EQ(std::string(trGetTraceFileName()), base + ".1");
-    one = readFile(base + ".1");
+    one = qelotest::readFile(base + ".1");
     EXPECT_EQ(one.substr(dataStart, 33), "Continued from end of segment 2\n\n");
     EXPECT_EQ(one.find("s line"), std::string::npos) << "the old segment is started anew";
-    EXPECT_NE(readFile(base + ".2").find("\nContinued at beginning of segment 1\n\n"),
+    EXPECT_NE(qelotest::readFile(base + ".2").find("\nContinued at beginning of segment 1\n\n"),
               std::string::npos);
-    EXPECT_FALSE(exists(base)) << "no unnumbered file with segments";
-    EXPECT_FALSE(exists(base + ".3"));
+    EXPECT_FALSE(qelotest::fileExists(base)) << "no unnumbered file with segments";
+    EXPECT_FALSE(qelotest::fileExists(base + ".3"));
     trClose(1);
 }
 
@@ -138,7 +139,7 @@ TEST_F(TraceWrap, ReuseResumesAtTheRecordedEnd) {
     std::string f = path("r.trc");
     openWrapped(f, 1);
     writeLines("one", 1, 1100);  // wraps: the newest lines sit behind the header
-    std::string before = readFile(f);
+    std::string before = qelotest::readFile(f);
     size_t cont = before.find("\nContinued at beginning of file");
     ASSERT_NE(cont, std::string::npos);
     // The lines written after the wrap are the previous run's newest.
@@ -150,7 +151,7 @@ TEST_F(TraceWrap, ReuseResumesAtTheRecordedEnd) {
     openWrapped(f, 1);
     trPrintf("w.cpp", 1, "two line\n");
     trClose(1);
-    std::string after = readFile(f);
+    std::string after = qelotest::readFile(f);
     EXPECT_EQ(after.substr(dataStart, 14), firstAfterWrap);
     EXPECT_NE(after.find("one line 001100"), std::string::npos);
     // The new run starts right behind the previous run's newest line.
@@ -183,7 +184,7 @@ TEST_F(TraceWrap, ReuseWithSameLargerAndSmallerMaximum) {
         openWrapped(f, c.second);
         trPrintf("w.cpp", 1, "new run\n");
         trClose(1);
-        std::string text = readFile(f);
+        std::string text = qelotest::readFile(f);
         EXPECT_EQ(text.find("old run\n") != std::string::npos, c.kept) << c.label;
         EXPECT_NE(text.find("new run\n"), std::string::npos) << c.label;
         EXPECT_EQ(text.substr(24, 10), headerFor(c.second).substr(0, 10)) << c.label;
@@ -199,14 +200,14 @@ TEST_F(TraceWrap, RecordedOffsetBeyondTheFileIsNotTrusted) {
     openWrapped(f, 1);
     trPrintf("w.cpp", 1, "old line\n");
     trClose(1);
-    std::string text = readFile(f);
+    std::string text = qelotest::readFile(f);
     text.replace(12, 12, "999999999   ");
-    { std::ofstream(f, std::ios::binary | std::ios::trunc) << text; }
+    qelotest::writeFile(f, text);
     restart();
     openWrapped(f, 1);
     trPrintf("w.cpp", 1, "new line\n");
     trClose(1);
-    std::string after = readFile(f);
+    std::string after = qelotest::readFile(f);
     EXPECT_EQ(after.compare(24, text.size() - 24, text, 24, text.size() - 24), 0)
         << "resumed at the end of the file";
     EXPECT_NE(after.find("new line\n", text.size()), std::string::npos);
@@ -225,22 +226,22 @@ TEST_F(TraceWrap, ConcurrentWritersAcrossSegmentSwitches) {
     for (auto &w : writers) w.join();
     std::string cur = trGetTraceFileName();
     trClose(1);
-    std::string text = readFile(cur);
+    std::string text = qelotest::readFile(cur);
     unsigned long off = headerOffset(text);
     EXPECT_EQ(text.substr(off, 22), "\nEND OF DATA - close\n\n");
-    EXPECT_LE(readFile(base + ".1").size(), kMB);
-    EXPECT_LE(readFile(base + ".2").size(), kMB);
+    EXPECT_LE(qelotest::readFile(base + ".1").size(), kMB);
+    EXPECT_LE(qelotest::readFile(base + ".2").size(), kMB);
 }
 
 TEST_F(TraceWrap, FileThatIsNotATraceFileIsNeverTruncated) {
     std::string f = path("data.db");
-    { std::ofstream(f) << "customer records\n"; }
+    qelotest::writeFile(f, "customer records\n");
     ASSERT_EQ(trSetMaxTraceSize(1), 0);
     testing::internal::CaptureStdout();
     EXPECT_EQ(trBegin(f.c_str(), 0), TR_RC_OPEN_FAILED);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Unable to open trace output file " + f + "\n");
-    EXPECT_EQ(readFile(f), "customer records\n");
+    EXPECT_EQ(qelotest::readFile(f), "customer records\n");
 }
 
 TEST_F(TraceWrap, PlainTraceFileIsTakenOverInWrapMode) {
@@ -251,20 +252,20 @@ TEST_F(TraceWrap, PlainTraceFileIsTakenOverInWrapMode) {
     openWrapped(f, 1);
     trPrintf("w.cpp", 1, "wrapped now\n");
     trClose(1);
-    std::string text = readFile(f);
+    std::string text = qelotest::readFile(f);
     EXPECT_EQ(text.substr(24, 10), "1         ");
     EXPECT_NE(text.find("wrapped now\n"), std::string::npos);
 }
 
 TEST_F(TraceWrap, SymbolicLinkIsNotFollowedInWrapMode) {
     std::string target = path("victim"), link = path("l.trc");
-    { std::ofstream(target) << "RVK Trace   keep me\n"; }
+    qelotest::writeFile(target, "RVK Trace   keep me\n");
     ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
     ASSERT_EQ(trSetMaxTraceSize(1), 0);
     testing::internal::CaptureStdout();
     EXPECT_EQ(trBegin(link.c_str(), 0), TR_RC_OPEN_FAILED);
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(readFile(target), "RVK Trace   keep me\n");
+    EXPECT_EQ(qelotest::readFile(target), "RVK Trace   keep me\n");
 }
 
 TEST_F(TraceWrap, SegmentThatCannotBeOpenedDisablesTracingSafely) {
@@ -283,7 +284,7 @@ TEST_F(TraceWrap, SegmentThatCannotBeOpenedDisablesTracingSafely) {
     EXPECT_EQ(traceObj->stream, nullptr);
     EXPECT_EQ(trCanOutPut(), 0);
     EXPECT_EQ(TR_GENERAL, 0) << "the failed switch resets the facility";
-    EXPECT_NE(readFile(base + ".1").find("\nContinued at beginning of segment 2\n\n"),
+    EXPECT_NE(qelotest::readFile(base + ".1").find("\nContinued at beginning of segment 2\n\n"),
               std::string::npos);
 }
 

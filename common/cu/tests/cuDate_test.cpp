@@ -8,6 +8,7 @@
 #include "common/cu/cuByteOrder.h"
 #include "common/cu/cuDate.h"
 #include "common/cu/cuFormats.h"
+#include "tests/support/CaseName.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"NegativeYear", "1/1/-5", 2, nullptr}, ParseCase{"TwoNumbers", "1/1", 2, nullptr},
         ParseCase{"WrongSeparator", "1-1-2010", 2, nullptr}, ParseCase{"Empty", "", 2, nullptr},
         ParseCase{"Words", "today", 2, nullptr}),
-    [](const ::testing::TestParamInfo<ParseCase> &i) { return std::string(i.param.label); });
+    qelotest::CaseName());
 
 struct CodeCase {
     int code;

@@ -8,6 +8,7 @@
 #include "common/nls/tests/nlsTestSupport.h"
 #include "common/thrd/pkMutex.h"
 #include "common/unx/psLocale.h"
+#include "tests/support/CaseName.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 {101, 110, 100, 118, 117, 116, 115, 114, 113, 112}},
                       CacheCase{"limit_of_two", 2, {110, 111, 112, 111, 113}, {113, 111}},
                       CacheCase{"English_fallback_cached_locally", 10, {160, 100}, {100, 160}}),
-    [](const ::testing::TestParamInfo<CacheCase> &i) { return std::string(i.param.label); });
+    qelotest::CaseName());
 
 TEST_F(CacheFixture, EnglishLookupUsesTheEnglishCache) {
     ASSERT_EQ(startMessages(dir.path()), 0);

@@ -9,6 +9,7 @@
 #include "common/nls/nlsObject.h"
 #include "common/nls/tests/nlsTestSupport.h"
 #include "common/unx/psLocale.h"
+#include "tests/support/CaseName.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
              kEnglish100,
              "5:KWS0121W Unable to open the iconv converter for the message repository UTF-8. "
              "The American English repository will be used instead.\n"}),
-    [](const ::testing::TestParamInfo<Road> &i) { return std::string(i.param.label); });
+    qelotest::CaseName());
 
 TEST_F(CatalogueFixture, RepositoryNameNamesTheLanguageDirectory) {
     dir.add("EN_US", "EN_US");
@@ -167,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Retry{"traditional_Chinese", "zh_TW.BIG5", "Zh_TW", 0},
                       Retry{"nothing_to_find", "de", nullptr, 2},
                       Retry{"long_name_is_not_shortened", "german", "DE_DE", 2}),
-    [](const ::testing::TestParamInfo<Retry> &i) { return std::string(i.param.label); });
+    qelotest::CaseName());
 
 TEST_F(CatalogueFixture, FailedRetryBecomesTheRepositoryPath) {
     newNlsGlobalObject(recordingRoutines(), 1);

@@ -11,6 +11,7 @@
 #include "common/nls/nlsMessage.h"
 #include "common/nls/tests/nlsTestSupport.h"
 #include "common/unx/psLocale.h"
+#include "tests/support/CaseName.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"missing_message", [] { return text(999); }, "<null>"},
         FormatCase{"hidden_message", [] { return text(141); }, "<null>"},
         FormatCase{"corrupted_message", [] { return text(142); }, "<null>"}),
-    [](const ::testing::TestParamInfo<FormatCase> &i) { return std::string(i.param.label); });
+    qelotest::CaseName());
 
 /* nlVmessage with the severity out-value. */
 void vmessage(char *&out, unsigned char *sev, int msgNum, ...) {
@@ -101,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
         SeverityCase{"E", 116, 6, "KWS0116E body v"}, SeverityCase{"S", 117, 7, "KWS0117S body v"},
         SeverityCase{"L", 118, 8, "body v"},
         SeverityCase{"five_digit_identifier", 140, 6, "KWS1234E Five digits."}),
-    [](const ::testing::TestParamInfo<SeverityCase> &i) { return std::string(i.param.label); });
+    qelotest::CaseName());
 
 TEST_F(FormatFixture, MissingMessageHasSeverityZero) {
     char *out = reinterpret_cast<char *>(1);

@@ -12,6 +12,7 @@
 #include "common/nls/tests/nlsTestSupport.h"
 #include "common/unx/psLocale.h"
 #include "common/ut/DLogFile.h"
+#include "tests/support/CaseName.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RouteCase{"W", 115, 5, "KWS0115W body v"},
                       RouteCase{"E", 116, 6, "KWS0116E body v"},
                       RouteCase{"S", 117, 7, "KWS0117S body v"}, RouteCase{"L", 118, 8, "body v"}),
-    [](const ::testing::TestParamInfo<RouteCase> &i) { return std::string(i.param.label); });
+    qelotest::CaseName());
 
 TEST_F(OutputFixture, EmptyRoutinesPrintOnStandardOutput) {
     newNlsGlobalObject(nullptr, 1);

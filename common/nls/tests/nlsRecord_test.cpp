@@ -9,6 +9,7 @@
 
 #include "common/nls/nlsObject.h"
 #include "common/nls/nlsRecord.h"
+#include "tests/support/CaseName.h"
 
 namespace {
 
@@ -169,12 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "KWS0150E \x01"
                    "100%%n",
                    ""}),
-    [](const ::testing::TestParamInfo<DecodeCase> &i) {
-        std::string n;
-        for (const char *p = i.param.label; *p; p++)
-            n += isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-        return n;
-    });
+    qelotest::CaseName());
 
 TEST(SeverityLetters, MapToCodes) {
     const char *letters = "ZTRKIWESL";

@@ -11,6 +11,7 @@
 #include "common/nls/nlsMessage.h"
 #include "common/nls/tests/nlsTestSupport.h"
 #include "common/unx/psLocale.h"
+#include "tests/support/CaseName.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DamagedCase{"text_conversion_for_an_integer", 148},
                       DamagedCase{"segments_missing", 149}, DamagedCase{"printf_n", 150},
                       DamagedCase{"three_star_values", 151}),
-    [](const ::testing::TestParamInfo<DamagedCase> &i) { return std::string(i.param.label); });
+    qelotest::CaseName());
 
 TEST_F(SoundFixture, HiddenRecordIsSilent) {
     ASSERT_EQ(startMessages(dir.path()), 0);

@@ -10,8 +10,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +17,9 @@
 #include "common/nls/nlsMessage.h"
 #include "common/nls/nlsObject.h"
 #include "common/unx/psLocale.h"
+#include "tests/support/BuildTree.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempDir.h"
 
 namespace nlstest {
 
@@ -28,18 +29,13 @@ namespace nlstest {
         *os << c.label;                                    \
     }
 
-inline std::string buildDir() {
-    const char *b = getenv("QELO_BUILD_DIR");
-    return b ? b : ".";
-}
-
 /* Built test catalogue of a language ("EN_US", "DE_DE"). */
 inline std::string testCatalogue(const std::string &lang) {
-    return buildDir() + "/nls-testdata/" + lang + "/nlstest.cat";
+    return qelotest::buildPath("nls-testdata/" + lang + "/nlstest.cat");
 }
 
 inline std::string localeDir() {
-    return buildDir() + "/nls-testdata/locale";
+    return qelotest::buildPath("nls-testdata/locale");
 }
 
 inline bool haveLocale(const std::string &name) {
@@ -48,34 +44,23 @@ inline bool haveLocale(const std::string &name) {
 }
 
 inline void copyFile(const std::string &from, const std::string &to) {
-    std::ifstream in(from, std::ios::binary);
-    ASSERT_TRUE(in.good()) << "missing " << from;
-    std::ofstream out(to, std::ios::binary);
-    out << in.rdbuf();
+    ASSERT_TRUE(qelotest::fileExists(from)) << "missing " << from;
+    qelotest::writeFile(to, qelotest::readFile(from));
 }
 
 /* A temporary catalogue directory, removed at the end. */
 class CatalogueDir {
 public:
-    CatalogueDir() {
-        char tmpl[] = "/tmp/nlstest.XXXXXX";
-        path_ = mkdtemp(tmpl);
-    }
-    ~CatalogueDir() {
-        std::string cmd = "rm -rf '" + path_ + "'";
-        if (system(cmd.c_str()) != 0) {
-        }
-    }
-    const std::string &path() const { return path_; }
+    const std::string &path() const { return dir_.path(); }
     /* Puts the test catalogue of srcLang as <dir>/<langDir>/<file>. */
     void add(const std::string &langDir, const std::string &srcLang,
              const std::string &file = "nlstest.cat") {
-        mkdir((path_ + "/" + langDir).c_str(), 0755);
-        copyFile(testCatalogue(srcLang), path_ + "/" + langDir + "/" + file);
+        mkdir(dir_.file(langDir).c_str(), 0755);
+        copyFile(testCatalogue(srcLang), dir_.file(langDir + "/" + file));
     }
 
 private:
-    std::string path_;
+    qelotest::TempDir dir_{"nlstest."};
 };
 
 /* What the output routines received, in order. */

@@ -9,33 +9,19 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "common/commonlib/instrObject.h"
 #include "common/thrd/pkCondition.h"
 #include "common/thrd/psThread.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
 class InstrFixture : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/instrtestXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        report = dir + "/zpminstr.report.p" + std::to_string(getpid());
-    }
-    void TearDown() override {
-        if (system(("rm -rf '" + dir + "'").c_str()) != 0) ADD_FAILURE();
-    }
-    static std::string readFile(const std::string &p) {
-        std::ifstream in(p);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
+    void SetUp() override { report = dir + "/zpminstr.report.p" + std::to_string(getpid()); }
     // The statistics line of a category within the block of a thread.
     static std::string line(const std::string &text, uint32_t tid, const std::string &cat) {
         size_t block = text.find("Thread: " + std::to_string(tid) + " ");
@@ -53,7 +39,8 @@ protected:
         return statLine.size() > 23 ? atof(statLine.c_str() + 23) : 0.0;
     }
 
-    std::string dir, report;
+    qelotest::TempDir tmp{"instrtest"};
+    std::string dir = tmp.path(), report;
 };
 
 struct WaitPair {
@@ -122,7 +109,7 @@ TEST_F(InstrFixture, DelaysAndConditionWaitsAreCountedPerThread) {
     pthread_attr_destroy(&attr);
 
     instrObj.instrStop(iClassClientDetail);
-    std::string text = readFile(report);
+    std::string text = qelotest::readFile(report);
     uint32_t self = instrThreadId();
     std::string sleepLine = line(text, self, "Sleep");
     EXPECT_EQ(uses(sleepLine), 3u) << text;
@@ -146,7 +133,7 @@ TEST_F(InstrFixture, AnInvalidCategoryEndSuspendsTheEngine) {
     instrObj.endCategory(catThreadWait);
     psThreadDelay(5);
     instrObj.instrStop(iClassClientDetail);
-    std::string text = readFile(report);
+    std::string text = qelotest::readFile(report);
     EXPECT_NE(
         text.find("ERROR: Invalid category detected, Thread: " + std::to_string(instrThreadId()) +
                   ", category being ended: Thread Wait\nCurrent category is: Sleep\n"
@@ -158,13 +145,13 @@ TEST_F(InstrFixture, AnInvalidCategoryEndSuspendsTheEngine) {
 
 TEST_F(InstrFixture, ReportIsNotWrittenThroughASymbolicLink) {
     std::string target = dir + "/elsewhere";
-    { std::ofstream(target) << "keep\n"; }
+    qelotest::writeFile(target, "keep\n");
     ASSERT_EQ(symlink(target.c_str(), report.c_str()), 0);
     EXPECT_EQ(instrObj.instrInit((dir + "/base").c_str(), iClassClientDetail, 0), -1);
     instrObj.instrStart(iClassClientDetail);
     psThreadDelay(5);
     instrObj.instrStop(iClassClientDetail);
-    EXPECT_EQ(readFile(target), "keep\n");
+    EXPECT_EQ(qelotest::readFile(target), "keep\n");
 }
 
 }  // namespace

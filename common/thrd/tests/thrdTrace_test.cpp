@@ -6,15 +6,15 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <functional>
 #include <ostream>
-#include <sstream>
 #include <string>
 
 #include "common/commonlib/trace.h"
 #include "common/thrd/pkMutex.h"
 #include "common/thrd/psThread.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -32,24 +32,15 @@ void PrintTo(const TraceCase &c, std::ostream *os) {
 class ThrdTrace : public ::testing::TestWithParam<TraceCase> {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/thrdtraceXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
         ASSERT_EQ(new_TraceObject(ctUtlAppl, pthread_self(), nullptr, 0), 0);
-        ASSERT_EQ(trBegin((dir_ + "/trace.out").c_str(), 0), 0);
+        ASSERT_EQ(trBegin(dir_.file("trace.out").c_str(), 0), 0);
     }
-    void TearDown() override {
-        delete_TraceObject();
-        (void)system(("rm -rf '" + dir_ + "'").c_str());
-    }
+    void TearDown() override { delete_TraceObject(); }
     std::string traceText() {
         trClose(0);
-        std::ifstream in(dir_ + "/trace.out");
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
+        return qelotest::readFile(dir_.file("trace.out"));
     }
-    std::string dir_;
+    qelotest::TempDir dir_{"thrdtrace"};
 };
 
 TEST_P(ThrdTrace, WritesTheLineOnlyWhenDue) {

@@ -5,6 +5,7 @@
 
 #include "common/commonlib/trTables.h"
 #include "common/unx/psErrno.h"
+#include "tests/support/CaseName.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrnoCase{"EBADFOnRead", EBADF, "read", 104}, ErrnoCase{"EBADFOnOpen", EBADF, "open", 131},
         ErrnoCase{"beyondErrnoRange", 200, "open", 131}, ErrnoCase{"negative", -3, "open", 131},
         ErrnoCase{"EOVERFLOW", EOVERFLOW, "stat", 434}),
-    [](const ::testing::TestParamInfo<ErrnoCase> &i) { return std::string(i.param.label); });
+    qelotest::CaseName());
 
 TEST(TransErrno, UnknownCodesContinueUnderTestFlag) {
     EXPECT_EQ(131, psTransErrno(EOVERFLOW, "stat"));  // the remapping is TransErrno's alone

@@ -9,30 +9,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <string>
 
 #include "common/unx/psFile.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
 class FileLayer : public ::testing::Test {
 protected:
-    std::string dir;
-    void SetUp() override {
-        char tmpl[] = "/tmp/psfile-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(tmpl));
-        dir = tmpl;
-    }
-    void TearDown() override { (void)system(("rm -rf '" + dir + "'").c_str()); }
-    std::string path(const std::string &n) const { return dir + "/" + n; }
-    static void touch(const std::string &p, const std::string &content = "x") {
-        std::ofstream(p) << content;
-    }
-    static bool exists(const std::string &p) {
-        struct stat st;
-        return lstat(p.c_str(), &st) == 0;
-    }
+    qelotest::TempDir dir{"psfile-"};
+    std::string path(const std::string &n) const { return dir.file(n); }
 };
 
 TEST(PsBuildCurrentPath, BareNameGetsTheWorkingDirectory) {
@@ -58,7 +46,7 @@ TEST(PsBuildCurrentPath, BareNameGetsTheWorkingDirectory) {
 }
 
 TEST_F(FileLayer, SymbolicLinks) {
-    touch(path("file"));
+    qelotest::writeFile(path("file"), "x");
     ASSERT_EQ(0, symlink("file", path("link").c_str()));
     char target[PS_LINK_TARGET_SIZE] = "";
     EXPECT_EQ(0, psIsFileSymLink(path("link").c_str(), target));
@@ -67,8 +55,8 @@ TEST_F(FileLayer, SymbolicLinks) {
     EXPECT_EQ(PS_RC_NOT_FOUND, psIsFileSymLink(path("file").c_str(), nullptr));
 
     EXPECT_EQ(0, psDeleteSymLink(path("link").c_str()));
-    EXPECT_FALSE(exists(path("link")));
-    EXPECT_TRUE(exists(path("file")));
+    EXPECT_FALSE(qelotest::fileExists(path("link")));
+    EXPECT_TRUE(qelotest::fileExists(path("file")));
     EXPECT_EQ(104, psDeleteSymLink(path("link").c_str()));
 }
 
@@ -84,7 +72,7 @@ TEST_F(FileLayer, OpenRegularRefusesAtOnceWhatIsNoRegularFile) {
     const Case cases[] = {
         {path("fifo"), O_RDONLY, PS_OPEN_NOT_REGULAR},
         {path("fifo"), O_WRONLY | O_APPEND | O_CREAT, -1},  // no reader: ENXIO, at once
-        {dir, O_RDONLY, PS_OPEN_NOT_REGULAR},
+        {dir.path(), O_RDONLY, PS_OPEN_NOT_REGULAR},
         {"/dev/zero", O_RDONLY, PS_OPEN_NOT_REGULAR},
         {"/dev/null", O_WRONLY | O_APPEND, PS_OPEN_NOT_REGULAR},
         {path("missing"), O_RDONLY, -1},
@@ -94,7 +82,7 @@ TEST_F(FileLayer, OpenRegularRefusesAtOnceWhatIsNoRegularFile) {
         EXPECT_EQ(c.result, psFileOpenRegular(c.name.c_str(), c.flags, 0600, nullptr));
     }
 
-    touch(path("plain"), "abc");
+    qelotest::writeFile(path("plain"), "abc");
     ASSERT_EQ(0, symlink(path("plain").c_str(), path("link").c_str()));
     struct stat st;
     int fd = psFileOpenRegular(path("link").c_str(), O_RDONLY, 0, &st);
@@ -110,7 +98,7 @@ TEST_F(FileLayer, OpenRegularRefusesAtOnceWhatIsNoRegularFile) {
 TEST_F(FileLayer, CreateDirectories) {
     EXPECT_EQ(0, psFileCreateDir(path("d").c_str()));
     EXPECT_EQ(0, psFileCreateDir(path("d").c_str())) << "an existing directory is success";
-    touch(path("f"));
+    qelotest::writeFile(path("f"), "x");
     EXPECT_EQ(108, psFileCreateDir(path("f").c_str()));
     EXPECT_EQ(104, psFileCreateDir(path("no/such").c_str()));
 
@@ -118,23 +106,23 @@ TEST_F(FileLayer, CreateDirectories) {
     struct stat st;
     ASSERT_EQ(0, stat(path("a/b/c").c_str(), &st));
     EXPECT_TRUE(S_ISDIR(st.st_mode));
-    EXPECT_FALSE(exists(path("a/b/c/file.log")));
+    EXPECT_FALSE(qelotest::fileExists(path("a/b/c/file.log")));
     EXPECT_EQ(1, psMakePath(path("a/b/c/file.log").c_str()));
     EXPECT_EQ(0, psMakePath(path("f/sub/file").c_str()));
 }
 
 TEST_F(FileLayer, RemoveTreeDoesNotFollowLinks) {
     ASSERT_EQ(0, mkdir(path("outside").c_str(), 0777));
-    touch(path("outside/keep"));
+    qelotest::writeFile(path("outside/keep"), "x");
     ASSERT_EQ(1, psMakePath(path("tree/sub/deeper/").c_str()));
-    touch(path("tree/a"));
-    touch(path("tree/sub/b"));
-    touch(path("tree/sub/deeper/c"));
+    qelotest::writeFile(path("tree/a"), "x");
+    qelotest::writeFile(path("tree/sub/b"), "x");
+    qelotest::writeFile(path("tree/sub/deeper/c"), "x");
     ASSERT_EQ(0, symlink(path("outside").c_str(), path("tree/sub/linkdir").c_str()));
 
     EXPECT_EQ(0, psFileRemoveDirEx(path("tree").c_str()));
-    EXPECT_FALSE(exists(path("tree")));
-    EXPECT_TRUE(exists(path("outside/keep")));
+    EXPECT_FALSE(qelotest::fileExists(path("tree")));
+    EXPECT_TRUE(qelotest::fileExists(path("outside/keep")));
     EXPECT_EQ(0, psFileRemoveDirEx(path("tree").c_str()));
     EXPECT_EQ(0, psFileRemoveDirEx(""));
     EXPECT_EQ(0, psFileRemoveDir(nullptr));
@@ -169,7 +157,7 @@ TEST_F(FileLayer, ReadWriteSizeAndRemove) {
 }
 
 TEST_F(FileLayer, ExistenceAndTemporaryNames) {
-    touch(path("f"));
+    qelotest::writeFile(path("f"), "x");
     EXPECT_EQ(1, psFileExists(path("f").c_str()));
     EXPECT_EQ(0, psFileExists(path("g").c_str()));
     EXPECT_EQ(0, psFileExists(""));
@@ -180,7 +168,7 @@ TEST_F(FileLayer, ExistenceAndTemporaryNames) {
     ASSERT_EQ(0, psFileTempName(a));
     ASSERT_EQ(0, psFileTempName(b));
     EXPECT_STRNE(a, b);
-    EXPECT_FALSE(exists(a));
+    EXPECT_FALSE(qelotest::fileExists(a));
     EXPECT_EQ(-1, psFileTempName(nullptr));
 }
 

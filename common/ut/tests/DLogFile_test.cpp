@@ -15,6 +15,7 @@
 #include "common/nls/nlsMessage.h"
 #include "common/ut/DLogFile.h"
 #include "common/ut/tests/logTestSupport.h"
+#include "tests/support/Files.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ protected:
     // The numbers of the "entry N" lines, in file order.
     static std::vector<int> entryNumbers(const std::string &text) {
         std::vector<int> out;
-        for (const std::string &l : lines(text)) {
+        for (const std::string &l : qelotest::splitLines(text)) {
             size_t at = l.find("entry ");
             if (at != std::string::npos) out.push_back(atoi(l.c_str() + at + 6));
         }
@@ -57,9 +58,9 @@ protected:
 
 TEST_F(LogFileTest, PlainLogDropsOldEntriesAndKeepsUndatedOnes) {
     std::string name = path("plain.log");
-    writeFile(name, datedLine(40, "old a") + "\n" + "undated continuation\n" +
-                        datedLine(35, "old b") + "\n" + datedLine(1, "recent c") + "\n" +
-                        datedLine(50, "late old d") + "\n" + "tail\n");
+    qelotest::writeFile(name, datedLine(40, "old a") + "\n" + "undated continuation\n" +
+                                  datedLine(35, "old b") + "\n" + datedLine(1, "recent c") + "\n" +
+                                  datedLine(50, "late old d") + "\n" + "tail\n");
     chmod(name.c_str(), 0640);
     DLogFile log;
     log.InitializeLogFile(0, nullptr, 30, 'D', 0, 0);
@@ -73,7 +74,7 @@ TEST_F(LogFileTest, PlainLogDropsOldEntriesAndKeepsUndatedOnes) {
 
     // From the first recent entry on everything stays; before it only the
     // lines that carry an old date go.
-    std::vector<std::string> got = lines(readFile(name));
+    std::vector<std::string> got = qelotest::splitLines(qelotest::readFile(name));
     ASSERT_EQ(got.size(), 5u);
     EXPECT_EQ(got[0], "undated continuation");
     EXPECT_NE(got[1].find("recent c"), std::string::npos);
@@ -89,15 +90,15 @@ TEST_F(LogFileTest, PlainLogDropsOldEntriesAndKeepsUndatedOnes) {
 TEST_F(LogFileTest, SaveModeKeepsThePrunedEntries) {
     std::string name = path("plain.log");
     std::string oldA = datedLine(40, "old a"), oldB = datedLine(31, "old b");
-    writeFile(name, oldA + "\n" + oldB + "\n" + datedLine(0, "today") + "\n");
+    qelotest::writeFile(name, oldA + "\n" + oldB + "\n" + datedLine(0, "today") + "\n");
     DLogFile log;
     char save[] = "sub/pruned.log";  // only the last component counts
     log.InitializeLogFile(0, save, 30, 'S', 0, 0);
     FILE *f = log.utOpenOutputFile(name.c_str());
     ASSERT_NE(f, nullptr);
     fclose(f);
-    EXPECT_EQ(readFile(path("pruned.log")), oldA + "\n" + oldB + "\n");
-    ASSERT_EQ(lines(readFile(name)).size(), 1u);
+    EXPECT_EQ(qelotest::readFile(path("pruned.log")), oldA + "\n" + oldB + "\n");
+    ASSERT_EQ(qelotest::splitLines(qelotest::readFile(name)).size(), 1u);
 }
 
 TEST_F(LogFileTest, LogsThatNeedNoPruningAreNotRewritten) {
@@ -111,7 +112,7 @@ TEST_F(LogFileTest, LogsThatNeedNoPruningAreNotRewritten) {
         SCOPED_TRACE(c.label);
         std::string name = path(std::string(c.label) + ".log");
         std::string text = datedLine(c.firstAge, "first") + "\n" + datedLine(1, "second") + "\n";
-        writeFile(name, text);
+        qelotest::writeFile(name, text);
         struct stat before, after;
         ASSERT_EQ(stat(name.c_str(), &before), 0);
         DLogFile log;
@@ -120,7 +121,7 @@ TEST_F(LogFileTest, LogsThatNeedNoPruningAreNotRewritten) {
         ASSERT_NE(f, nullptr);
         fclose(f);
         ASSERT_EQ(stat(name.c_str(), &after), 0);
-        EXPECT_EQ(readFile(name), text);
+        EXPECT_EQ(qelotest::readFile(name), text);
         EXPECT_EQ(before.st_ino, after.st_ino);
     }
 }
@@ -129,7 +130,7 @@ TEST_F(LogFileTest, FailedPruningLeavesTheLogWhole) {
     std::string name = path("plain.log");
     std::string text = datedLine(90, "old") + "\n";
     for (int i = 0; i < 40; ++i) text += datedLine(0, "recent entry " + std::to_string(i)) + "\n";
-    writeFile(name, text);
+    qelotest::writeFile(name, text);
     DLogFile log;
     log.InitializeLogFile(0, nullptr, 30, 'D', 0, 0);
     FILE *f = nullptr;
@@ -140,21 +141,21 @@ TEST_F(LogFileTest, FailedPruningLeavesTheLogWhole) {
     ASSERT_NE(f, nullptr);  // the log is usable as it was
     fclose(f);
     EXPECT_EQ(log.pruneFailed, 1u);
-    EXPECT_EQ(readFile(name), text);
+    EXPECT_EQ(qelotest::readFile(name), text);
     EXPECT_TRUE(entriesStartingWith("zpmprune").empty());
 }
 
 TEST_F(LogFileTest, SymbolicLinkIsRemovedAndRefused) {
     std::string target = path("target.txt"), name = path("link.log");
-    writeFile(target, "keep me\n");
+    qelotest::writeFile(target, "keep me\n");
     ASSERT_EQ(symlink(target.c_str(), name.c_str()), 0);
     DLogFile log;
     log.InitializeLogFile(0, nullptr, DLOG_NEVER_PRUNE, 'D', 0, 0);
     EXPECT_EQ(log.utOpenOutputFile(name.c_str()), nullptr);
     EXPECT_EQ(log.lastError, 9u);
     EXPECT_EQ(log.open, 0u);
-    EXPECT_FALSE(exists(name));
-    EXPECT_EQ(readFile(target), "keep me\n");
+    EXPECT_FALSE(qelotest::fileExists(name));
+    EXPECT_EQ(qelotest::readFile(target), "keep me\n");
 }
 
 TEST_F(LogFileTest, MissingDirectoriesAreCreatedAndBadNamesRefused) {
@@ -164,7 +165,7 @@ TEST_F(LogFileTest, MissingDirectoriesAreCreatedAndBadNamesRefused) {
     FILE *f = log.utOpenOutputFile(name.c_str());
     ASSERT_NE(f, nullptr);
     fclose(f);
-    EXPECT_TRUE(exists(name));
+    EXPECT_TRUE(qelotest::fileExists(name));
 
     EXPECT_EQ(log.utOpenOutputFile(""), nullptr);
     std::string tooLong(1025, 'x');
@@ -174,16 +175,16 @@ TEST_F(LogFileTest, MissingDirectoriesAreCreatedAndBadNamesRefused) {
 TEST_F(LogFileTest, PlainLogBecomesWrappedAfterSavingItsContent) {
     std::string name = path("errors.log");
     std::string old = datedLine(3, "plain entry") + "\n";
-    writeFile(name, old);
+    qelotest::writeFile(name, old);
     DLogFile log;
     char save[] = "errors.sav";
     log.InitializeLogFile(4000, save, DLOG_NEVER_PRUNE, 'D', 0, 0);
     FILE *f = log.utOpenOutputFile(name.c_str());
     ASSERT_NE(f, nullptr);
     fclose(f);
-    EXPECT_EQ(readFile(path("errors.sav")), old);
+    EXPECT_EQ(qelotest::readFile(path("errors.sav")), old);
 
-    std::string text = readFile(name);
+    std::string text = qelotest::readFile(name);
     ASSERT_EQ(text.compare(0, 13, "LOGHEADERREC "), 0);
     EXPECT_NE(text.find(" ZEQ Vaultrix 7.1.3.0 DEVBUILD"), std::string::npos);
     EXPECT_EQ(text.substr(25, 10), "4000      ");
@@ -204,7 +205,7 @@ TEST_F(LogFileTest, ErrorLogCopyWrapsWithinItsSize) {
     fclose(errorLogFile.stream);
     errorLogFile.stream = nullptr;
 
-    std::string text = readFile(name);
+    std::string text = qelotest::readFile(name);
     EXPECT_LE(text.size(), 1500u);
     EXPECT_NE(text.find(continuedText), std::string::npos);
     unsigned long next = headerOffset(text);
@@ -217,13 +218,13 @@ TEST_F(LogFileTest, ErrorLogCopyWrapsWithinItsSize) {
 
 TEST_F(LogFileTest, LargerWrapSizeOnlyRewritesTheSize) {
     std::string name = wrappedLog(2000, 50);
-    std::string before = readFile(name);
+    std::string before = qelotest::readFile(name);
     DLogFile log;
     log.InitializeLogFile(4000, nullptr, DLOG_NEVER_PRUNE, 'D', 0, 0);
     FILE *f = log.utOpenOutputFile(name.c_str());
     ASSERT_NE(f, nullptr);
     fclose(f);
-    std::string after = readFile(name);
+    std::string after = qelotest::readFile(name);
     ASSERT_EQ(after.size(), before.size());
     EXPECT_EQ(after.substr(25, 10), "4000      ");
     EXPECT_EQ(after.substr(0, 25), before.substr(0, 25));
@@ -233,12 +234,12 @@ TEST_F(LogFileTest, LargerWrapSizeOnlyRewritesTheSize) {
 
 TEST_F(LogFileTest, SmallerWrapSizeKeepsTheNewestEntries) {
     std::string name = wrappedLog(3000, 120);
-    std::vector<int> all = entryNumbers(readFile(name));
+    std::vector<int> all = entryNumbers(qelotest::readFile(name));
     DLogFile log;
     log.InitializeLogFile(1000, nullptr, DLOG_NEVER_PRUNE, 'D', 0, 0);
     FILE *f = log.utOpenOutputFile(name.c_str());
     ASSERT_NE(f, nullptr);
-    std::string text = readFile(name);
+    std::string text = qelotest::readFile(name);
     EXPECT_LE(text.size(), 1000u);
     EXPECT_EQ(text.substr(25, 10), "1000      ");
     std::vector<int> kept = entryNumbers(text);
@@ -249,7 +250,7 @@ TEST_F(LogFileTest, SmallerWrapSizeKeepsTheNewestEntries) {
 
     writeEntry(log, "entry 121");
     fclose(f);
-    text = readFile(name);
+    text = qelotest::readFile(name);
     EXPECT_LE(text.size(), 1000u);
     std::string newest = text.substr(0, headerOffset(text));
     EXPECT_EQ(newest.substr(newest.size() - 10), "entry 121\n");
@@ -264,7 +265,7 @@ TEST_F(LogFileTest, UnwrappingGivesTheEntriesInOrder) {
     EXPECT_EQ(log.wrapMode, 0u);
     fputs((datedLine(0, "entry 81") + "\n").c_str(), f);
     fclose(f);
-    std::string text = readFile(name);
+    std::string text = qelotest::readFile(name);
     EXPECT_EQ(text.find("LOGHEADERREC"), std::string::npos);
     EXPECT_EQ(text.find(continuedText), std::string::npos);
     std::vector<int> got = entryNumbers(text);

@@ -1,6 +1,6 @@
 // Shared pieces of the log-file tests (the base library's log files and the
 // activity log): a scratch directory with the product catalogue's message
-// system started, file texts, entry lines dated a number of days back, and a
+// system started, entry lines dated a number of days back, and a
 // file-size limit that makes writes past a point fail.
 #ifndef COMMON_UT_TESTS_LOGTESTSUPPORT_H
 #define COMMON_UT_TESTS_LOGTESTSUPPORT_H
@@ -15,23 +15,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/cu/cuDate.h"
 #include "common/nls/nlsObject.h"
 #include "qelo_build_config.h"
+#include "tests/support/TempDir.h"
 
 namespace logtest {
 
 class LogScratch : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/logtestXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
         nlsOutRoutine_t routines[NLS_NUM_SEVERITIES] = {};
         newNlsGlobalObject(routines, 0);
         nlsReturnInfo_t info;
@@ -42,36 +38,15 @@ protected:
     void TearDown() override {
         nlterm();
         destroyNlsGlobalObject();
-        std::string cmd = "rm -rf '" + dir_ + "'";
-        if (system(cmd.c_str()) != 0) ADD_FAILURE() << "cannot remove " << dir_;
     }
 
-    std::string path(const std::string &name) const { return dir_ + "/" + name; }
-    const std::string &dir() const { return dir_; }
+    std::string path(const std::string &name) const { return dir_.file(name); }
+    const std::string &dir() const { return dir_.path(); }
 
-    static std::string readFile(const std::string &p) {
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
-    static void writeFile(const std::string &p, const std::string &text) {
-        std::ofstream(p, std::ios::binary | std::ios::trunc) << text;
-    }
-    static std::vector<std::string> lines(const std::string &text) {
-        std::vector<std::string> out;
-        std::istringstream in(text);
-        for (std::string l; std::getline(in, l);) out.push_back(l);
-        return out;
-    }
-    static bool exists(const std::string &p) {
-        struct stat st;
-        return lstat(p.c_str(), &st) == 0;
-    }
     // Names in the scratch directory that begin with prefix.
     std::vector<std::string> entriesStartingWith(const std::string &prefix) const {
         std::vector<std::string> out;
-        DIR *d = opendir(dir_.c_str());
+        DIR *d = opendir(dir_.path().c_str());
         if (d == nullptr) return out;
         while (struct dirent *e = readdir(d))
             if (strncmp(e->d_name, prefix.c_str(), prefix.size()) == 0) out.push_back(e->d_name);
@@ -90,7 +65,7 @@ protected:
     }
 
 private:
-    std::string dir_;
+    qelotest::TempDir dir_{"logtest"};
 };
 
 // While alive, writes that would take a file past bytes fail (EFBIG).

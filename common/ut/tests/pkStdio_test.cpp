@@ -10,41 +10,26 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/ut/pkStdio.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
 class TempDir : public ::testing::Test {
 protected:
-    std::string dir;
-    void SetUp() override {
-        char tmpl[] = "/tmp/pkstdio-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(tmpl));
-        dir = tmpl;
-    }
+    qelotest::TempDir dir{"pkstdio-"};
     void TearDown() override {
         if (limited) setrlimit(RLIMIT_FSIZE, &savedLimit);
-        (void)system(("rm -rf '" + dir + "'").c_str());
     }
 
-    std::string path(const std::string &name) const { return dir + "/" + name; }
-    static void write(const std::string &p, const std::string &content) {
-        std::ofstream(p, std::ios::binary) << content;
-    }
-    static std::string read(const std::string &p) {
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
+    std::string path(const std::string &name) const { return dir.file(name); }
     std::vector<std::string> entries() const {
         std::vector<std::string> names;
-        DIR *d = opendir(dir.c_str());
+        DIR *d = opendir(dir.path().c_str());
         while (struct dirent *e = readdir(d))
             if (strcmp(e->d_name, ".") && strcmp(e->d_name, "..")) names.push_back(e->d_name);
         closedir(d);
@@ -88,55 +73,55 @@ TEST(PkFprintf, NullStreamIsMinusOne) {
 
 TEST_F(TempDir, CopyFileCopiesEveryByte) {
     std::string content = bigText(5000) + std::string("\0binary\0", 8);
-    write(path("src"), content);
+    qelotest::writeFile(path("src"), content);
     ASSERT_EQ(1, pkCopyFile(path("src").c_str(), path("dst").c_str()));
-    EXPECT_EQ(content, read(path("dst")));
+    EXPECT_EQ(content, qelotest::readFile(path("dst")));
     EXPECT_EQ((std::vector<std::string>{"dst", "src"}), entries());
 }
 
 TEST_F(TempDir, CopyFileKeepsTargetModeAndLink) {
-    write(path("src"), "new\n");
-    write(path("real"), "old\n");
+    qelotest::writeFile(path("src"), "new\n");
+    qelotest::writeFile(path("real"), "old\n");
     ASSERT_EQ(0, chmod(path("real").c_str(), 0640));
     ASSERT_EQ(0, symlink("real", path("link").c_str()));
     ASSERT_EQ(1, pkCopyFile(path("src").c_str(), path("link").c_str()));
     struct stat st;
     ASSERT_EQ(0, lstat(path("link").c_str(), &st));
     EXPECT_TRUE(S_ISLNK(st.st_mode));
-    EXPECT_EQ("new\n", read(path("real")));
+    EXPECT_EQ("new\n", qelotest::readFile(path("real")));
     ASSERT_EQ(0, stat(path("real").c_str(), &st));
     EXPECT_EQ(0640u, st.st_mode & 07777);
 }
 
 TEST_F(TempDir, CopyFileFailingWriteReportsFailureAndKeepsOldTarget) {
-    write(path("src"), bigText(64 * 1024));
-    write(path("dst"), "GOOD OLD CONTENT\n");
+    qelotest::writeFile(path("src"), bigText(64 * 1024));
+    qelotest::writeFile(path("dst"), "GOOD OLD CONTENT\n");
     limitFileSize(4096);
     EXPECT_EQ(0, pkCopyFile(path("src").c_str(), path("dst").c_str()));
-    EXPECT_EQ("GOOD OLD CONTENT\n", read(path("dst")));
+    EXPECT_EQ("GOOD OLD CONTENT\n", qelotest::readFile(path("dst")));
     EXPECT_EQ((std::vector<std::string>{"dst", "src"}), entries()) << "no partial copy left behind";
 }
 
 TEST_F(TempDir, CopyFileOpenFailures) {
-    write(path("src"), "x\n");
-    write(path("dst"), "old\n");
+    qelotest::writeFile(path("src"), "x\n");
+    qelotest::writeFile(path("dst"), "old\n");
     EXPECT_EQ(0, pkCopyFile(path("missing").c_str(), path("dst").c_str()));
-    EXPECT_EQ("old\n", read(path("dst")));
+    EXPECT_EQ("old\n", qelotest::readFile(path("dst")));
     EXPECT_EQ(0, pkCopyFile(path("src").c_str(), path("nodir/dst").c_str()));
 }
 
 TEST_F(TempDir, CopyFileIntoUnwritableDirectoryFails) {
     if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
-    write(path("src"), "x\n");
+    qelotest::writeFile(path("src"), "x\n");
     ASSERT_EQ(0, mkdir(path("ro").c_str(), 0555));
     EXPECT_EQ(0, pkCopyFile(path("src").c_str(), path("ro/dst").c_str()));
 }
 
 TEST_F(TempDir, CopyFileWideNames) {
-    write(path("src"), "wide\n");
+    qelotest::writeFile(path("src"), "wide\n");
     std::wstring s = wide(path("src")), t = wide(path("dst"));
     ASSERT_EQ(1, pkCopyFile(s.c_str(), t.c_str()));
-    EXPECT_EQ("wide\n", read(path("dst")));
+    EXPECT_EQ("wide\n", qelotest::readFile(path("dst")));
 }
 
 struct BinCase {
@@ -155,15 +140,15 @@ TEST_F(TempDir, BinCopyEndsCleanlyAtEndOfSource) {
     };
     for (const BinCase &c : cases) {
         std::string content = bigText(c.size).substr(0, c.size);
-        write(path("src"), content);
+        qelotest::writeFile(path("src"), content);
         EXPECT_EQ(PK_COPY_OK, pkBinCopyFile(path("src").c_str(), path("dst").c_str(), c.block))
             << c.label;
-        EXPECT_EQ(content, read(path("dst"))) << c.label;
+        EXPECT_EQ(content, qelotest::readFile(path("dst"))) << c.label;
     }
 }
 
 TEST_F(TempDir, BinCopyFailures) {
-    write(path("src"), bigText(64 * 1024));
+    qelotest::writeFile(path("src"), bigText(64 * 1024));
     EXPECT_EQ(PK_COPY_OPEN_FAIL, pkBinCopyFile(path("missing").c_str(), path("dst").c_str(), 512));
     EXPECT_EQ(PK_COPY_OPEN_FAIL,
               pkBinCopyFile(path("src").c_str(), path("nodir/dst").c_str(), 512));
@@ -172,14 +157,14 @@ TEST_F(TempDir, BinCopyFailures) {
 }
 
 TEST_F(TempDir, BinCopyReadOnlySource) {
-    write(path("src"), "data");
+    qelotest::writeFile(path("src"), "data");
     ASSERT_EQ(0, chmod(path("src").c_str(), 0444));
     EXPECT_EQ(PK_COPY_OK, pkBinCopyFile(path("src").c_str(), path("dst").c_str(), 512));
-    EXPECT_EQ("data", read(path("dst")));
+    EXPECT_EQ("data", qelotest::readFile(path("dst")));
 }
 
 TEST_F(TempDir, RemoveAndRename) {
-    write(path("a"), "1");
+    qelotest::writeFile(path("a"), "1");
     EXPECT_EQ(0, pkRename(path("a").c_str(), path("b").c_str()));
     EXPECT_NE(0, pkRename(path("a").c_str(), path("c").c_str()));
     EXPECT_EQ(0, pkRemove(path("b").c_str()));

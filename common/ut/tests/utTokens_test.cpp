@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/ut/utTokens.h"
+#include "tests/support/CaseName.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
         QuotedCase{"plainTooLong", std::string(1280, 'a'), 937, "", nullptr},
         QuotedCase{"quotedTooLong", "\"" + std::string(1280, 'a') + "\"", 937, "", nullptr},
         QuotedCase{"unterminatedLong", "\"" + std::string(1300, 'a'), 937, "", nullptr}),
-    [](const ::testing::TestParamInfo<QuotedCase> &i) { return std::string(i.param.label); });
+    qelotest::CaseName());
 
 TEST(GetQuotedToken, SuccessiveCallsWalkTheText) {
     const char *cursor = "FLAG PATH=\"/a b/c\" 'x y'";

@@ -2,6 +2,8 @@
 #include "standin/api/tests/StandinFixture.h"
 
 #include "standin/api/AdminCommands.h"
+#include "tests/support/BuildTree.h"
+#include "tests/support/Files.h"
 
 #include <dirent.h>
 #include <dlfcn.h>
@@ -17,8 +19,7 @@
 namespace vrx_test {
 
 bool Api::load(std::string &err) {
-    const char *build = std::getenv("QELO_BUILD_DIR");
-    std::string path = std::string(build ? build : ".") + "/lib/libApiQX64.so";
+    std::string path = qelotest::buildPath("lib/libApiQX64.so");
     handle = ::dlopen(path.c_str(), RTLD_NOW);
     if (!handle) {
         err = ::dlerror();
@@ -65,9 +66,7 @@ dsmDate noPit() {
 }
 
 void StandinTest::SetUp() {
-    char tmpl[] = "/tmp/vrxtestXXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir = tmpl;
+    dir = tmp.path();
     storeDir = dir + "/store";
     optFile = dir + "/client.opt";
     admin({"--store", storeDir, "init"});
@@ -79,8 +78,6 @@ void StandinTest::SetUp() {
 
 void StandinTest::TearDown() {
     if (api.zpmCleanUp) api.zpmCleanUp(1);
-    std::string cmd = "rm -rf '" + dir + "'";
-    if (!dir.empty() && std::system(cmd.c_str()) != 0) ADD_FAILURE() << "cannot remove " << dir;
 }
 
 std::string StandinTest::admin(const std::vector<std::string> &args, int expectRc) {
@@ -282,15 +279,8 @@ void FsSessionTest::SetUp() {
 
 std::vector<std::vector<std::string>> StandinTest::objectRows() {
     std::vector<std::vector<std::string>> rows;
-    std::istringstream in(admin({"--store", storeDir, "objects"}));
-    std::string line;
-    while (std::getline(in, line)) {
-        std::vector<std::string> f;
-        std::istringstream fl(line);
-        std::string x;
-        while (std::getline(fl, x, '\t')) f.push_back(x);
-        rows.push_back(f);
-    }
+    for (const auto &line : qelotest::splitLines(admin({"--store", storeDir, "objects"})))
+        rows.push_back(qelotest::splitFields(line, '\t'));
     return rows;
 }
 

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TempDir.h"
+
 namespace vrx_test {
 
 // One pointer per API function, bound by name from the loaded library.
@@ -57,7 +59,8 @@ protected:
     std::vector<std::vector<std::string>> objectRows();
 
     Api api;
-    std::string dir;       // the test's own directory
+    qelotest::TempDir tmp{"vrxtest"};
+    std::string dir;       // the test's own directory: tmp's
     std::string storeDir;  // dir/store
     std::string optFile;   // dir/client.opt
     std::string node = "NODE1";

@@ -3,12 +3,12 @@
 #include "standin/api/tests/StandinFixture.h"
 
 #include "standin/api/FaultRules.h"
+#include "tests/support/BuildTree.h"
+#include "tests/support/Files.h"
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 extern "C" size_t vrxCSizeOf(int which);
 
@@ -23,9 +23,7 @@ TEST(ContractHeader, SameLayoutInC) {
 }
 
 TEST(Exports, ExactlyTheApiFunctions) {
-    const char *build = std::getenv("QELO_BUILD_DIR");
-    ASSERT_NE(build, nullptr);
-    std::string cmd = std::string("nm -D --defined-only ") + build + "/lib/libApiQX64.so";
+    std::string cmd = "nm -D --defined-only " + qelotest::buildPath("lib/libApiQX64.so");
     FILE *p = ::popen(cmd.c_str(), "r");
     ASSERT_NE(p, nullptr);
     std::set<std::string> got;
@@ -139,11 +137,10 @@ TEST_F(LibraryTest, EventLogGoesToTheActivityLogAndTheLocalLog) {
     }
     EXPECT_EQ(admin({"--store", storeDir, "actlog"}),
               "3\tKWU0599\tQEL Oracle SUN\tto the server\n3\tKWU0599\tQEL Oracle SUN\tto both\n");
-    std::stringstream local;
-    local << std::ifstream(dir + "/api.log").rdbuf();
-    EXPECT_NE(local.str().find("KWU0599 local without a session\n"), std::string::npos);
-    EXPECT_NE(local.str().find("KWU0599 to both\n"), std::string::npos);
-    EXPECT_EQ(local.str().find("refused"), std::string::npos);
+    const std::string local = qelotest::readFile(dir + "/api.log");
+    EXPECT_NE(local.find("KWU0599 local without a session\n"), std::string::npos);
+    EXPECT_NE(local.find("KWU0599 to both\n"), std::string::npos);
+    EXPECT_EQ(local.find("refused"), std::string::npos);
 }
 
 struct GetCase {

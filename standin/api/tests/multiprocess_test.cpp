@@ -2,6 +2,7 @@
 // once; every committed object is there and whole, nothing of the aborted
 // ones; a process killed in a transaction leaves nothing behind.
 #include "standin/api/tests/StandinFixture.h"
+#include "tests/support/CaseName.h"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -249,7 +250,7 @@ TEST_P(KilledWriterTest, LeavesNothingAfterTheNextSetUp) {
 INSTANTIATE_TEST_SUITE_P(Kills, KilledWriterTest,
                          ::testing::Values(KillCase{"WhileSending", false},
                                            KillCase{"BeforeCommit", true}),
-                         [](const auto &i) { return std::string(i.param.label); });
+                         qelotest::CaseName());
 
 }  // namespace
 }  // namespace vrx_test

@@ -4,13 +4,12 @@
 
 #include "standin/api/ClientOptions.h"
 #include "standin/api/PasswordStore.h"
+#include "tests/support/Files.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace vrx_test {
 namespace {
@@ -96,9 +95,7 @@ TEST_F(SessionTest, GenerateModeKeepsAndRenewsThePassword) {
     struct stat st;
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    std::stringstream file;
-    file << std::ifstream(path).rdbuf();
-    EXPECT_EQ(file.str().find("secret1"), std::string::npos);
+    EXPECT_EQ(qelotest::readFile(path).find("secret1"), std::string::npos);
     ASSERT_EQ(open(h, nullptr, nullptr), 0);
     api.zpmTerminate(h);
 

@@ -1,6 +1,7 @@
 // transaction_test.cpp - an object exists only after its commit; aborts,
 // session ends and clean-ups leave no trace; 157 dooms the transaction.
 #include "standin/api/tests/StandinFixture.h"
+#include "tests/support/CaseName.h"
 
 #include <cstring>
 
@@ -75,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(Endings, TransactionEndingTest,
                          ::testing::Values(EndingCase{"AbortVote", 0}, EndingCase{"Terminate", 1},
                                            EndingCase{"CleanUp", 2},
                                            EndingCase{"CommitWithOpenObject", 3}),
-                         [](const auto &i) { return std::string(i.param.label); });
+                         qelotest::CaseName());
 
 TEST_F(TransactionTest, CommitMakesTheOlderActiveObjectInactive) {
     ASSERT_EQ(store(h, {"/fs", "/", "/p", "first"}), 0);
@@ -137,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
                  ZPM_RC_WILL_ABORT,
                  12},
         DoomCase{"SendObj", "zpmSendObj", {"--reason", "7"}, ZPM_RC_WILL_ABORT, 7}),
-    [](const auto &i) { return std::string(i.param.label); });
+    qelotest::CaseName());
 
 TEST_F(TransactionTest, AfterBytesWaitsForTheObjectsBytes) {
     admin({"--store", storeDir, "fault", "add", "zpmSendData", "--rc", "157", "--after-bytes",
@@ -179,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, EndTxnFaultTest,
                          ::testing::Values(EndFaultCase{"CheckReason", ZPM_RC_CHECK_REASON_CODE,
                                                         14},
                                            EndFaultCase{"StoreError", ZPM_RC_STORE_ERROR, 0}),
-                         [](const auto &i) { return std::string(i.param.label); });
+                         qelotest::CaseName());
 
 TEST_F(TransactionTest, DeleteByIdAndByName) {
     ASSERT_EQ(store(h, {"/fs", "/", "/a", "A"}), 0);

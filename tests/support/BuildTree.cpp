@@ -1,0 +1,23 @@
+// Paths into the build tree.
+#include "tests/support/BuildTree.h"
+
+#include <stdlib.h>
+
+#include "qelo_build_config.h"
+
+namespace qelotest {
+
+std::string buildDir() {
+    const char *b = getenv("QELO_BUILD_DIR");
+    return b ? b : ".";
+}
+
+std::string buildPath(const std::string &rel) {
+    return buildDir() + "/" + rel;
+}
+
+std::string installErrorLog() {
+    return std::string(QELO_INSTALL_DIR) + "/qeloerror.log";
+}
+
+}  // namespace qelotest

@@ -1,0 +1,20 @@
+// Paths into the build tree that the tests run from.
+#ifndef TESTS_SUPPORT_BUILDTREE_H
+#define TESTS_SUPPORT_BUILDTREE_H
+
+#include <string>
+
+namespace qelotest {
+
+// QELO_BUILD_DIR, which CTest sets for every test, else the working
+// directory.
+std::string buildDir();
+// buildDir()/rel
+std::string buildPath(const std::string &rel);
+// The error log in the installation directory, where the fixed-text writer
+// goes when no other log is known.
+std::string installErrorLog();
+
+}  // namespace qelotest
+
+#endif

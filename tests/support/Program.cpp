@@ -1,0 +1,53 @@
+// Child processes of the tests.
+#include "tests/support/Program.h"
+
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace qelotest {
+
+RunResult runProgram(const std::vector<std::string> &argv, const EnvChanges &env) {
+    RunResult r;
+    if (argv.empty()) return r;
+    char tmpl[] = "/tmp/qelorunXXXXXX";
+    int fd = mkstemp(tmpl);
+    if (fd < 0) return r;
+    unlink(tmpl);
+    std::vector<std::string> envText;
+    for (char **e = environ; *e; ++e) {
+        std::string kv = *e;
+        if (env.count(kv.substr(0, kv.find('='))) == 0) envText.push_back(kv);
+    }
+    for (const auto &kv : env)
+        if (!kv.second.empty()) envText.push_back(kv.first + "=" + kv.second);
+    std::vector<char *> envp, av;
+    for (auto &s : envText) envp.push_back(&s[0]);
+    envp.push_back(nullptr);
+    for (const auto &a : argv) av.push_back(const_cast<char *>(a.c_str()));
+    av.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, fd, 1);
+    posix_spawn_file_actions_adddup2(&fa, fd, 2);
+    pid_t pid;
+    int rc = posix_spawn(&pid, av[0], &fa, nullptr, av.data(), envp.data());
+    posix_spawn_file_actions_destroy(&fa);
+    if (rc == 0) {
+        int st = 0;
+        while (waitpid(pid, &st, 0) < 0) {
+        }
+        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        lseek(fd, 0, SEEK_SET);
+        char buf[4096];
+        ssize_t n;
+        while ((n = read(fd, buf, sizeof buf)) > 0) r.out.append(buf, static_cast<size_t>(n));
+    }
+    close(fd);
+    return r;
+}
+
+}  // namespace qelotest

@@ -1,0 +1,26 @@
+// Runs a program as a child process, without a shell, and collects what it
+// wrote to its standard output and error.
+#ifndef TESTS_SUPPORT_PROGRAM_H
+#define TESTS_SUPPORT_PROGRAM_H
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace qelotest {
+
+// Changes to this process's environment for a child: a name with an empty
+// value is removed.
+using EnvChanges = std::map<std::string, std::string>;
+
+struct RunResult {
+    int status = -1;  // exit status; -1 when the program did not exit or start
+    std::string out;  // standard output and error, interleaved as written
+};
+
+// argv[0] is the program's path.
+RunResult runProgram(const std::vector<std::string> &argv, const EnvChanges &env = {});
+
+}  // namespace qelotest
+
+#endif
