@@ -1,10 +1,12 @@
-// Captures the product trace of a test into a file and hands its text back.
+// Captures the product trace of a test into a file and hands its text back;
+// checks that a trace holds given parts in order.
 #ifndef AGENTS_COMMON_TESTS_API_TRACE_CAPTURE_H
 #define AGENTS_COMMON_TESTS_API_TRACE_CAPTURE_H
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "agents/common/QELCTrace.h"
 #include "tests/support/Files.h"
@@ -34,5 +36,17 @@ private:
     std::string m_file;
     QELCTrace *m_trace = nullptr;
 };
+
+// Fails the test unless text holds every part, in this order.
+inline void expectInOrder(const std::string &text, const std::vector<std::string> &parts) {
+    size_t at = 0;
+    for (const auto &p : parts) {
+        size_t found = text.find(p, at);
+        EXPECT_NE(found, std::string::npos) << "missing in order: \"" << p << "\"\n--- trace:\n"
+                                            << text;
+        if (found == std::string::npos) return;
+        at = found + p.size();
+    }
+}
 
 #endif

@@ -1,5 +1,7 @@
 /* Catalogue set-up and its fallback roads: which catalogue serves, what is
- * reported, and the retries of openCat with other language directories. */
+ * reported, and the retries of openCat with other language directories; a
+ * message reported only when it is really missing, damaged records reported
+ * and kept away from the argument list, hidden records silent. */
 #include <gtest/gtest.h>
 #include <string.h>
 
@@ -228,6 +230,65 @@ TEST_F(CatalogueFixture, ClosedCatalogueGivesNoMessage) {
     nlInitMutex();
     outputs().clear();
     EXPECT_EQ(text(100, 7, "x"), "<null>");
+    EXPECT_EQ(allOutput(), "");
+}
+
+TEST_F(SoundFixture, LocalMissTakenFromEnglishWithoutReport) {
+    ASSERT_EQ(startMessages(dir.path()), 0);
+    outputs().clear();
+    EXPECT_EQ(text(160, "a"), "KWS0160I English only: a.");
+    EXPECT_EQ(allOutput(), "");
+}
+
+TEST_F(SoundFixture, MissingInBothReportedOnce) {
+    ASSERT_EQ(startMessages(dir.path()), 0);
+    outputs().clear();
+    EXPECT_EQ(text(999), "<null>");
+    ASSERT_EQ(outputs().size(), 1u) << allOutput();
+    EXPECT_TRUE(isReport(outputs()[0], "): Message No 999 could not be found.\n")) << allOutput();
+}
+
+TEST_F(SoundFixture, MissingWhenEnglishServesReportedOnce) {
+    setLanguage("en_US.UTF-8");
+    ASSERT_EQ(startMessages(dir.path()), 0);
+    outputs().clear();
+    EXPECT_EQ(text(999), "<null>");
+    EXPECT_EQ(outputs().size(), 1u) << allOutput();
+}
+
+struct DamagedCase {
+    const char *label;
+    int msgNum;
+};
+
+NLS_PRINT_AS_LABEL(DamagedCase)
+
+class DamagedRecords : public SoundFixture, public ::testing::WithParamInterface<DamagedCase> {};
+
+TEST_P(DamagedRecords, AreReportedAndNeverFormatted) {
+    ASSERT_EQ(startMessages(dir.path()), 0);
+    outputs().clear();
+    /* The arguments would not fit what the damaged record describes. */
+    EXPECT_EQ(text(GetParam().msgNum, 1, 2, 3), "<null>");
+    ASSERT_GE(outputs().size(), 1u);
+    char tail[80];
+    snprintf(tail, sizeof tail, "): Message No %d is corrupted.\n", GetParam().msgNum);
+    EXPECT_TRUE(isReport(outputs()[0], tail)) << allOutput();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, DamagedRecords,
+    ::testing::Values(DamagedCase{"letter_Q", 142}, DamagedCase{"too_short", 143},
+                      DamagedCase{"more_than_15_inserts", 145}, DamagedCase{"slot_twice", 146},
+                      DamagedCase{"text_conversion_for_an_integer", 148},
+                      DamagedCase{"segments_missing", 149}, DamagedCase{"printf_n", 150},
+                      DamagedCase{"three_star_values", 151}),
+    qelotest::CaseName());
+
+TEST_F(SoundFixture, HiddenRecordIsSilent) {
+    ASSERT_EQ(startMessages(dir.path()), 0);
+    outputs().clear();
+    EXPECT_EQ(text(141), "<null>");
     EXPECT_EQ(allOutput(), "");
 }
 

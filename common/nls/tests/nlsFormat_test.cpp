@@ -1,6 +1,8 @@
 /* Formatting: printf and ordered-insert bodies, identifiers by severity,
- * wide forms, answers, and the bounds of the formatting areas. */
+ * wide forms, answers, and the bounds of the formatting areas: a printf
+ * body, the inserts and each literal segment are cut to their areas. */
 #include <gtest/gtest.h>
+#include <stdarg.h>
 #include <stdlib.h>
 #include <wchar.h>
 
@@ -224,6 +226,55 @@ TEST(Buffers, GrowAndFail) {
     nlsCharBuffer n;
     EXPECT_EQ(n.addToBuffer(L"wide", 0), 4u);
     EXPECT_STREQ(n.text(), "wide");
+}
+
+TEST_F(SoundFixture, PrintfBodyIsBoundedByItsArea) {
+    ASSERT_EQ(startMessages(dir.path()), 0);
+    std::string big(10000, 'x');
+    std::string got = text(200, big.c_str());
+    EXPECT_EQ(got, "KWS0200E Long: " + std::string(5180 - 6, 'x'));
+}
+
+TEST_F(SoundFixture, InsertsAreBoundedByTheInsertArea) {
+    ASSERT_EQ(startMessages(dir.path()), 0);
+    std::string a(4000, 'a'), b(4000, 'b');
+    EXPECT_EQ(text(201, a.c_str(), b.c_str()),
+              "KWS0201E " + a + "|" + std::string(NLS_MSG_AREA_SIZE - 4001 - 1, 'b'));
+    /* A full area still takes every argument: the next message is sound. */
+    EXPECT_EQ(text(120, 5, "n"), "KWS0120I 5 Objekte gehören zu Knoten n");
+}
+
+TEST_F(SoundFixture, InsertsPastAFullAreaAreShownEmpty) {
+    ASSERT_EQ(startMessages(dir.path()), 0);
+    std::string a(4000, 'a'), b(4000, 'b');
+    EXPECT_EQ(text(202, a.c_str(), b.c_str(), "c"),
+              "KWS0202E " + a + "|" + std::string(NLS_MSG_AREA_SIZE - 4001 - 1, 'b') + "|");
+}
+
+/* A body handed to the engine directly: each literal segment goes through an
+ * area of its own and is cut to it. */
+int orderInsert(nlsCharBuffer *out, const char *body, ...) {
+    va_list args;
+    va_start(args, body);
+    int len = nlsGlobalObject.nlOrderInsert(out, body, args);
+    va_end(args);
+    return len;
+}
+
+TEST_F(SoundFixture, LongSegmentIsCutToItsArea) {
+    ASSERT_EQ(startMessages(dir.path()), 0);
+    const std::string head(
+        "\0\x0e\0\0\0\x01\0"
+        "\0\0%s\0",
+        12);
+    const std::string body = head + std::string(3000, 'x') +
+                             std::string(
+                                 "\0"
+                                 "!\0",
+                                 3);
+    nlsCharBuffer out;
+    EXPECT_EQ(orderInsert(&out, body.data(), "v"), NLS_CONVERT_LIMIT - 1 + 2);
+    EXPECT_EQ(std::string(out.text()), std::string(NLS_CONVERT_LIMIT - 1, 'x') + "v!");
 }
 
 }  // namespace

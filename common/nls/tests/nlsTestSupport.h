@@ -153,6 +153,18 @@ protected:
     }
 };
 
+/* The German fixture, with a test for the system's report of a message it
+ * could not give. */
+class SoundFixture : public GermanFixture {
+protected:
+    static bool isReport(const Output &o, const std::string &tail) {
+        const std::string head = "KWS9999E nlsC";
+        return o.severity == 6 && o.text.compare(0, head.size(), head) == 0 &&
+               o.text.size() > tail.size() &&
+               o.text.compare(o.text.size() - tail.size(), tail.size(), tail) == 0;
+    }
+};
+
 /* Message numbers in the local cache, most recently used first. */
 inline std::vector<int> localCacheOrder() {
     std::vector<int> order;

@@ -1,4 +1,4 @@
-// admin_test.cpp - the admin tool's command line: refused commands with their
+// AdminCommands_test.cpp - the admin tool's command line: refused commands with their
 // exit codes and texts, and the effects that the library then shows.
 #include "standin/api/tests/StandinFixture.h"
 

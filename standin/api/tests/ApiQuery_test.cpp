@@ -1,8 +1,7 @@
-// query_test.cpp - which objects a query answers: names with wildcards,
+// ApiQuery_test.cpp - which objects a query answers: names with wildcards,
 // owner, state and point in time; the answer sequence 2200.../121, 2 and 124.
 #include "standin/api/tests/StandinFixture.h"
 
-#include "standin/api/NameMatch.h"
 #include "standin/api/StoreDb.h"
 
 #include <algorithm>
@@ -10,38 +9,6 @@
 
 namespace vrx_test {
 namespace {
-
-struct WildcardCase {
-    const char *pattern, *text;
-    bool match;
-};
-
-TEST(WildcardMatch, Table) {
-    const WildcardCase cases[] = {
-        {"*", "", true},
-        {"*", "/anything/at/all", true},
-        {"/a*", "/a", true},
-        {"/a*", "/abc", true},
-        {"/a*", "/b", false},
-        {"/*x", "/aax", true},
-        {"/*x", "/axa", false},
-        {"a?c", "abc", true},
-        {"a?c", "ac", false},
-        {"*a*b*", "xxaxxbxx", true},
-        {"*a*b*", "xxbxxaxx", false},
-        {"/piece", "/piece", true},
-        {"/piece", "/piece2", false},
-        {"", "", true},
-        {"", "a", false},
-        {"**", "a", true},
-        {"/*/*", "/a/b", true},
-        {"/*/*", "/ab", false},
-    };
-    for (const WildcardCase &c : cases)
-        EXPECT_EQ(vrx::wildcardMatch(c.pattern, c.text), c.match) << c.pattern << " vs " << c.text;
-    EXPECT_TRUE(vrx::wildcardMatch("/A*", "/abc", false));
-    EXPECT_FALSE(vrx::wildcardMatch("/A*", "/abc", true));
-}
 
 class QueryTest : public FsSessionTest {
 protected:

@@ -1,4 +1,4 @@
-// transaction_test.cpp - an object exists only after its commit; aborts,
+// ApiTransaction_test.cpp - an object exists only after its commit; aborts,
 // session ends and clean-ups leave no trace; 157 dooms the transaction.
 #include "standin/api/tests/StandinFixture.h"
 #include "tests/support/CaseName.h"

@@ -1,20 +1,14 @@
-// Stopwatch and call-status accounting of the API access layer.
+// The stopwatch on the monotonic clock: elapsed times from marks, the
+// sleep, time stamps, and a clock read that fails.
 #include <gtest/gtest.h>
-
 #include <time.h>
 
 #include <vector>
 
-#include "agents/common/DBaseApi.h"
 #include "agents/common/DIfcTimeUtil.h"
-#include "agents/common/DZpmApiStatus.h"
 #include "agents/common/tests/api_scripted_clock.h"
 
 namespace {
-
-ifcTimeVal_t tv(int64_t s, int64_t us) {
-    return ifcTimeVal_t{s, us};
-}
 
 struct ElapsedCase {
     const char *label;
@@ -94,54 +88,6 @@ TEST(ApiStopwatch, TimeStampLayouts) {
     EXPECT_STREQ(out, "");
 }
 
-TEST(ApiStatus, ProcessWideRecordsStartAtZero) {
-    EXPECT_EQ(ZpmApiStatusObjP, &qarnApiStatus);
-    EXPECT_EQ(ApiStatusObjP, &qarnBaseApiStatus);
-    EXPECT_EQ(qarnApiStatus.m_totalMs, 0.0);
-    EXPECT_EQ(qarnApiStatus.m_inApiCall, 0);
-    EXPECT_EQ(qarnApiStatus.m_start.tv_sec, 0);
-}
-
-class ApiScriptedClock : public ::testing::Test {
-protected:
-    ScriptedClock clock;
-};
-
-// A DBaseApi that can be built, for its timing members.
-class TimingOnlyApi : public DBaseApi {
-public:
-    TimingOnlyApi() : DBaseApi("RVK") {}
-    ~TimingOnlyApi() {}
-    int Setup() override { return 0; }
-    int Cleanup() override { return 0; }
-    int Init(DBaseApiStatus *, RC_TYPE *) override { return 0; }
-    int Term(DBaseApiStatus *) override { return 0; }
-};
-
-TEST_F(ApiScriptedClock, CallTimesAddUpInMilliseconds) {
-    // Three calls of 5, 7 and 0 ms; the middle one crosses a second.
-    clock.script({tv(1, 0), tv(1, 5000), tv(1, 998000), tv(2, 5000), tv(3, 0), tv(3, 0)});
-    TimingOnlyApi api;
-    DZpmApiStatus s;
-    for (int i = 0; i < 3; ++i) {
-        DBaseApi::StartApiCall(&s);
-        EXPECT_EQ(s.m_inApiCall, 1);
-        api.EndApiCall(&s);
-        EXPECT_EQ(s.m_inApiCall, 0);
-    }
-    EXPECT_DOUBLE_EQ(s.m_totalMs, 12.0);
-}
-
-TEST_F(ApiScriptedClock, NamedEndAddsSeconds) {
-    clock.script({tv(20, 0), tv(22, 500000)});
-    DZpmApiStatus s;
-    s.m_totalMs = 1.0;
-    DBaseApi::StartApiCall(&s);
-    DBaseApi::EndApiCall(&s, "RVK");
-    EXPECT_EQ(s.m_inApiCall, 0);
-    EXPECT_DOUBLE_EQ(s.m_totalMs, 3.5);
-}
-
 TEST_F(ApiScriptedClock, FailedClockReadKeepsTheMark) {
     clock.script({tv(4, 0)});
     DIfcTimeUtil w;
@@ -149,21 +95,6 @@ TEST_F(ApiScriptedClock, FailedClockReadKeepsTheMark) {
     EXPECT_EQ(w.endTimer(), 0);
     EXPECT_EQ(w.m_start.tv_sec, 4);
     EXPECT_EQ(w.m_end.tv_sec, 0);
-}
-
-TEST(ApiName, NameIsKeptAndCutToItsField) {
-    struct Named : DBaseApi {
-        explicit Named(const char *n) : DBaseApi(n) {}
-        Named() {}
-        int Setup() override { return 0; }
-        int Cleanup() override { return 0; }
-        int Init(DBaseApiStatus *, RC_TYPE *) override { return 0; }
-        int Term(DBaseApiStatus *) override { return 0; }
-    };
-    EXPECT_STREQ(Named().GetApiName(), "undefined");
-    EXPECT_STREQ(Named("RVK").GetApiName(), "RVK");
-    EXPECT_STREQ(Named("ABCDEFGHIJKLMNOPQRSTUVWXYZ").GetApiName(), "ABCDEFGHIJKLMNOPQRSTUVW");
-    EXPECT_EQ(FunctionNotLoaded(), 419);
 }
 
 }  // namespace

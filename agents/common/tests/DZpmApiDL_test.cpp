@@ -1,5 +1,5 @@
-// Loading and unloading of the API library, and what the wrappers answer
-// while it is not loaded.
+// Loading and unloading of the API library, what the wrappers answer
+// while it is not loaded, and the loader's trace lines under TR_API.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -11,6 +11,7 @@
 #include "agents/common/DZpmApiDL.h"
 #include "agents/common/DZpmApiStatus.h"
 #include "agents/common/tests/api_child_run.h"
+#include "agents/common/tests/api_trace_capture.h"
 
 namespace {
 
@@ -194,6 +195,39 @@ TEST(ApiLoadNames, NameTableFollowsTheFunctionList) {
     EXPECT_STREQ(zpmApiNameTable[DZPMAPI_NAME_ROWS - 1], "zpmUpdateObj");
     for (int row = 0; row < DZPMAPI_NAME_ROWS; ++row)
         EXPECT_LT(strlen(zpmApiNameTable[row]), static_cast<size_t>(DZPMAPI_NAME_ROW_SIZE)) << row;
+}
+
+TEST(ApiTrace, MissingLibraryIsTracedAndAnswers104) {
+    if (!inChildWithLibraryPath(qelotest::buildPath("tests/apifake/none"))) return;
+    ApiTraceCapture trace("API");
+    DZpmApiDL api;
+    EXPECT_EQ(api.Setup(), ZPMAPI_RC_NOT_LOADED);
+    expectInOrder(trace.text(), {
+                                    "Enter DZpmApiDL::Setup()\n",
+                                    "Calling dlopen()\n",
+                                    "ERROR: could not load the RVK API.\nerrno = ",
+                                    ", dlerror() returned\n " ZPMAPI_LIBRARY_NAME,
+                                    "Enter DZpmApiDL::Cleanup()\n",
+                                    "RVK API is not loaded\n",
+                                    "Exit DZpmApiDL::Cleanup(), rc = 0\n",
+                                });
+}
+
+TEST(ApiTrace, LoadedAndAlreadyLoaded) {
+    if (!inChildWithLibraryPath(qelotest::buildPath("tests/apifake/full"))) return;
+    ApiTraceCapture trace("API");
+    DZpmApiDL api;
+    EXPECT_EQ(api.Setup(), 0);
+    EXPECT_EQ(api.Setup(), 0);
+    EXPECT_EQ(api.Cleanup(), 0);
+    expectInOrder(trace.text(), {
+                                    "RVK API loaded successfully\n",
+                                    "Exit DZpmApiDL::Setup(), rc = 0\n",
+                                    "Enter DZpmApiDL::Setup()\n",
+                                    "RVK API already loaded\n",
+                                    "Enter DZpmApiDL::Cleanup()\n",
+                                    "Exit DZpmApiDL::Cleanup(), rc = 0\n",
+                                });
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Typed answers and the prompts on them, with standard input fed from a
 // pipe: answer letters of the product catalogue (yes/no) and of a test
-// catalogue with the letters no product message has ('*', '#', Enter).
+// catalogue with the letters no product message has ('*', '#', Enter);
+// typed numbers.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
@@ -139,6 +140,26 @@ TEST_F(Prompt, RefusedAnswerListsTheChoicesWithEnterByName) {
     int r = 0;
     withInput("12345678909\n5\n", [&] { r = CheckResp(901); });
     EXPECT_EQ(-1234567890, r);
+}
+
+TEST(ConsoleNumbers, WholeNonNegativeDecimalsOnly) {
+    struct Case {
+        const char *text;
+        int rc;
+        unsigned long value;
+    } cases[] = {
+        {"0", 0, 0},  {"42", 0, 42}, {"007", 0, 7}, {"", 1, 0},
+        {"-1", 1, 0}, {"12a", 1, 0}, {"4 ", 1, 0},  {"99999999999999999999999", 1, 0},
+    };
+    for (const Case &c : cases) {
+        unsigned long v = 12345;
+        EXPECT_EQ(c.rc, Num2Int(c.text, &v)) << c.text;
+        if (c.rc == 0) {
+            EXPECT_EQ(c.value, v) << c.text;
+        }
+    }
+    unsigned long v = 0;
+    EXPECT_EQ(1, Num2Int(nullptr, &v));
 }
 
 }  // namespace

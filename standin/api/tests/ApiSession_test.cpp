@@ -1,4 +1,4 @@
-// session_test.cpp - session start with node and password checks, expired
+// ApiSession_test.cpp - session start with node and password checks, expired
 // passwords in prompt and generate mode, the password change, -50 starts.
 #include "standin/api/tests/StandinFixture.h"
 

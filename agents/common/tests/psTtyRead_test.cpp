@@ -1,0 +1,37 @@
+// The echo-off read from the controlling terminal, on a pseudo-terminal.
+#include <gtest/gtest.h>
+#include <stdio.h>
+
+#include <string>
+
+#include "agents/common/unx/psConsole.h"
+#include "tests/support/PtyProcess.h"
+
+using qelotest::PtyProcess;
+
+namespace {
+
+TEST(ConsoleRead, PasswordLineWithoutEchoCutToItsBuffer) {
+    PtyProcess p;
+    ASSERT_TRUE(p.run([] {
+        char a[8], b[32], c[32];
+        int la = readPassword(a, sizeof a, 0);
+        int lb = readPassword(b, sizeof b, 1);
+        int key = psWaitForSpecifedKeys("yn");
+        int lc = readPassword(c, sizeof c, 0);
+        printf("\n[%d:%s] [%d:%s] [%c] [%d:%s]\n", la, a, lb, b, key, lc, c);
+        return 0;
+    }));
+    ASSERT_TRUE(p.waitEcho(false));
+    p.type("0123456789abc\n");  // seven kept, the rest of the line dropped
+    p.type("MixedCase\n");
+    p.type("xq yrest\n");  // the key, then the rest of its line is the next read
+    EXPECT_EQ(0, p.wait().code);
+    EXPECT_NE(std::string::npos, p.output().find("[7:0123456] [9:MIXEDCASE] [y] [4:rest]"))
+        << p.output();
+    EXPECT_EQ(std::string::npos, p.output().find("0123456789abc"));
+    EXPECT_EQ(std::string::npos, p.output().find("MixedCase"));
+    EXPECT_TRUE(p.echo());
+}
+
+}  // namespace
