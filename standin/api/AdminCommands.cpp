@@ -156,13 +156,13 @@ int objectCommand(StoreDb &db, const std::vector<std::string> &a, size_t i, std:
     long id = 0, inserted = -1, deactivated = -1;
     if (i + 1 >= a.size() || a[i] != "dates" || !toNumber(a[i + 1], 1, LONG_MAX, id))
         return usage(err, "object dates ID expected");
-    for (size_t k = i + 2; k < a.size(); ++k) {
+    // Options come in pairs: the name and its value.
+    for (size_t k = i + 2; k < a.size(); k += 2) {
         long *field = a[k] == "--inserted"      ? &inserted
                       : a[k] == "--deactivated" ? &deactivated
                                                 : nullptr;
         if (field == nullptr || k + 1 >= a.size() || !toNumber(a[k + 1], 1, LONG_MAX, *field))
             return usage(err, "object dates: --inserted and --deactivated take seconds");
-        ++k;
     }
     if (inserted < 0) return usage(err, "object dates: --inserted is required");
     ObjectRow r;
