@@ -29,8 +29,8 @@
  * filespace exists; 2041 from zpmLogEventEx means the message was refused.
  * zpmQueryApiVersion(Ex) may be called before zpmSetUp.
  */
-#ifndef ZPMAPI_H
-#define ZPMAPI_H
+#ifndef AGENTS_COMMON_ZPMAPI_H
+#define AGENTS_COMMON_ZPMAPI_H
 
 #include <stddef.h>
 #include <stdint.h>
@@ -1079,4 +1079,4 @@ ZPM_SIZE(zpmRCMsgOut_t, 1028);
 }
 #endif
 
-#endif /* ZPMAPI_H */
+#endif

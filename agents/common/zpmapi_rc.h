@@ -10,8 +10,8 @@
  * Reason codes (the out-parameter of zpmEndTxn after 2302) share the number
  * space, so zpmRCMsg gives a text for them too.
  */
-#ifndef ZPMAPI_RC_H
-#define ZPMAPI_RC_H
+#ifndef AGENTS_COMMON_ZPMAPI_RC_H
+#define AGENTS_COMMON_ZPMAPI_RC_H
 
 #define ZPM_RC_LIST(X)                                                                             \
     X(ZPM_RC_OK, 0, "The operation completed successfully.")                                       \
@@ -67,4 +67,4 @@
 #define ZPM_RC_TEXT_UNKNOWN \
     "The server reported a return code that this library level does not describe."
 
-#endif /* ZPMAPI_RC_H */
+#endif

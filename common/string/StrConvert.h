@@ -1,8 +1,8 @@
 // Conversions between narrow and wide text in the string library's fixed
 // scratch areas, and the mapping of wide character positions back to byte
 // offsets of the narrow text. Internal to the string library.
-#ifndef QELO_COMMON_STRING_STRCONVERT_H
-#define QELO_COMMON_STRING_STRCONVERT_H
+#ifndef COMMON_STRING_STRCONVERT_H
+#define COMMON_STRING_STRCONVERT_H
 
 #include <cstddef>
 #include <cwchar>

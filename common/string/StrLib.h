@@ -11,8 +11,8 @@
 // Pointer results point into the first argument unless noted otherwise.
 // Everything is re-entrant except StrTok, which keeps one unguarded
 // process-wide state per form.
-#ifndef QELO_COMMON_STRING_STRLIB_H
-#define QELO_COMMON_STRING_STRLIB_H
+#ifndef COMMON_STRING_STRLIB_H
+#define COMMON_STRING_STRLIB_H
 
 #include <cstddef>
 #include <cwchar>

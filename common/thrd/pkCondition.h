@@ -1,8 +1,8 @@
 // Condition variables and condition bundles (a posted flag, its MutexDesc and
 // a condition). A bundle's posted flag is written under the bundle's mutex
 // and is never reset by waiting; waiters re-check it after every wake-up.
-#ifndef QELO_COMMON_THRD_PKCONDITION_H
-#define QELO_COMMON_THRD_PKCONDITION_H
+#ifndef COMMON_THRD_PKCONDITION_H
+#define COMMON_THRD_PKCONDITION_H
 
 #include <pthread.h>
 #include "common/thrd/pkMutex.h"

@@ -10,8 +10,8 @@
 // While the process is in its signal exit (getGlobalInSignal() != 0) the
 // psMutex lock, unlock, try-lock and destroy calls do nothing and return 0,
 // so that no thread blocks on a lock during shutdown.
-#ifndef QELO_COMMON_THRD_PKMUTEX_H
-#define QELO_COMMON_THRD_PKMUTEX_H
+#ifndef COMMON_THRD_PKMUTEX_H
+#define COMMON_THRD_PKMUTEX_H
 
 #include <pthread.h>
 #include <atomic>

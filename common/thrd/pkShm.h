@@ -1,6 +1,6 @@
 // Private System V shared-memory block (owner set to the real user).
-#ifndef QELO_COMMON_THRD_PKSHM_H
-#define QELO_COMMON_THRD_PKSHM_H
+#ifndef COMMON_THRD_PKSHM_H
+#define COMMON_THRD_PKSHM_H
 
 #include <cstddef>
 

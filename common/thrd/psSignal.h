@@ -3,8 +3,8 @@
 // awaited by a dedicated thread in psWaitShutdown. No deliverable installs
 // it. Once the shutdown wait ends, getGlobalInSignal() is 1 and the psMutex
 // functions become no-ops.
-#ifndef QELO_COMMON_THRD_PSSIGNAL_H
-#define QELO_COMMON_THRD_PSSIGNAL_H
+#ifndef COMMON_THRD_PSSIGNAL_H
+#define COMMON_THRD_PSSIGNAL_H
 
 #include <signal.h>
 

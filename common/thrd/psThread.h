@@ -3,8 +3,8 @@
 // static initialisation of the programs (the shared library has none, so
 // there both stay unset). Thread ids are pthread_t and are compared with
 // psThreadEqual, never with ==.
-#ifndef QELO_COMMON_THRD_PSTHREAD_H
-#define QELO_COMMON_THRD_PSTHREAD_H
+#ifndef COMMON_THRD_PSTHREAD_H
+#define COMMON_THRD_PSTHREAD_H
 
 #include <pthread.h>
 #include <sys/types.h>

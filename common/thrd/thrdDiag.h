@@ -1,8 +1,8 @@
 // The one seam between the lock, thread and signal code and the trace
 // facility: diagnostics (trace line and error-log copy) and plain trace
 // lines. Internal to common/thrd.
-#ifndef QELO_COMMON_THRD_THRDDIAG_H
-#define QELO_COMMON_THRD_THRDDIAG_H
+#ifndef COMMON_THRD_THRDDIAG_H
+#define COMMON_THRD_THRDDIAG_H
 
 #include "common/commonlib/instrObject.h"
 #include "common/commonlib/trace.h"

@@ -7,8 +7,8 @@
 // and its name of the C locale's set, "ANSI_X3.4-1968", counts as ASCII.
 // State is process-wide and unguarded: set up and torn down while no message
 // is being formatted.
-#ifndef QELO_COMMON_UNX_PSLOCALE_H
-#define QELO_COMMON_UNX_PSLOCALE_H
+#ifndef COMMON_UNX_PSLOCALE_H
+#define COMMON_UNX_PSLOCALE_H
 
 #include <iconv.h>
 #include <cstddef>

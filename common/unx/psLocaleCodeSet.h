@@ -1,7 +1,7 @@
 // Byte-area code-set conversions: EBCDIC <-> ASCII tables and UCS-2
 // byte-order conversions of wide text.
-#ifndef QELO_COMMON_UNX_PSLOCALECODESET_H
-#define QELO_COMMON_UNX_PSLOCALECODESET_H
+#ifndef COMMON_UNX_PSLOCALECODESET_H
+#define COMMON_UNX_PSLOCALECODESET_H
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // AdminCommands.h - the commands of the vaultrix-admin tool, callable from
 // tests without a process of their own.
-#ifndef VRX_ADMINCOMMANDS_H
-#define VRX_ADMINCOMMANDS_H
+#ifndef STANDIN_API_ADMINCOMMANDS_H
+#define STANDIN_API_ADMINCOMMANDS_H
 
 #include <ostream>
 #include <string>

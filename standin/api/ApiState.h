@@ -5,8 +5,8 @@
 // thread at a time; the lock keeps other callers safe too). A process that
 // forks does not inherit the parent's environment: the child must call
 // zpmSetUp itself.
-#ifndef VRX_APISTATE_H
-#define VRX_APISTATE_H
+#ifndef STANDIN_API_APISTATE_H
+#define STANDIN_API_APISTATE_H
 
 #include "agents/common/zpmapi.h"
 #include "standin/api/ClientOptions.h"

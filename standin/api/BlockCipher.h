@@ -5,8 +5,8 @@
 // The key is derived from the node name alone (SHA-256 of a fixed label and
 // the name), as the callers' password file expects. That hides a password
 // from a casual look; it does not protect it from anyone who knows the node.
-#ifndef VRX_BLOCKCIPHER_H
-#define VRX_BLOCKCIPHER_H
+#ifndef STANDIN_API_BLOCKCIPHER_H
+#define STANDIN_API_BLOCKCIPHER_H
 
 #include "agents/common/zpmapi.h"
 

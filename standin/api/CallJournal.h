@@ -2,8 +2,8 @@
 // (setting "journal" = "1"): one row per call with the process id, the
 // session handle, the function, its key arguments and the result.
 // Passwords are never written; the argument text says only "set" or "unset".
-#ifndef VRX_CALLJOURNAL_H
-#define VRX_CALLJOURNAL_H
+#ifndef STANDIN_API_CALLJOURNAL_H
+#define STANDIN_API_CALLJOURNAL_H
 
 #include "standin/api/StoreDb.h"
 

@@ -7,8 +7,8 @@
 // reason code. Rules live in the store, so they reach whichever process
 // loads the library, and each firing is taken inside a write transaction,
 // so two processes never consume the same firing.
-#ifndef VRX_FAULTRULES_H
-#define VRX_FAULTRULES_H
+#ifndef STANDIN_API_FAULTRULES_H
+#define STANDIN_API_FAULTRULES_H
 
 #include "standin/api/StoreDb.h"
 

@@ -1,8 +1,8 @@
 // NameMatch.h - the server's name patterns: '*' matches any run of
 // characters (also none), '?' exactly one; everything else stands for itself.
 // Matching is done here, in code, never by the database.
-#ifndef VRX_NAMEMATCH_H
-#define VRX_NAMEMATCH_H
+#ifndef STANDIN_API_NAMEMATCH_H
+#define STANDIN_API_NAMEMATCH_H
 
 #include <string>
 

@@ -5,8 +5,8 @@
 // (directory synced) inside the commit, before the commit is recorded. Files
 // that a dead process left behind (temporary files, and data files that no
 // committed object names) are removed by sweepDeadFiles at the next set-up.
-#ifndef VRX_OBJECTFILES_H
-#define VRX_OBJECTFILES_H
+#ifndef STANDIN_API_OBJECTFILES_H
+#define STANDIN_API_OBJECTFILES_H
 
 #include "standin/api/StoreDb.h"
 

@@ -5,8 +5,8 @@
 // keeps the node's current password in <PASSWORDDIR>/vaultrix.<NODE>.pwd,
 // mode 0600, enciphered with the node key of BlockCipher.h (obfuscation
 // only: the key follows from the node name).
-#ifndef VRX_PASSWORDSTORE_H
-#define VRX_PASSWORDSTORE_H
+#ifndef STANDIN_API_PASSWORDSTORE_H
+#define STANDIN_API_PASSWORDSTORE_H
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 // RcText.h - texts of the client library's return codes (zpmRCMsg).
-#ifndef VRX_RCTEXT_H
-#define VRX_RCTEXT_H
+#ifndef STANDIN_API_RCTEXT_H
+#define STANDIN_API_RCTEXT_H
 
 #include <string>
 

@@ -2,8 +2,8 @@
 // classes with their backup copy group, filespaces, objects, activity log.
 // Shared by the client library and the admin tool. Names are bound as
 // values; wildcard selection happens in code (NameMatch.h).
-#ifndef VRX_SERVERMODEL_H
-#define VRX_SERVERMODEL_H
+#ifndef STANDIN_API_SERVERMODEL_H
+#define STANDIN_API_SERVERMODEL_H
 
 #include "standin/api/PasswordStore.h"
 #include "standin/api/StoreDb.h"

@@ -3,8 +3,8 @@
 //
 // Every statement binds its values; no caller text is ever spliced into SQL.
 // Errors are return codes (false / SQLite codes), never exceptions.
-#ifndef VRX_STOREDB_H
-#define VRX_STOREDB_H
+#ifndef STANDIN_API_STOREDB_H
+#define STANDIN_API_STOREDB_H
 
 #include <sqlite3.h>
 

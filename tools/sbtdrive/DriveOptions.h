@@ -1,8 +1,8 @@
 /*
  * DriveOptions.h - command line of sbtdrive.
  */
-#ifndef SBTDRIVE_DRIVEOPTIONS_H
-#define SBTDRIVE_DRIVEOPTIONS_H
+#ifndef TOOLS_SBTDRIVE_DRIVEOPTIONS_H
+#define TOOLS_SBTDRIVE_DRIVEOPTIONS_H
 
 #include <stdint.h>
 

@@ -8,8 +8,8 @@
  * printed with sbterror's code and text (or the error record of sbtinit and
  * the version 1.1 calls).
  */
-#ifndef SBTDRIVE_SBTCHANNEL_H
-#define SBTDRIVE_SBTCHANNEL_H
+#ifndef TOOLS_SBTDRIVE_SBTCHANNEL_H
+#define TOOLS_SBTDRIVE_SBTCHANNEL_H
 
 #include <stdio.h>
 

@@ -1,8 +1,8 @@
 // Sender of messages to the server's activity log and the API's local log.
 // One object lives on the stack of one operation; what it queued is sent
 // when it is destroyed.
-#ifndef QELO_AGENTS_ORACLE_COMMON_CEVENTLOG_H
-#define QELO_AGENTS_ORACLE_COMMON_CEVENTLOG_H
+#ifndef AGENTS_ORACLE_COMMON_CEVENTLOG_H
+#define AGENTS_ORACLE_COMMON_CEVENTLOG_H
 
 #include "agents/common/CLinkedList.h"
 #include "agents/common/zpmapi.h"

@@ -7,8 +7,8 @@
  * closed for every line, so it may be moved away while the channel runs.
  * Line headers are kept per thread, so a header and its text stay together.
  */
-#ifndef QELO_RMANTRACE_H
-#define QELO_RMANTRACE_H
+#ifndef AGENTS_ORACLE_COMMON_RMANTRACE_H
+#define AGENTS_ORACLE_COMMON_RMANTRACE_H
 
 #include <pthread.h>
 #include <stdarg.h>

@@ -7,8 +7,8 @@
  * copy of the context; the version 1.1 calls keep their piece state here.
  * Changes are guarded by orcMutex (qeloInit.h); lookups take no lock.
  */
-#ifndef QELO_ORCBLOCK_H
-#define QELO_ORCBLOCK_H
+#ifndef AGENTS_ORACLE_COMMON_ORCBLOCK_H
+#define AGENTS_ORACLE_COMMON_ORCBLOCK_H
 
 #include <stdint.h>
 

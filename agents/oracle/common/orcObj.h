@@ -10,8 +10,8 @@
  * sbtErrCode and the text in errText, append the text to the error log
  * (qeloErrorLog.h has helpers that do both) and return -1.
  */
-#ifndef QELO_ORCOBJ_H
-#define QELO_ORCOBJ_H
+#ifndef AGENTS_ORACLE_COMMON_ORCOBJ_H
+#define AGENTS_ORACLE_COMMON_ORCOBJ_H
 
 #include <stdint.h>
 #include <stdio.h>

@@ -6,8 +6,8 @@
  * Every call answers "not loaded" (104) when the access object or the
  * library is missing, so that reporting works at any stage of start-up.
  */
-#ifndef QELO_APICALLS_H
-#define QELO_APICALLS_H
+#ifndef AGENTS_ORACLE_COMMON_QELOAPICALLS_H
+#define AGENTS_ORACLE_COMMON_QELOAPICALLS_H
 
 #include <stdint.h>
 

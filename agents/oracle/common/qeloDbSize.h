@@ -1,8 +1,8 @@
 // Database size measurement through the database's command-line SQL tool.
 // The size travels with the filespace update at the close of a backup piece;
 // a measurement that fails for any reason gives 0, never a failed backup.
-#ifndef QELO_AGENTS_ORACLE_COMMON_QELODBSIZE_H
-#define QELO_AGENTS_ORACLE_COMMON_QELODBSIZE_H
+#ifndef AGENTS_ORACLE_COMMON_QELODBSIZE_H
+#define AGENTS_ORACLE_COMMON_QELODBSIZE_H
 
 #include <stdint.h>
 

@@ -3,8 +3,8 @@
  * bodies of sbtinit, sbtinit2, sbtcommand, sbterror and qeloQueryVersion.
  * The exported extern "C" functions (sbtinit.cpp) only call these.
  */
-#ifndef QELO_ENTRY_H
-#define QELO_ENTRY_H
+#ifndef AGENTS_ORACLE_COMMON_QELOENTRY_H
+#define AGENTS_ORACLE_COMMON_QELOENTRY_H
 
 #include <stdint.h>
 

@@ -15,8 +15,8 @@
  *    returns -1; QELO_SBT_FAIL (qeloPieceCall.h) does both and writes the
  *    call's own SBT trace line.
  */
-#ifndef QELO_ERRORLOG_H
-#define QELO_ERRORLOG_H
+#ifndef AGENTS_ORACLE_COMMON_QELOERRORLOG_H
+#define AGENTS_ORACLE_COMMON_QELOERRORLOG_H
 
 #include <stddef.h>
 #include <stdint.h>

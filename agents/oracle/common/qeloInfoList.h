@@ -1,7 +1,7 @@
 // Answer list of a piece query: n*10+1 entries of {type, value}, owned by
 // the library until the next query of the channel or the channel's end.
-#ifndef QELO_AGENTS_ORACLE_COMMON_QELOINFOLIST_H
-#define QELO_AGENTS_ORACLE_COMMON_QELOINFOLIST_H
+#ifndef AGENTS_ORACLE_COMMON_QELOINFOLIST_H
+#define AGENTS_ORACLE_COMMON_QELOINFOLIST_H
 
 #include <stdint.h>
 

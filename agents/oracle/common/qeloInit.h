@@ -5,8 +5,8 @@
  * Lock order: initMutex before orcMutex. Both are recursive, so the clean-up
  * that a failing start-up runs may take initMutex again.
  */
-#ifndef QELO_INIT_H
-#define QELO_INIT_H
+#ifndef AGENTS_ORACLE_COMMON_QELOINIT_H
+#define AGENTS_ORACLE_COMMON_QELOINIT_H
 
 #include <pthread.h>
 #include <stdint.h>

@@ -6,8 +6,8 @@
 // names equal the asked names exactly: the server's query treats '*' and
 // '?' as patterns, and a piece name holding one must never find another
 // piece.
-#ifndef QELO_AGENTS_ORACLE_COMMON_QELOOBJNAME_H
-#define QELO_AGENTS_ORACLE_COMMON_QELOOBJNAME_H
+#ifndef AGENTS_ORACLE_COMMON_QELOOBJNAME_H
+#define AGENTS_ORACLE_COMMON_QELOOBJNAME_H
 
 #include "agents/common/zpmapi.h"
 

@@ -5,8 +5,8 @@
  * of the value slot in orcObj_t::optValues. Any options-file failure is
  * reported through the fixed-text writer and returns 2534.
  */
-#ifndef QELO_OPTIONS_H
-#define QELO_OPTIONS_H
+#ifndef AGENTS_ORACLE_COMMON_QELOOPTIONS_H
+#define AGENTS_ORACLE_COMMON_QELOOPTIONS_H
 
 #include <stdio.h>
 

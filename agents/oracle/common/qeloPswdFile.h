@@ -13,8 +13,8 @@
 // characters. The file is written to a temporary file beside it and renamed
 // into place, with mode 0600; the reader follows a link to a regular file
 // and refuses anything else, and a file that others than its owner may write.
-#ifndef QELO_AGENTS_ORACLE_COMMON_QELOPSWDFILE_H
-#define QELO_AGENTS_ORACLE_COMMON_QELOPSWDFILE_H
+#ifndef AGENTS_ORACLE_COMMON_QELOPSWDFILE_H
+#define AGENTS_ORACLE_COMMON_QELOPSWDFILE_H
 
 #include <stddef.h>
 

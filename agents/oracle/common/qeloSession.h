@@ -1,7 +1,7 @@
 // Server session of a channel and the start of an object send or get.
 // Every backup, restore, query and deletion opens a session of its own.
-#ifndef QELO_AGENTS_ORACLE_COMMON_QELOSESSION_H
-#define QELO_AGENTS_ORACLE_COMMON_QELOSESSION_H
+#ifndef AGENTS_ORACLE_COMMON_QELOSESSION_H
+#define AGENTS_ORACLE_COMMON_QELOSESSION_H
 
 #include "agents/common/zpmapi.h"
 

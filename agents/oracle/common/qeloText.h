@@ -2,8 +2,8 @@
  * qeloText.h - bounded text copies of the agent: the result always ends
  * with a NUL inside the destination; a longer source is cut.
  */
-#ifndef QELO_TEXT_H
-#define QELO_TEXT_H
+#ifndef AGENTS_ORACLE_COMMON_QELOTEXT_H
+#define AGENTS_ORACLE_COMMON_QELOTEXT_H
 
 #include <string.h>
 

@@ -7,8 +7,8 @@
  * handed out by sbtinit, and the prototypes of every exported entry point.
  * Plain C so that a C host (and sbtdrive) can include it.
  */
-#ifndef QELO_SBTAPI_H
-#define QELO_SBTAPI_H
+#ifndef AGENTS_ORACLE_COMMON_SBTAPI_H
+#define AGENTS_ORACLE_COMMON_SBTAPI_H
 
 #include <stddef.h>
 #include <stdint.h>

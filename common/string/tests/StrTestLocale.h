@@ -1,6 +1,6 @@
 // Fixture of the string tests that need a multibyte or a single-byte locale.
-#ifndef QELO_COMMON_STRING_TESTS_STRTESTLOCALE_H
-#define QELO_COMMON_STRING_TESTS_STRTESTLOCALE_H
+#ifndef COMMON_STRING_TESTS_STRTESTLOCALE_H
+#define COMMON_STRING_TESTS_STRTESTLOCALE_H
 
 #include <gtest/gtest.h>
 

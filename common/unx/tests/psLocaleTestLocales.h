@@ -3,8 +3,8 @@
 // The directories are named by the C library's normalised code-set name
 // ("de_DE.iso88591"), which setlocale finds for "de_DE.ISO-8859-1" and for
 // "de_DE.ISO8859-1" alike.
-#ifndef QELO_COMMON_UNX_TESTS_PSLOCALETESTLOCALES_H
-#define QELO_COMMON_UNX_TESTS_PSLOCALETESTLOCALES_H
+#ifndef COMMON_UNX_TESTS_PSLOCALETESTLOCALES_H
+#define COMMON_UNX_TESTS_PSLOCALETESTLOCALES_H
 
 #include <fcntl.h>
 #include <sys/file.h>

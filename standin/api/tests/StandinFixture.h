@@ -1,7 +1,7 @@
 // StandinFixture.h - a fresh server store, an options file and the stand-in
 // library loaded with dlopen, as the product loads it.
-#ifndef VRX_STANDINFIXTURE_H
-#define VRX_STANDINFIXTURE_H
+#ifndef STANDIN_API_TESTS_STANDINFIXTURE_H
+#define STANDIN_API_TESTS_STANDINFIXTURE_H
 
 #include "agents/common/zpmapi.h"
 
