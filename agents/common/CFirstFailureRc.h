@@ -1,5 +1,5 @@
-/* A return code that keeps the first failure: once a non-zero code has
- * been assigned, later assignments do not change it. */
+// A return code that keeps the first failure: once a non-zero code has
+// been assigned, later assignments do not change it.
 #ifndef AGENTS_COMMON_CFIRSTFAILURERC_H
 #define AGENTS_COMMON_CFIRSTFAILURERC_H
 

@@ -1,16 +1,15 @@
-/* CLinkedList: the doubly linked list of the agent code.
- *
- * The list owns a copy of every element, held by value at the start of a
- * node of its own, so an element's address is its node's address: the
- * element pointers that getFirst/getNext return are what remove takes.
- * An optional copy routine fills a new node's element (e.g. deep copies);
- * an optional free routine releases what an element owns when its node is
- * destroyed. Each member traces under TR_LINKEDLIST. No lock: a list
- * belongs to one caller.
- *
- *     for (T *e = list.getFirst(); e; )
- *         e = wanted(e) ? list.getNext(e) : list.remove(e);
- */
+// CLinkedList: the doubly linked list of the agent code.
+//
+// The list owns a copy of every element, held by value at the start of a
+// node of its own, so an element's address is its node's address: the
+// element pointers that getFirst/getNext return are what remove takes.
+// An optional copy routine fills a new node's element (e.g. deep copies);
+// an optional free routine releases what an element owns when its node is
+// destroyed. Each member traces under TR_LINKEDLIST. No lock: a list
+// belongs to one caller.
+//
+//     for (T *e = list.getFirst(); e; )
+//         e = wanted(e) ? list.getNext(e) : list.remove(e);
 #ifndef AGENTS_COMMON_CLINKEDLIST_H
 #define AGENTS_COMMON_CLINKEDLIST_H
 

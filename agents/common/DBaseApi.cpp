@@ -1,4 +1,4 @@
-/* DBaseApi: API name and the timing of each API call. */
+// DBaseApi: API name and the timing of each API call.
 #include "agents/common/DBaseApi.h"
 
 #include <stdio.h>

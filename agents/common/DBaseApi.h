@@ -1,12 +1,12 @@
-/* DBaseApi: the abstract base of the server API access classes.
- *
- * It holds the API's short name and the call timing around every wrapper:
- * StartApiCall before the call into the API, EndApiCall after it, which adds
- * the call's milliseconds to the status record's total.
- *
- * Its first four virtual slots are, in this order, Setup, Cleanup, Init and
- * Term. Objects are deleted through the concrete access class's pointer
- * (DZpmApi*), never through DBaseApi*, hence the protected destructor. */
+// DBaseApi: the abstract base of the server API access classes.
+//
+// It holds the API's short name and the call timing around every wrapper:
+// StartApiCall before the call into the API, EndApiCall after it, which adds
+// the call's milliseconds to the status record's total.
+//
+// Its first four virtual slots are, in this order, Setup, Cleanup, Init and
+// Term. Objects are deleted through the concrete access class's pointer
+// (DZpmApi*), never through DBaseApi*, hence the protected destructor.
 #ifndef AGENTS_COMMON_DBASEAPI_H
 #define AGENTS_COMMON_DBASEAPI_H
 

@@ -1,6 +1,6 @@
-/* DBaseApiStatus: the call-status record that every API wrapper is timed
- * into. One record serves one thread at a time: each call overwrites the
- * stopwatch marks and the in-call mark. */
+// DBaseApiStatus: the call-status record that every API wrapper is timed
+// into. One record serves one thread at a time: each call overwrites the
+// stopwatch marks and the in-call mark.
 #ifndef AGENTS_COMMON_DBASEAPISTATUS_H
 #define AGENTS_COMMON_DBASEAPISTATUS_H
 

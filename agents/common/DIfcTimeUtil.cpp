@@ -1,4 +1,4 @@
-/* DIfcTimeUtil: stopwatch on the monotonic clock. */
+// DIfcTimeUtil: stopwatch on the monotonic clock.
 #include "agents/common/DIfcTimeUtil.h"
 
 #include <errno.h>

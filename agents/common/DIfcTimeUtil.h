@@ -1,9 +1,9 @@
-/* DIfcTimeUtil: the stopwatch under every API call's status record.
- *
- * The start and end marks come from the monotonic clock, so a step of the
- * wall clock (an operator or NTP setting the time back) can never make an
- * elapsed time negative. Only getTimeStamp reads the local wall-clock time,
- * because it formats a date for people. */
+// DIfcTimeUtil: the stopwatch under every API call's status record.
+//
+// The start and end marks come from the monotonic clock, so a step of the
+// wall clock (an operator or NTP setting the time back) can never make an
+// elapsed time negative. Only getTimeStamp reads the local wall-clock time,
+// because it formats a date for people.
 #ifndef AGENTS_COMMON_DIFCTIMEUTIL_H
 #define AGENTS_COMMON_DIFCTIMEUTIL_H
 

@@ -1,4 +1,4 @@
-/* DZpmApi: fields, class-wide entry points and the entry-point name table. */
+// DZpmApi: fields, class-wide entry points and the entry-point name table.
 #include "agents/common/DZpmApi.h"
 
 #include <stdio.h>

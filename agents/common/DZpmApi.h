@@ -1,21 +1,21 @@
-/* DZpmApi: access to the Vaultrix client API library.
- *
- * Every call into the API goes through one wrapper, named dzpm and the API
- * function's name without its prefix (dzpmBeginTxn wraps zpmBeginTxn). A
- * wrapper traces the call under TR_API, times it into the status record
- * (pass ZpmApiStatusObjP), calls the class-wide entry point with the
- * arguments unchanged and returns the API's code unchanged:
- *
- *     short rc = gZpmApiObjP->dzpmBeginTxn(ZpmApiStatusObjP, handle);
- *
- * The entry points are class-wide: DZpmApiDL::Setup on any object binds them
- * for all. While they are not bound (before Setup, after a failed Setup or
- * after Cleanup) every wrapper answers 104 without calling anything; the
- * wrappers without a return code then do nothing, and the text look-ups
- * (dzpmRCMsg, dzpmRCMsgEx) hand back ZPMAPI_NOT_LOADED_TEXT.
- *
- * Not thread-safe: entry points and status records are process-wide and
- * unguarded; the system calls the API from one thread per process. */
+// DZpmApi: access to the Vaultrix client API library.
+//
+// Every call into the API goes through one wrapper, named dzpm and the API
+// function's name without its prefix (dzpmBeginTxn wraps zpmBeginTxn). A
+// wrapper traces the call under TR_API, times it into the status record
+// (pass ZpmApiStatusObjP), calls the class-wide entry point with the
+// arguments unchanged and returns the API's code unchanged:
+//
+//     short rc = gZpmApiObjP->dzpmBeginTxn(ZpmApiStatusObjP, handle);
+//
+// The entry points are class-wide: DZpmApiDL::Setup on any object binds them
+// for all. While they are not bound (before Setup, after a failed Setup or
+// after Cleanup) every wrapper answers 104 without calling anything; the
+// wrappers without a return code then do nothing, and the text look-ups
+// (dzpmRCMsg, dzpmRCMsgEx) hand back ZPMAPI_NOT_LOADED_TEXT.
+//
+// Not thread-safe: entry points and status records are process-wide and
+// unguarded; the system calls the API from one thread per process.
 #ifndef AGENTS_COMMON_DZPMAPI_H
 #define AGENTS_COMMON_DZPMAPI_H
 

@@ -1,4 +1,4 @@
-/* DZpmApiDL: run-time loading and binding of the API library. */
+// DZpmApiDL: run-time loading and binding of the API library.
 #include "agents/common/DZpmApiDL.h"
 
 #include <dlfcn.h>

@@ -1,11 +1,11 @@
-/* DZpmApiDL: the access class that loads the Vaultrix client API library
- * at run time, and the process's access object.
- *
- * The library handle and the entry points are class-wide: Setup on any
- * object loads "libApiQX64.so" once per process (by bare name, through the
- * loader's search path, binding all symbols at once) and binds all 44
- * functions, or none and returns 104. Cleanup closes the library and nulls
- * every entry point; a later Setup loads and binds again. */
+// DZpmApiDL: the access class that loads the Vaultrix client API library
+// at run time, and the process's access object.
+//
+// The library handle and the entry points are class-wide: Setup on any
+// object loads "libApiQX64.so" once per process (by bare name, through the
+// loader's search path, binding all symbols at once) and binds all 44
+// functions, or none and returns 104. Cleanup closes the library and nulls
+// every entry point; a later Setup loads and binds again.
 #ifndef AGENTS_COMMON_DZPMAPIDL_H
 #define AGENTS_COMMON_DZPMAPIDL_H
 

@@ -1,6 +1,6 @@
-/* DZpmApi::Init / Term: the API's process environment from the API path
- * settings. No deliverable runs these; the channel and the utilities set the
- * environment up with their own steps. */
+// DZpmApi::Init / Term: the API's process environment from the API path
+// settings. No deliverable runs these; the channel and the utilities set the
+// environment up with their own steps.
 #include "agents/common/DZpmApi.h"
 
 #include <stdio.h>

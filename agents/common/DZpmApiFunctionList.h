@@ -1,14 +1,14 @@
-/* The 44 API functions as the access class sees them.
- *
- * zpmApiFunctions.def is the one list of the API's functions. The access
- * class generates from it, per row, a class-wide entry point, a name-table
- * row and a wrapper. Most wrappers are the plain frame (trace, time, call,
- * trace); the rows marked below have a wrapper written by hand:
- *   ZPMW_OWN_SIGNATURE_<name>: the wrapper's parameters differ from the
- *     API's (it builds the API's records itself), so it is declared by hand;
- *   ZPMW_OWN_BODY_<name>: same parameters, hand-written body.
- * ZPMW_IF_PLAIN_DECL(name)(...) / ZPMW_IF_PLAIN_BODY(name)(...) keep their
- * argument only for the rows that are not marked. */
+// The 44 API functions as the access class sees them.
+//
+// zpmApiFunctions.def is the one list of the API's functions. The access
+// class generates from it, per row, a class-wide entry point, a name-table
+// row and a wrapper. Most wrappers are the plain frame (trace, time, call,
+// trace); the rows marked below have a wrapper written by hand:
+//   ZPMW_OWN_SIGNATURE_<name>: the wrapper's parameters differ from the
+//     API's (it builds the API's records itself), so it is declared by hand;
+//   ZPMW_OWN_BODY_<name>: same parameters, hand-written body.
+// ZPMW_IF_PLAIN_DECL(name)(...) / ZPMW_IF_PLAIN_BODY(name)(...) keep their
+// argument only for the rows that are not marked.
 #ifndef AGENTS_COMMON_DZPMAPIFUNCTIONLIST_H
 #define AGENTS_COMMON_DZPMAPIFUNCTIONLIST_H
 

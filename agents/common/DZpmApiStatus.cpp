@@ -1,4 +1,4 @@
-/* The process-wide status objects of the server API. */
+// The process-wide status objects of the server API.
 #include "agents/common/DZpmApiStatus.h"
 
 DZpmApiStatus qarnApiStatus;

@@ -1,8 +1,8 @@
-/* DZpmApiStatus: the status record of the server API, and the process-wide
- * status objects that callers hand to every wrapper.
- *
- * Process-wide and unguarded: the system calls the API from one thread per
- * process. */
+// DZpmApiStatus: the status record of the server API, and the process-wide
+// status objects that callers hand to every wrapper.
+//
+// Process-wide and unguarded: the system calls the API from one thread per
+// process.
 #ifndef AGENTS_COMMON_DZPMAPISTATUS_H
 #define AGENTS_COMMON_DZPMAPISTATUS_H
 

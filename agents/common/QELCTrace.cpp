@@ -1,4 +1,4 @@
-/* The agent's trace object and trace statements. */
+// The agent's trace object and trace statements.
 #include "agents/common/QELCTrace.h"
 
 #include <errno.h>

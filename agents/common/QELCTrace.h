@@ -1,13 +1,13 @@
-/* The agent's trace facade over the base trace facility.
- *
- * Writing a product trace line from agent and utility code:
- *
- *     QEL_TRACE(TR_ORCLEVEL1, " %s: Enter\n", fn);
- *
- * The macro tests the one-byte class flag first, then creates a
- * QELCTraceStatement for the call site (base name of __FILE__, __LINE__)
- * and writes the line; errno is never changed. With TR_PREFIX on, the line
- * starts with "%-20s(%4u): " (file base name, line). */
+// The agent's trace facade over the base trace facility.
+//
+// Writing a product trace line from agent and utility code:
+//
+//     QEL_TRACE(TR_ORCLEVEL1, " %s: Enter\n", fn);
+//
+// The macro tests the one-byte class flag first, then creates a
+// QELCTraceStatement for the call site (base name of __FILE__, __LINE__)
+// and writes the line; errno is never changed. With TR_PREFIX on, the line
+// starts with "%-20s(%4u): " (file base name, line).
 #ifndef AGENTS_COMMON_QELCTRACE_H
 #define AGENTS_COMMON_QELCTRACE_H
 

@@ -1,4 +1,4 @@
-/* The agent's tables and its own flags, expanded once from the .def files. */
+// The agent's tables and its own flags, expanded once from the .def files.
 #include "agents/common/QELCTraceTables.h"
 
 #include <stddef.h>

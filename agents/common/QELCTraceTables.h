@@ -1,7 +1,7 @@
-/* The agent's trace-class, aggregate and test-flag tables and the
- * agent-only flags (TR_ORCLEVEL0, TR_MEM, TEST_ORACLEDATA, ...). Flags that
- * the base class table also holds (TR_API, TR_PREFIX, ...) are the base
- * library's and come from common/commonlib/trTables.h. */
+// The agent's trace-class, aggregate and test-flag tables and the
+// agent-only flags (TR_ORCLEVEL0, TR_MEM, TEST_ORACLEDATA, ...). Flags that
+// the base class table also holds (TR_API, TR_PREFIX, ...) are the base
+// library's and come from common/commonlib/trTables.h.
 #ifndef AGENTS_COMMON_QELCTRACETABLES_H
 #define AGENTS_COMMON_QELCTRACETABLES_H
 

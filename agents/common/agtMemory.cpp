@@ -1,4 +1,4 @@
-/* Traced heap allocation: every block and every failure is a TR_MEM line. */
+// Traced heap allocation: every block and every failure is a TR_MEM line.
 #include "agents/common/agtMemory.h"
 
 #include <stdlib.h>

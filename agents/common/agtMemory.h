@@ -1,10 +1,9 @@
-/* Traced heap allocation of the agent code. Each call names the caller's
- * source file and line; every success and failure is a TR_MEM trace line.
- * Failures return null and never stop the process.
- *
- *     char *text = (char *)AGT_MALLOC(len + 1);
- *     AGT_FREE(text);             // frees and sets text to null
- */
+// Traced heap allocation of the agent code. Each call names the caller's
+// source file and line; every success and failure is a TR_MEM trace line.
+// Failures return null and never stop the process.
+//
+//     char *text = (char *)AGT_MALLOC(len + 1);
+//     AGT_FREE(text);             // frees and sets text to null
 #ifndef AGENTS_COMMON_AGTMEMORY_H
 #define AGENTS_COMMON_AGTMEMORY_H
 

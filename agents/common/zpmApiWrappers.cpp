@@ -1,6 +1,6 @@
-/* The plain API wrappers, one per row of the function list that has no
- * hand-written wrapper (zpmApiWrappersSpecial.cpp): trace, time, call with
- * the arguments unchanged, return the API's code unchanged. */
+// The plain API wrappers, one per row of the function list that has no
+// hand-written wrapper (zpmApiWrappersSpecial.cpp): trace, time, call with
+// the arguments unchanged, return the API's code unchanged.
 #include "agents/common/zpmApiWrappersFrame.h"
 
 #define ZPM_API_FN(name, ret, params, args)                                           \

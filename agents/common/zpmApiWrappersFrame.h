@@ -1,8 +1,8 @@
-/* The common frame of every API wrapper (internal to the wrapper files).
- *
- * zpmwTimedCall: StartApiCall, the call through the entry point (or, when
- * it is not bound, the not-loaded answer 104 without any call), EndApiCall.
- * zpmwFramedCall: the same between the "Enter" and "Exit" trace lines. */
+// The common frame of every API wrapper (internal to the wrapper files).
+//
+// zpmwTimedCall: StartApiCall, the call through the entry point (or, when
+// it is not bound, the not-loaded answer 104 without any call), EndApiCall.
+// zpmwFramedCall: the same between the "Enter" and "Exit" trace lines.
 #ifndef AGENTS_COMMON_ZPMAPIWRAPPERSFRAME_H
 #define AGENTS_COMMON_ZPMAPIWRAPPERSFRAME_H
 

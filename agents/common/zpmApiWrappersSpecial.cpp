@@ -1,7 +1,7 @@
-/* The API wrappers that do more than the plain frame: those that build the
- * API's records themselves, the session start and end with their argument
- * rules, and the text look-ups with their answer while the library is not
- * loaded. */
+// The API wrappers that do more than the plain frame: those that build the
+// API's records themselves, the session start and end with their argument
+// rules, and the text look-ups with their answer while the library is not
+// loaded.
 #include <string.h>
 
 #include "agents/common/QELSRecords.h"

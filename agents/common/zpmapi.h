@@ -1,34 +1,32 @@
-/*
- * zpmapi.h - the contract of the Vaultrix client API library libApiQX64.so.
- *
- * One definition shared by the product (which loads the library at run time
- * and binds the 44 functions by name) and by the stand-in library. C and C++.
- *
- * Conventions of every record:
- *  - passed by pointer, first member a 16-bit structure version (the
- *    exceptions are the plain value records optStruct, zpmApiVersion and
- *    dsmDate, and the by-value delete union, whose members carry one);
- *  - native byte order, natural alignment of x86-64 (LP64); the layouts are
- *    pinned by the static assertions at the end of this file;
- *  - text fields are NUL-terminated and sized "maximum length + 1";
- *  - 64-bit quantities are dsStruct64_t: high 32 bits first, then low.
- *
- * Every function returns a dsInt16_t return code (ZPM_RC_*, zpmapi_rc.h),
- * 0 for success, except zpmQueryApiVersion, zpmQueryApiVersionEx,
- * zpmCreateDesKeyEx, zpmEncryptEx and zpmDecryptEx, which return nothing.
- * The library keeps no caller pointer beyond the call that received it.
- * The name list of the 44 functions is zpmApiFunctions.def.
- *
- * Answers callers rely on: zpmGetNextQObj gives one record per 2200, then
- * 121 (2 on the first call when nothing matched; 124 from zpmBeginQuery for a
- * filespace the server does not know); zpmGetData gives 2200 while data
- * remains and 121 with the last bytes or none; a send answered 157 dooms the
- * transaction, whose commit then answers 2302 with the reason; an init
- * answered -50 opened no session and may be repeated; 52 from an init leaves
- * a session on which only zpmChangePW works; 2062 from zpmRegisterFS means the
- * filespace exists; 2041 from zpmLogEventEx means the message was refused.
- * zpmQueryApiVersion(Ex) may be called before zpmSetUp.
- */
+// zpmapi.h - the contract of the Vaultrix client API library libApiQX64.so.
+//
+// One definition shared by the product (which loads the library at run time
+// and binds the 44 functions by name) and by the stand-in library. C and C++.
+//
+// Conventions of every record:
+//  - passed by pointer, first member a 16-bit structure version (the
+//    exceptions are the plain value records optStruct, zpmApiVersion and
+//    dsmDate, and the by-value delete union, whose members carry one);
+//  - native byte order, natural alignment of x86-64 (LP64); the layouts are
+//    pinned by the static assertions at the end of this file;
+//  - text fields are NUL-terminated and sized "maximum length + 1";
+//  - 64-bit quantities are dsStruct64_t: high 32 bits first, then low.
+//
+// Every function returns a dsInt16_t return code (ZPM_RC_*, zpmapi_rc.h),
+// 0 for success, except zpmQueryApiVersion, zpmQueryApiVersionEx,
+// zpmCreateDesKeyEx, zpmEncryptEx and zpmDecryptEx, which return nothing.
+// The library keeps no caller pointer beyond the call that received it.
+// The name list of the 44 functions is zpmApiFunctions.def.
+//
+// Answers callers rely on: zpmGetNextQObj gives one record per 2200, then
+// 121 (2 on the first call when nothing matched; 124 from zpmBeginQuery for a
+// filespace the server does not know); zpmGetData gives 2200 while data
+// remains and 121 with the last bytes or none; a send answered 157 dooms the
+// transaction, whose commit then answers 2302 with the reason; an init
+// answered -50 opened no session and may be repeated; 52 from an init leaves
+// a session on which only zpmChangePW works; 2062 from zpmRegisterFS means the
+// filespace exists; 2041 from zpmLogEventEx means the message was refused.
+// zpmQueryApiVersion(Ex) may be called before zpmSetUp.
 #ifndef AGENTS_COMMON_ZPMAPI_H
 #define AGENTS_COMMON_ZPMAPI_H
 

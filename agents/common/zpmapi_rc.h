@@ -1,15 +1,13 @@
-/*
- * zpmapi_rc.h - return codes and reason codes of the Vaultrix client API,
- * as one X-macro list: ZPM_RC_LIST(X) calls X(name, code, text) per code.
- *
- * zpmapi.h turns the list into the ZPM_RC_* constants; the client library
- * uses it as the text table of zpmRCMsg. Codes are appended, never
- * renumbered. The texts are the library's own; callers must rely on the
- * numbers only. A code that is not in the list gets ZPM_RC_TEXT_UNKNOWN.
- *
- * Reason codes (the out-parameter of zpmEndTxn after 2302) share the number
- * space, so zpmRCMsg gives a text for them too.
- */
+// zpmapi_rc.h - return codes and reason codes of the Vaultrix client API,
+// as one X-macro list: ZPM_RC_LIST(X) calls X(name, code, text) per code.
+//
+// zpmapi.h turns the list into the ZPM_RC_* constants; the client library
+// uses it as the text table of zpmRCMsg. Codes are appended, never
+// renumbered. The texts are the library's own; callers must rely on the
+// numbers only. A code that is not in the list gets ZPM_RC_TEXT_UNKNOWN.
+//
+// Reason codes (the out-parameter of zpmEndTxn after 2302) share the number
+// space, so zpmRCMsg gives a text for them too.
 #ifndef AGENTS_COMMON_ZPMAPI_RC_H
 #define AGENTS_COMMON_ZPMAPI_RC_H
 

@@ -1,6 +1,6 @@
-/* The build's date text in the form ctime writes it, with a leading blank:
- * " Mon Dec 21 09:43:55 2026". The build records its date ("Dec 21 2026")
- * and time ("09:43:55"); the weekday is derived here, without the locale. */
+// The build's date text in the form ctime writes it, with a leading blank:
+// " Mon Dec 21 09:43:55 2026". The build records its date ("Dec 21 2026")
+// and time ("09:43:55"); the weekday is derived here, without the locale.
 #include "common/commonlib/traceObject.h"
 
 #include <stdio.h>

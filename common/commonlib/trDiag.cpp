@@ -1,4 +1,4 @@
-/* Diagnostics and catalogue messages into the trace and the error log. */
+// Diagnostics and catalogue messages into the trace and the error log.
 #include "common/commonlib/traceObject.h"
 
 #include <stdlib.h>

@@ -1,4 +1,4 @@
-/* Byte dumps into the trace. */
+// Byte dumps into the trace.
 #include "common/commonlib/traceObject.h"
 
 #include <ctype.h>

@@ -1,5 +1,5 @@
-/* Switching trace classes on and off by name. The tables are arguments, so
- * the agent's own class and aggregate tables work through the same code. */
+// Switching trace classes on and off by name. The tables are arguments, so
+// the agent's own class and aggregate tables work through the same code.
 #include "common/commonlib/traceObject.h"
 
 #include <stdio.h>

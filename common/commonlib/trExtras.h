@@ -1,5 +1,5 @@
-/* Trace extras: test flags, the thread banner, diagnostic messages, the
- * link-refusing file name setter and the status listings. */
+// Trace extras: test flags, the thread banner, diagnostic messages, the
+// link-refusing file name setter and the status listings.
 #ifndef COMMON_COMMONLIB_TREXTRAS_H
 #define COMMON_COMMONLIB_TREXTRAS_H
 

@@ -1,4 +1,4 @@
-/* Choosing, opening and closing the trace output; size limits. */
+// Choosing, opening and closing the trace output; size limits.
 #include "common/commonlib/traceObject.h"
 
 #include <errno.h>

@@ -1,6 +1,6 @@
-/* Opening trace files safely: never through a symbolic link, only a regular
- * file (a FIFO or a device is refused at once, without waiting), created
- * with mode 0640 at most, close-on-exec. */
+// Opening trace files safely: never through a symbolic link, only a regular
+// file (a FIFO or a device is refused at once, without waiting), created
+// with mode 0640 at most, close-on-exec.
 #ifndef COMMON_COMMONLIB_TRFILEOPEN_H
 #define COMMON_COMMONLIB_TRFILEOPEN_H
 

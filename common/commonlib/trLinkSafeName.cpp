@@ -1,4 +1,4 @@
-/* Setting the trace file name while refusing symbolic links. */
+// Setting the trace file name while refusing symbolic links.
 #include "common/commonlib/traceObject.h"
 
 #include <stdlib.h>

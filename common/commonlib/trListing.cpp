@@ -1,4 +1,4 @@
-/* Status listings of classes and test flags, and the status-log start. */
+// Status listings of classes and test flags, and the status-log start.
 #include "common/commonlib/traceObject.h"
 
 #include <stdlib.h>

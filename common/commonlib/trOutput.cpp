@@ -1,5 +1,5 @@
-/* Writing trace lines: the line prefix, the destinations and the bounded
- * formatting of trPrintf and its kin. */
+// Writing trace lines: the line prefix, the destinations and the bounded
+// formatting of trPrintf and its kin.
 #include "common/commonlib/traceObject.h"
 
 #include <stdlib.h>

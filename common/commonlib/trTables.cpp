@@ -1,5 +1,5 @@
-/* The base tables and the flags they switch, expanded once from the .def
- * data files. */
+// The base tables and the flags they switch, expanded once from the .def
+// data files.
 #include "common/commonlib/trTables.h"
 
 #include <stddef.h>

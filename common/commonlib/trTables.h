@@ -1,10 +1,10 @@
-/* Trace classes, aggregates and test flags of the base library.
- *
- * Every trace statement tests a one-byte class flag (TR_<class>, 1 = on)
- * before it formats anything; code that changes behaviour for testing reads
- * a TestFlag record (TEST_<flag>). The flags are set by name from flag
- * strings through the tables below (trEnable, trProcTestFlags). The rows
- * themselves live in the .def data files next to this header. */
+// Trace classes, aggregates and test flags of the base library.
+//
+// Every trace statement tests a one-byte class flag (TR_<class>, 1 = on)
+// before it formats anything; code that changes behaviour for testing reads
+// a TestFlag record (TEST_<flag>). The flags are set by name from flag
+// strings through the tables below (trEnable, trProcTestFlags). The rows
+// themselves live in the .def data files next to this header.
 #ifndef COMMON_COMMONLIB_TRTABLES_H
 #define COMMON_COMMONLIB_TRTABLES_H
 

@@ -1,4 +1,4 @@
-/* Test flags by name: NAME, NAME:number, NAME:"text", ALL. */
+// Test flags by name: NAME, NAME:number, NAME:"text", ALL.
 #include "common/commonlib/traceObject.h"
 
 #include <ctype.h>

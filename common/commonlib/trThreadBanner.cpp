@@ -1,4 +1,4 @@
-/* The thread-id callback: a banner line when another thread writes. */
+// The thread-id callback: a banner line when another thread writes.
 #include "common/commonlib/traceObject.h"
 
 #include <stdio.h>

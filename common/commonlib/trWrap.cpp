@@ -1,14 +1,13 @@
-/* The size-limited (wrapped) trace file.
- *
- * Layout (offsets in bytes, text throughout):
- *   OFFSET  SIZE  CONTENT
- *   0       12    "RVK Trace   "
- *   12      12    next-write offset, "%-12lu" (the newest END OF DATA marker)
- *   24      ...   maximum size "%-10u", " ZEQ Vaultrix 7.1.3.0 DEVBUILD Build date: ",
- *                 the build date text, "\n\n"
- *   header end    data, reused circularly; the newest line is followed by
- *                 "\nEND OF DATA\n\n"
- */
+// The size-limited (wrapped) trace file.
+//
+// Layout (offsets in bytes, text throughout):
+//   OFFSET  SIZE  CONTENT
+//   0       12    "RVK Trace   "
+//   12      12    next-write offset, "%-12lu" (the newest END OF DATA marker)
+//   24      ...   maximum size "%-10u", " ZEQ Vaultrix 7.1.3.0 DEVBUILD Build date: ",
+//                 the build date text, "\n\n"
+//   header end    data, reused circularly; the newest line is followed by
+//                 "\nEND OF DATA\n\n"
 #include "common/commonlib/traceObject.h"
 
 #include <fcntl.h>

@@ -1,14 +1,14 @@
-/* The trace facility: one trace output per process, written by class.
- *
- * Usage in base-library code (the class flag is tested before anything is
- * formatted, so a disabled class costs one byte test):
- *
- *     TRACEF(TR_GENERAL, "psFoo: rc = %d\n", rc);
- *
- * All state lives in the single TraceObject (traceObject.h). Every function
- * here leaves errno as the caller saw it. Lock order: wrapMutex before the
- * object lock. Agent and utility code writes through QELCTrace
- * (agents/common/QELCTrace.h) instead. */
+// The trace facility: one trace output per process, written by class.
+//
+// Usage in base-library code (the class flag is tested before anything is
+// formatted, so a disabled class costs one byte test):
+//
+//     TRACEF(TR_GENERAL, "psFoo: rc = %d\n", rc);
+//
+// All state lives in the single TraceObject (traceObject.h). Every function
+// here leaves errno as the caller saw it. Lock order: wrapMutex before the
+// object lock. Agent and utility code writes through QELCTrace
+// (agents/common/QELCTrace.h) instead.
 #ifndef COMMON_COMMONLIB_TRACE_H
 #define COMMON_COMMONLIB_TRACE_H
 

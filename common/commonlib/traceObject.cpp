@@ -1,4 +1,4 @@
-/* The trace object: creation, destruction, reset, locks and status. */
+// The trace object: creation, destruction, reset, locks and status.
 #include "common/commonlib/traceObject.h"
 
 #include <stdlib.h>

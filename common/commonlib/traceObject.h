@@ -1,10 +1,10 @@
-/* The single trace object and the facility's process-wide state, for the
- * files that implement the facility (and its tests). Callers use trace.h.
- *
- * Locks: objLock (recursive) guards opening, closing and resetting;
- * wrapMutex (recursive) guards every write to a wrapped file, the wrap and
- * the header update. Order: wrapMutex first, then objLock (a wrap that
- * switches segments opens the next file while holding wrapMutex). */
+// The single trace object and the facility's process-wide state, for the
+// files that implement the facility (and its tests). Callers use trace.h.
+//
+// Locks: objLock (recursive) guards opening, closing and resetting;
+// wrapMutex (recursive) guards every write to a wrapped file, the wrap and
+// the header update. Order: wrapMutex first, then objLock (a wrap that
+// switches segments opens the next file while holding wrapMutex).
 #ifndef COMMON_COMMONLIB_TRACEOBJECT_H
 #define COMMON_COMMONLIB_TRACEOBJECT_H
 

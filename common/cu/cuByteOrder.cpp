@@ -1,4 +1,4 @@
-/* Big-endian values in byte buffers. */
+// Big-endian values in byte buffers.
 #include "common/cu/cuByteOrder.h"
 
 void SetTwo(unsigned char *buf, uint16_t value) {

@@ -1,6 +1,6 @@
-/* Big-endian (most significant byte first) values in byte buffers: dates,
- * message insert records. The 64-bit form is the high 32-bit half followed
- * by the low half. */
+// Big-endian (most significant byte first) values in byte buffers: dates,
+// message insert records. The 64-bit form is the high 32-bit half followed
+// by the low half.
 #ifndef COMMON_CU_CUBYTEORDER_H
 #define COMMON_CU_CUBYTEORDER_H
 

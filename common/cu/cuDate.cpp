@@ -1,4 +1,4 @@
-/* Dates and times: current time, day arithmetic, parsing and texts. */
+// Dates and times: current time, day arithmetic, parsing and texts.
 #include "common/cu/cuDate.h"
 
 #include <ctype.h>

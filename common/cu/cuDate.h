@@ -1,10 +1,10 @@
-/* Dates and times of the base library: the record types, the current time,
- * day arithmetic, parsing in the configured formats and the date and time
- * texts of messages, logs and traces.
- *
- * The texts follow the process-wide formats of cuFormats.h. Output texts of
- * dateFmt/psDateFormat hold at most 15 bytes each (DATE_TEXT_SIZE);
- * dateNfDateToString and friends need DATETIME_TEXT_SIZE bytes. */
+// Dates and times of the base library: the record types, the current time,
+// day arithmetic, parsing in the configured formats and the date and time
+// texts of messages, logs and traces.
+//
+// The texts follow the process-wide formats of cuFormats.h. Output texts of
+// dateFmt/psDateFormat hold at most 15 bytes each (DATE_TEXT_SIZE);
+// dateNfDateToString and friends need DATETIME_TEXT_SIZE bytes.
 #ifndef COMMON_CU_CUDATE_H
 #define COMMON_CU_CUDATE_H
 

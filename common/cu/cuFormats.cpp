@@ -1,4 +1,4 @@
-/* Process-wide date, time and number formats and their selection. */
+// Process-wide date, time and number formats and their selection.
 #include "common/cu/cuFormats.h"
 
 #include <langinfo.h>

@@ -1,11 +1,11 @@
-/* Process-wide date, time and number formats.
- *
- * The message system selects the codes at nlinit and at every catalogue
- * restart (setDateFmt(code) and friends); the locale set-up (psEnvInit)
- * writes the number separators too. Every date, time and number text of the
- * process reads these globals without a lock: they are written only during
- * start-up, under the callers' start-up lock or in a single-threaded
- * utility. */
+// Process-wide date, time and number formats.
+//
+// The message system selects the codes at nlinit and at every catalogue
+// restart (setDateFmt(code) and friends); the locale set-up (psEnvInit)
+// writes the number separators too. Every date, time and number text of the
+// process reads these globals without a lock: they are written only during
+// start-up, under the callers' start-up lock or in a single-threaded
+// utility.
 #ifndef COMMON_CU_CUFORMATS_H
 #define COMMON_CU_CUFORMATS_H
 

@@ -1,4 +1,4 @@
-/* Decimal texts, unit texts, rates and 64-bit arithmetic. */
+// Decimal texts, unit texts, rates and 64-bit arithmetic.
 #include "common/cu/cuNumber.h"
 
 #include <ctype.h>

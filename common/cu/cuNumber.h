@@ -1,7 +1,7 @@
-/* Numeric services: decimal texts with the process's separators
- * (cuFormats.h), byte counts with units, transfer rates, reduction ratio,
- * unit-suffixed text to number, 64-bit arithmetic and the 160-bit type.
- * Widths are unsigned 8-bit counts that include the terminating NUL. */
+// Numeric services: decimal texts with the process's separators
+// (cuFormats.h), byte counts with units, transfer rates, reduction ratio,
+// unit-suffixed text to number, 64-bit arithmetic and the 160-bit type.
+// Widths are unsigned 8-bit counts that include the terminating NUL.
 #ifndef COMMON_CU_CUNUMBER_H
 #define COMMON_CU_CUNUMBER_H
 

@@ -1,4 +1,4 @@
-/* Single-byte code pages to and from UCS-2. */
+// Single-byte code pages to and from UCS-2.
 #include "common/cu/nlsCodePage.h"
 
 namespace {

@@ -1,5 +1,5 @@
-/* Single-byte code pages to and from UCS-2 (code pages 367 US-ASCII, 437,
- * 819 ISO 8859-1, 850). Undefined characters are 0xFFFF in the tables. */
+// Single-byte code pages to and from UCS-2 (code pages 367 US-ASCII, 437,
+// 819 ISO 8859-1, 850). Undefined characters are 0xFFFF in the tables.
 #ifndef COMMON_CU_NLSCODEPAGE_H
 #define COMMON_CU_NLSCODEPAGE_H
 

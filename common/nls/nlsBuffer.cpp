@@ -1,6 +1,6 @@
-/* Growable message buffers. The length is kept in characters for both
- * forms; capacity grows in 4096-byte steps and a failed growth empties the
- * buffer for good, so that the message yields no text. */
+// Growable message buffers. The length is kept in characters for both
+// forms; capacity grows in 4096-byte steps and a failed growth empties the
+// buffer for good, so that the message yields no text.
 #include "common/nls/nlsBuffer.h"
 
 #include <stdlib.h>

@@ -1,7 +1,7 @@
-/* Growable text buffers used while a message is built.
- *
- * Capacity grows in 4096-byte steps; a failed growth frees the memory, after
- * which every append leaves the length at 0 and the message yields no text. */
+// Growable text buffers used while a message is built.
+//
+// Capacity grows in 4096-byte steps; a failed growth frees the memory, after
+// which every append leaves the length at 0 and the message yields no text.
 #ifndef COMMON_NLS_NLSBUFFER_H
 #define COMMON_NLS_NLSBUFFER_H
 

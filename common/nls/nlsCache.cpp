@@ -1,6 +1,6 @@
-/* The two message caches: circular doubly linked lists, most recently used
- * at the head, the least recently used (the head's predecessor) evicted once
- * the list holds cacheMax records. Used only under nls_mutex. */
+// The two message caches: circular doubly linked lists, most recently used
+// at the head, the least recently used (the head's predecessor) evicted once
+// the list holds cacheMax records. Used only under nls_mutex.
 #include <stdlib.h>
 
 #include "common/nls/nlsInternal.h"

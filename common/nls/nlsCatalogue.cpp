@@ -1,5 +1,5 @@
-/* Catalogue access: set-up with its language fallbacks, opening one
- * catalogue, reading one record, closing, the message lock. */
+// Catalogue access: set-up with its language fallbacks, opening one
+// catalogue, reading one record, closing, the message lock.
 #include <errno.h>
 #include <locale.h>
 #include <stdarg.h>

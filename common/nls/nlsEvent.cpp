@@ -1,6 +1,6 @@
-/* The event-log path: a message as typed insert items followed by its text,
- * laid out in a caller's area. Every write is checked against the room the
- * caller gives before anything reaches its area. */
+// The event-log path: a message as typed insert items followed by its text,
+// laid out in a caller's area. Every write is checked against the room the
+// caller gives before anything reaches its area.
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>

@@ -1,8 +1,8 @@
-/* Message formatting: the insert engines for printf and ordered-insert
- * bodies, in narrow and wide forms, and the heap-text calls built on them.
- * Every insert and the formatted text are bounded by the 5181-byte areas;
- * an insert that no longer fits is cut, but its arguments are still taken,
- * so that the following inserts stay in step with the caller's list. */
+// Message formatting: the insert engines for printf and ordered-insert
+// bodies, in narrow and wide forms, and the heap-text calls built on them.
+// Every insert and the formatted text are bounded by the 5181-byte areas;
+// an insert that no longer fits is cut, but its arguments are still taken,
+// so that the following inserts stay in step with the caller's list.
 #include <limits.h>
 #include <stdlib.h>
 #include <string.h>

@@ -1,4 +1,4 @@
-/* Helpers shared by the message-system sources (not for callers). */
+// Helpers shared by the message-system sources (not for callers).
 #ifndef COMMON_NLS_NLSINTERNAL_H
 #define COMMON_NLS_NLSINTERNAL_H
 

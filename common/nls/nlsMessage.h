@@ -1,16 +1,15 @@
-/* Issuing messages by number, in the manner of sprintf.
- *
- * The k-th argument after the number is the k-th insert in the order the
- * catalogue record of that number expects. Heap texts returned through
- * out belong to the caller (free()). Every call here takes nls_mutex
- * re-entrantly; without a started message system no text is produced.
- *
- *   nlsprintf / nlvsprintf / nlMessage   text in the local language
- *   nlEngsprintf / nlEngvsprintf         American English text
- *   nlprintf / nlvfprintf                through the output routine of the severity
- *   nlfprintf                            into the given stream
- *   nlLogsprintf / nlLogvsprintf / nlLogMessage  heap text, copy to the error log (W E S L)
- */
+// Issuing messages by number, in the manner of sprintf.
+//
+// The k-th argument after the number is the k-th insert in the order the
+// catalogue record of that number expects. Heap texts returned through
+// out belong to the caller (free()). Every call here takes nls_mutex
+// re-entrantly; without a started message system no text is produced.
+//
+//   nlsprintf / nlvsprintf / nlMessage   text in the local language
+//   nlEngsprintf / nlEngvsprintf         American English text
+//   nlprintf / nlvfprintf                through the output routine of the severity
+//   nlfprintf                            into the given stream
+//   nlLogsprintf / nlLogvsprintf / nlLogMessage  heap text, copy to the error log (W E S L)
 #ifndef COMMON_NLS_NLSMESSAGE_H
 #define COMMON_NLS_NLSMESSAGE_H
 

@@ -1,5 +1,5 @@
-/* The message-system object: creation with its output routines, the
- * start and end of the catalogues (nlinit / nlterm), destruction. */
+// The message-system object: creation with its output routines, the
+// start and end of the catalogues (nlinit / nlterm), destruction.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>

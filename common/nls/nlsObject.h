@@ -1,13 +1,13 @@
-/* The message-system object: one statically allocated nlsObject_t per process
- * (nlsGlobalObject) holding the nine per-severity output routines, the
- * catalogue handles and message caches, the formatting scratch areas and the
- * client type.
- *
- * Calling order: newNlsGlobalObject (locale and converters), nlinit
- * (catalogues, formats), any number of nlterm + nlinit pairs, then nlterm and
- * destroyNlsGlobalObject. Creation, nlinit, nlterm and destruction run while
- * no message is being formatted (under the caller's start-up lock). The
- * caches, catalogue reads and scratch areas are guarded by nls_mutex. */
+// The message-system object: one statically allocated nlsObject_t per process
+// (nlsGlobalObject) holding the nine per-severity output routines, the
+// catalogue handles and message caches, the formatting scratch areas and the
+// client type.
+//
+// Calling order: newNlsGlobalObject (locale and converters), nlinit
+// (catalogues, formats), any number of nlterm + nlinit pairs, then nlterm and
+// destroyNlsGlobalObject. Creation, nlinit, nlterm and destruction run while
+// no message is being formatted (under the caller's start-up lock). The
+// caches, catalogue reads and scratch areas are guarded by nls_mutex.
 #ifndef COMMON_NLS_NLSOBJECT_H
 #define COMMON_NLS_NLSOBJECT_H
 

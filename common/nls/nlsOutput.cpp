@@ -1,5 +1,5 @@
-/* Issuing messages to the console, a stream or the error log, and the
- * line writers of the base library's error and schedule logs. */
+// Issuing messages to the console, a stream or the error log, and the
+// line writers of the base library's error and schedule logs.
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>

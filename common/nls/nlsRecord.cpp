@@ -1,6 +1,6 @@
-/* Catalogue record decoding: identifier, severity, answer trailer, code-set
- * conversion, pseudo-NULs, and the checks that keep a damaged record from
- * driving the formatting. Layout in nlsRecord.h. */
+// Catalogue record decoding: identifier, severity, answer trailer, code-set
+// conversion, pseudo-NULs, and the checks that keep a damaged record from
+// driving the formatting. Layout in nlsRecord.h.
 #include "common/nls/nlsRecord.h"
 
 #include <stddef.h>

@@ -1,30 +1,30 @@
-/* Catalogue record decoding (for the message system only).
- *
- * A catalogue text (set 1, id = message number) is:
- *
- *   OFFSET  SIZE  CONTENT
- *   0       3     prefix letters ("KWS" base library, "KWU" product)
- *   3       4+    decimal digits; a fifth leading digit is dropped
- *   7       1     severity letter Z T R K I W E S L (M: never shown)
- *   8       1     blank
- *   9       ...   body: 0x01 + printf format, or an ordered-insert body
- *   end     ...   optional answer trailer: 0x12 + answer letters
- *
- * The byte 0x10 stands for NUL. An ordered-insert body, after pseudo-NULs
- * are replaced:
- *
- *   0       1     0 (kind)
- *   1       1     flags: 8, 4, 2 = bytes 2, 3, 4 are stored NULs
- *   2       3     header bytes, unused by the formatting
- *   5       1     N inserts (signed, at most 15; 0 or less: none)
- *   6       N     order[k] = slot that the caller's k-th argument fills
- *   6+N     ...   N descriptors: stars (0-2), type (0 text, 1 int32,
- *                 2 int64, 3 double, others: empty insert), conversion\0
- *   then    ...   N+1 literal segments, each NUL-terminated
- *
- * A record is outside input: one whose ordered-insert layout does not hold
- * (counts, order, descriptors, conversions, room for every piece) counts
- * as corrupted and is never used to pick arguments. */
+// Catalogue record decoding (for the message system only).
+//
+// A catalogue text (set 1, id = message number) is:
+//
+//   OFFSET  SIZE  CONTENT
+//   0       3     prefix letters ("KWS" base library, "KWU" product)
+//   3       4+    decimal digits; a fifth leading digit is dropped
+//   7       1     severity letter Z T R K I W E S L (M: never shown)
+//   8       1     blank
+//   9       ...   body: 0x01 + printf format, or an ordered-insert body
+//   end     ...   optional answer trailer: 0x12 + answer letters
+//
+// The byte 0x10 stands for NUL. An ordered-insert body, after pseudo-NULs
+// are replaced:
+//
+//   0       1     0 (kind)
+//   1       1     flags: 8, 4, 2 = bytes 2, 3, 4 are stored NULs
+//   2       3     header bytes, unused by the formatting
+//   5       1     N inserts (signed, at most 15; 0 or less: none)
+//   6       N     order[k] = slot that the caller's k-th argument fills
+//   6+N     ...   N descriptors: stars (0-2), type (0 text, 1 int32,
+//                 2 int64, 3 double, others: empty insert), conversion\0
+//   then    ...   N+1 literal segments, each NUL-terminated
+//
+// A record is outside input: one whose ordered-insert layout does not hold
+// (counts, order, descriptors, conversions, room for every piece) counts
+// as corrupted and is never used to pick arguments.
 #ifndef COMMON_NLS_NLSRECORD_H
 #define COMMON_NLS_NLSRECORD_H
 

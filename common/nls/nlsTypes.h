@@ -1,8 +1,8 @@
-/* Types shared by the message system and its callers.
- *
- * A message is issued by number; the catalogue record of the number gives
- * the identifier (prefix, four digits, severity letter), the severity code
- * and the body. The severity code selects one of nine output routines. */
+// Types shared by the message system and its callers.
+//
+// A message is issued by number; the catalogue record of the number gives
+// the identifier (prefix, four digits, severity letter), the severity code
+// and the body. The severity code selects one of nine output routines.
 #ifndef COMMON_NLS_NLSTYPES_H
 #define COMMON_NLS_NLSTYPES_H
 

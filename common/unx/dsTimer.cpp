@@ -1,4 +1,4 @@
-/* Seconds timer, polling sleep and time-of-day intervals. */
+// Seconds timer, polling sleep and time-of-day intervals.
 #include "common/unx/dsTimer.h"
 
 #include <stdlib.h>

@@ -1,4 +1,4 @@
-/* Seconds timer, polling sleep and time-of-day intervals. */
+// Seconds timer, polling sleep and time-of-day intervals.
 #ifndef COMMON_UNX_DSTIMER_H
 #define COMMON_UNX_DSTIMER_H
 

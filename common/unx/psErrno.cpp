@@ -1,4 +1,4 @@
-/* System error numbers to return codes. */
+// System error numbers to return codes.
 #include "common/unx/psErrno.h"
 
 #include <errno.h>

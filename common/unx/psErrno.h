@@ -1,4 +1,4 @@
-/* System error numbers to the system's return codes. */
+// System error numbers to the system's return codes.
 #ifndef COMMON_UNX_PSERRNO_H
 #define COMMON_UNX_PSERRNO_H
 

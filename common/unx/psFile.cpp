@@ -1,4 +1,4 @@
-/* POSIX file layer. */
+// POSIX file layer.
 #include "common/unx/psFile.h"
 
 #include <ctype.h>

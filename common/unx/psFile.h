@@ -1,6 +1,6 @@
-/* POSIX file layer: descriptors, directories, links, temporary names and
- * record locks. System-library failures come back as the system's return
- * codes through TransErrno (psErrno.h); tracing under TR_FILEOPS. */
+// POSIX file layer: descriptors, directories, links, temporary names and
+// record locks. System-library failures come back as the system's return
+// codes through TransErrno (psErrno.h); tracing under TR_FILEOPS.
 #ifndef COMMON_UNX_PSFILE_H
 #define COMMON_UNX_PSFILE_H
 

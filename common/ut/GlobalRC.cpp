@@ -1,4 +1,4 @@
-/* Link stubs: the return-code holder that this system never fills. */
+// Link stubs: the return-code holder that this system never fills.
 #include "common/ut/GlobalRC.h"
 
 #include <new>

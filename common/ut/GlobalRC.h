@@ -1,6 +1,6 @@
-/* Link stubs for facilities of a larger client that this system does not
- * contain: the process-wide return-code holder, thread-specific clean-up
- * and the Unicode file-name mode. */
+// Link stubs for facilities of a larger client that this system does not
+// contain: the process-wide return-code holder, thread-specific clean-up
+// and the Unicode file-name mode.
 #ifndef COMMON_UT_GLOBALRC_H
 #define COMMON_UT_GLOBALRC_H
 

@@ -1,4 +1,4 @@
-/* Portable stdio wrappers, file copies and the wide-format rewriter. */
+// Portable stdio wrappers, file copies and the wide-format rewriter.
 #include "common/ut/pkStdio.h"
 
 #include <errno.h>

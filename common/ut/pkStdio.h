@@ -1,5 +1,5 @@
-/* Portable stdio wrappers. The wide forms take wchar_t names and convert
- * them to the local code set first (at most PK_MAX_NAME bytes). */
+// Portable stdio wrappers. The wide forms take wchar_t names and convert
+// them to the local code set first (at most PK_MAX_NAME bytes).
 #ifndef COMMON_UT_PKSTDIO_H
 #define COMMON_UT_PKSTDIO_H
 

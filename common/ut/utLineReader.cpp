@@ -1,4 +1,4 @@
-/* Significant-line reader. */
+// Significant-line reader.
 #include "common/ut/utLineReader.h"
 
 #include <ctype.h>

@@ -1,4 +1,4 @@
-/* Significant-line reader of the options file and other text files. */
+// Significant-line reader of the options file and other text files.
 #ifndef COMMON_UT_UTLINEREADER_H
 #define COMMON_UT_UTLINEREADER_H
 

@@ -1,4 +1,4 @@
-/* Byte dumps in the CharForm renderings. */
+// Byte dumps in the CharForm renderings.
 #include "common/ut/utPrintStr.h"
 
 #include <ctype.h>

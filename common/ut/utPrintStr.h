@@ -1,4 +1,4 @@
-/* Byte dumps in several renderings (trace facility, SBT trace file). */
+// Byte dumps in several renderings (trace facility, SBT trace file).
 #ifndef COMMON_UT_UTPRINTSTR_H
 #define COMMON_UT_UTPRINTSTR_H
 

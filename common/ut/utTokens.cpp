@@ -1,4 +1,4 @@
-/* Blank-delimited and quoted tokens, abbreviations and toggle words. */
+// Blank-delimited and quoted tokens, abbreviations and toggle words.
 #include "common/ut/utTokens.h"
 
 #include <ctype.h>

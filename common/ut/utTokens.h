@@ -1,5 +1,5 @@
-/* Text scanners of the options file, trace flags and command lines:
- * blank-delimited and quoted tokens, abbreviations and toggle words. */
+// Text scanners of the options file, trace flags and command lines:
+// blank-delimited and quoted tokens, abbreviations and toggle words.
 #ifndef COMMON_UT_UTTOKENS_H
 #define COMMON_UT_UTTOKENS_H
 

@@ -1,7 +1,7 @@
-/* The built American English catalogue against messages/registry.tsv: every
- * registered message is there with its identifier, severity, inserts and
- * answer letters; no message is there that the registry does not know; and
- * the texts whose shape callers rely on format as they expect. */
+// The built American English catalogue against messages/registry.tsv: every
+// registered message is there with its identifier, severity, inserts and
+// answer letters; no message is there that the registry does not know; and
+// the texts whose shape callers rely on format as they expect.
 #include <gtest/gtest.h>
 #include <nl_types.h>
 #include <stdlib.h>

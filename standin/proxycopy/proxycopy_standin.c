@@ -1,10 +1,8 @@
-/*
- * proxycopy_standin.c - stand-in of the proxy-copy library.
- *
- * libvel only looks its functions up, puts their addresses into the function
- * table and calls the description function once; none of them is called
- * otherwise, so each one only answers "not supported".
- */
+// proxycopy_standin.c - stand-in of the proxy-copy library.
+//
+// libvel only looks its functions up, puts their addresses into the function
+// table and calls the description function once; none of them is called
+// otherwise, so each one only answers "not supported".
 #include <string.h>
 
 #define PC_NOT_SUPPORTED (-1)

@@ -1,8 +1,6 @@
-/*
- * The entry frame called in-process, as RMAN calls it: the context copy of
- * sbtinit2, sbtcommand, sbterror, a second sbtinit while a channel is open,
- * a new channel after sbtend, null contexts, and qeloQueryVersion.
- */
+// The entry frame called in-process, as RMAN calls it: the context copy of
+// sbtinit2, sbtcommand, sbterror, a second sbtinit while a channel is open,
+// a new channel after sbtend, null contexts, and qeloQueryVersion.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 

@@ -1,9 +1,7 @@
-/*
- * sbtinit's output list and function table, with and without the
- * proxy-copy library, and the announced interface version. These tests put
- * a stand-in at the proxy-copy library's fixed path (or take it away), so
- * they run one at a time (resource lock).
- */
+// sbtinit's output list and function table, with and without the
+// proxy-copy library, and the announced interface version. These tests put
+// a stand-in at the proxy-copy library's fixed path (or take it away), so
+// they run one at a time (resource lock).
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 

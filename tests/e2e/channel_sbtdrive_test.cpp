@@ -1,8 +1,6 @@
-/*
- * sbtdrive plays RMAN: a whole round trip per channel, several channel
- * processes at once, failures shown with sbterror's code and text, and its
- * own command-line errors.
- */
+// sbtdrive plays RMAN: a whole round trip per channel, several channel
+// processes at once, failures shown with sbterror's code and text, and its
+// own command-line errors.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>

@@ -1,8 +1,6 @@
-/*
- * channel_site.h - the site of a channel end-to-end test: a stand-in server
- * store with its client options and the library's options file in a
- * temporary directory, and sbtdrive runs at that site.
- */
+// channel_site.h - the site of a channel end-to-end test: a stand-in server
+// store with its client options and the library's options file in a
+// temporary directory, and sbtdrive runs at that site.
 #ifndef TESTS_E2E_CHANNEL_SITE_H
 #define TESTS_E2E_CHANNEL_SITE_H
 

@@ -1,9 +1,7 @@
-/*
- * Channel start-up through sbtdrive: every failure row that a test can
- * provoke, with its error record and error-log text, the password
- * decisions, the SBT trace file at levels 0 to 2 and many channel
- * processes writing the error log at once.
- */
+// Channel start-up through sbtdrive: every failure row that a test can
+// provoke, with its error record and error-log text, the password
+// decisions, the SBT trace file at levels 0 to 2 and many channel
+// processes writing the error log at once.
 #include <gtest/gtest.h>
 
 #include <regex>

@@ -1,17 +1,17 @@
-/* qelomsgshow: issues chosen messages by number through the real message
- * system and shows which severity routine received each text.
- *
- *   qelomsgshow [-d DIR] [-c CATALOGUE] [-e] NUMBER [INSERT...] [NUMBER [INSERT...]]...
- *
- *   -d DIR        catalogue directory (DIR/<LANG>/CATALOGUE); default: the
- *                 installation directory of this build
- *   -c CATALOGUE  catalogue file name, default qelo.cat
- *   -e            American English texts whatever the locale
- *   INSERT        s:TEXT  w:WIDE-TEXT  d:INT  l:INT64  f:DOUBLE (at most four
- *                 per message, in the order the message expects them)
- *
- * The language follows LANG. Exit status 0, or 1 when the catalogues cannot
- * be opened or the arguments are wrong. */
+// qelomsgshow: issues chosen messages by number through the real message
+// system and shows which severity routine received each text.
+//
+//   qelomsgshow [-d DIR] [-c CATALOGUE] [-e] NUMBER [INSERT...] [NUMBER [INSERT...]]...
+//
+//   -d DIR        catalogue directory (DIR/<LANG>/CATALOGUE); default: the
+//                 installation directory of this build
+//   -c CATALOGUE  catalogue file name, default qelo.cat
+//   -e            American English texts whatever the locale
+//   INSERT        s:TEXT  w:WIDE-TEXT  d:INT  l:INT64  f:DOUBLE (at most four
+//                 per message, in the order the message expects them)
+//
+// The language follows LANG. Exit status 0, or 1 when the catalogues cannot
+// be opened or the arguments are wrong.
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>

@@ -1,6 +1,4 @@
-/*
- * DriveOptions.cpp - command line of sbtdrive.
- */
+// DriveOptions.cpp - command line of sbtdrive.
 #include "tools/sbtdrive/DriveOptions.h"
 
 #include <errno.h>

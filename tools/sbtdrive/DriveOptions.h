@@ -1,6 +1,4 @@
-/*
- * DriveOptions.h - command line of sbtdrive.
- */
+// DriveOptions.h - command line of sbtdrive.
 #ifndef TOOLS_SBTDRIVE_DRIVEOPTIONS_H
 #define TOOLS_SBTDRIVE_DRIVEOPTIONS_H
 

@@ -1,6 +1,4 @@
-/*
- * SbtChannel.cpp - one RMAN channel against a media-management library.
- */
+// SbtChannel.cpp - one RMAN channel against a media-management library.
 #include "tools/sbtdrive/SbtChannel.h"
 
 #include <dlfcn.h>

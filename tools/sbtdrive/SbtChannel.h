@@ -1,13 +1,11 @@
-/*
- * SbtChannel.h - one RMAN channel against a media-management library.
- *
- * Calls the library exactly as RMAN does: sbtinit with the trace-file name,
- * a context area of the size the library announced (filled with a non-zero
- * pattern), sbtinit2 with trace level and client API version, the
- * operations through the function table, then sbtend. Every failure is
- * printed with sbterror's code and text (or the error record of sbtinit and
- * the version 1.1 calls).
- */
+// SbtChannel.h - one RMAN channel against a media-management library.
+//
+// Calls the library exactly as RMAN does: sbtinit with the trace-file name,
+// a context area of the size the library announced (filled with a non-zero
+// pattern), sbtinit2 with trace level and client API version, the
+// operations through the function table, then sbtend. Every failure is
+// printed with sbterror's code and text (or the error record of sbtinit and
+// the version 1.1 calls).
 #ifndef TOOLS_SBTDRIVE_SBTCHANNEL_H
 #define TOOLS_SBTDRIVE_SBTCHANNEL_H
 

@@ -1,7 +1,5 @@
-/*
- * sbtapi_c_check.c - the SBT interface header is plain C: a C host can
- * include it. Built into sbtdrive; holds nothing else.
- */
+// sbtapi_c_check.c - the SBT interface header is plain C: a C host can
+// include it. Built into sbtdrive; holds nothing else.
 #include "agents/oracle/common/sbtapi.h"
 
 typedef char sbtItemIs16Bytes[sizeof(sbtItem_t) == 16 ? 1 : -1];

@@ -1,9 +1,7 @@
-/*
- * sbtdrive - plays RMAN against a media-management library.
- *
- * Exit status: 0 success, 1 an SBT call failed or the data differed,
- * 2 usage error, 3 the library could not be loaded.
- */
+// sbtdrive - plays RMAN against a media-management library.
+//
+// Exit status: 0 success, 1 an SBT call failed or the data differed,
+// 2 usage error, 3 the library could not be loaded.
 #include <errno.h>
 #include <limits.h>
 #include <stdio.h>

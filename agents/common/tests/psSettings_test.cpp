@@ -1,3 +1,5 @@
+// Platform helpers of the server API layer: environment copies, the API's and
+// the agent's paths, directory creation and the file helpers.
 #include "agents/common/unx/psSettings.h"
 
 #include <gtest/gtest.h>

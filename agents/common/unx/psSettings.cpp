@@ -1,4 +1,4 @@
-/* Platform helpers of the server API layer (see psSettings.h). */
+// Platform helpers of the server API layer (see psSettings.h).
 #include "agents/common/unx/psSettings.h"
 
 #include <errno.h>

@@ -1,8 +1,8 @@
-/* Small platform helpers of the server API layer: the catalogue name, a
- * bounded environment copy, traced descriptor calls, big-endian packing, the
- * API's and the agent's directories and option files, directory creation,
- * disk space, a file-type test and thread attributes. All return ints; 0 is
- * success unless said otherwise. */
+// Small platform helpers of the server API layer: the catalogue name, a
+// bounded environment copy, traced descriptor calls, big-endian packing, the
+// API's and the agent's directories and option files, directory creation,
+// disk space, a file-type test and thread attributes. All return ints; 0 is
+// success unless said otherwise.
 #ifndef AGENTS_COMMON_UNX_PSSETTINGS_H
 #define AGENTS_COMMON_UNX_PSSETTINGS_H
 

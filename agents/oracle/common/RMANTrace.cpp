@@ -1,6 +1,4 @@
-/*
- * RMANTrace.cpp - writer of the SBT trace file named by RMAN.
- */
+// RMANTrace.cpp - writer of the SBT trace file named by RMAN.
 #include "agents/oracle/common/RMANTrace.h"
 #include "agents/oracle/common/qeloText.h"
 

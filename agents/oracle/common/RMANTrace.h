@@ -1,12 +1,10 @@
-/*
- * RMANTrace.h - the SBT trace file named by RMAN.
- *
- * One object per process (rmanTrcClass). Every line is a header
- * "SBT-<pid> mm/dd/yyyy hh:mm:ss <file>(<line>):" followed by the text;
- * byte dumps continue the line written just before. The file is opened and
- * closed for every line, so it may be moved away while the channel runs.
- * Line headers are kept per thread, so a header and its text stay together.
- */
+// RMANTrace.h - the SBT trace file named by RMAN.
+//
+// One object per process (rmanTrcClass). Every line is a header
+// "SBT-<pid> mm/dd/yyyy hh:mm:ss <file>(<line>):" followed by the text;
+// byte dumps continue the line written just before. The file is opened and
+// closed for every line, so it may be moved away while the channel runs.
+// Line headers are kept per thread, so a header and its text stay together.
 #ifndef AGENTS_ORACLE_COMMON_RMANTRACE_H
 #define AGENTS_ORACLE_COMMON_RMANTRACE_H
 

@@ -1,9 +1,7 @@
-/*
- * orcBlock.cpp - the per-process block table.
- *
- * pOrcBlock and arraySize are changed under orcMutex; lookups read without
- * it (one channel per process, so the table normally holds one entry).
- */
+// orcBlock.cpp - the per-process block table.
+//
+// pOrcBlock and arraySize are changed under orcMutex; lookups read without
+// it (one channel per process, so the table normally holds one entry).
 #include "agents/oracle/common/orcBlock.h"
 #include "agents/oracle/common/qeloText.h"
 

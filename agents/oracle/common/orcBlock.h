@@ -1,12 +1,10 @@
-/*
- * orcBlock.h - the per-process block table.
- *
- * The process-wide registry of channel contexts: one entry per channel
- * process, found by the process id (the block id). Channel start-up creates
- * the table, claims the entry and stores the node name and the heap master
- * copy of the context; the version 1.1 calls keep their piece state here.
- * Changes are guarded by orcMutex (qeloInit.h); lookups take no lock.
- */
+// orcBlock.h - the per-process block table.
+//
+// The process-wide registry of channel contexts: one entry per channel
+// process, found by the process id (the block id). Channel start-up creates
+// the table, claims the entry and stores the node name and the heap master
+// copy of the context; the version 1.1 calls keep their piece state here.
+// Changes are guarded by orcMutex (qeloInit.h); lookups take no lock.
 #ifndef AGENTS_ORACLE_COMMON_ORCBLOCK_H
 #define AGENTS_ORACLE_COMMON_ORCBLOCK_H
 

@@ -1,15 +1,13 @@
-/*
- * orcObj.h - the per-channel context of the media-management library.
- *
- * One master copy is built by channel start-up and kept on the heap in the
- * process's block-table entry; sbtinit2 copies it into the context area RMAN
- * allocated, and every later version 2.0 call works on RMAN's copy. The
- * version 1.1 calls and the utilities work on copies of their own.
- *
- * How a failure is kept (what sbterror hands out): store the SBT code in
- * sbtErrCode and the text in errText, append the text to the error log
- * (qeloErrorLog.h has helpers that do both) and return -1.
- */
+// orcObj.h - the per-channel context of the media-management library.
+//
+// One master copy is built by channel start-up and kept on the heap in the
+// process's block-table entry; sbtinit2 copies it into the context area RMAN
+// allocated, and every later version 2.0 call works on RMAN's copy. The
+// version 1.1 calls and the utilities work on copies of their own.
+//
+// How a failure is kept (what sbterror hands out): store the SBT code in
+// sbtErrCode and the text in errText, append the text to the error log
+// (qeloErrorLog.h has helpers that do both) and return -1.
 #ifndef AGENTS_ORACLE_COMMON_ORCOBJ_H
 #define AGENTS_ORACLE_COMMON_ORCOBJ_H
 

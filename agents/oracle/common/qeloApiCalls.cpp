@@ -1,7 +1,5 @@
-/*
- * qeloApiCalls.cpp - the server API calls of channel start-up, clean-up and
- * error reporting, through the process's access object.
- */
+// qeloApiCalls.cpp - the server API calls of channel start-up, clean-up and
+// error reporting, through the process's access object.
 #include "agents/oracle/common/qeloApiCalls.h"
 #include "agents/oracle/common/qeloText.h"
 

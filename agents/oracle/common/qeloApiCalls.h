@@ -1,11 +1,9 @@
-/*
- * qeloApiCalls.h - the few server API calls of channel start-up, clean-up
- * and error reporting, made through the process's API access object
- * (gZpmApiObjP) and status record.
- *
- * Every call answers "not loaded" (104) when the access object or the
- * library is missing, so that reporting works at any stage of start-up.
- */
+// qeloApiCalls.h - the few server API calls of channel start-up, clean-up
+// and error reporting, made through the process's API access object
+// (gZpmApiObjP) and status record.
+//
+// Every call answers "not loaded" (104) when the access object or the
+// library is missing, so that reporting works at any stage of start-up.
 #ifndef AGENTS_ORACLE_COMMON_QELOAPICALLS_H
 #define AGENTS_ORACLE_COMMON_QELOAPICALLS_H
 

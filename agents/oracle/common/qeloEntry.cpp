@@ -1,7 +1,5 @@
-/*
- * qeloEntry.cpp - the SBT entry frame: sbtinit's output list and function
- * table, sbtinit2's context copy, sbtcommand, sbterror, qeloQueryVersion.
- */
+// qeloEntry.cpp - the SBT entry frame: sbtinit's output list and function
+// table, sbtinit2's context copy, sbtcommand, sbterror, qeloQueryVersion.
 #include "agents/oracle/common/qeloEntry.h"
 
 #include <stdlib.h>

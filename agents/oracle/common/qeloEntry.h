@@ -1,8 +1,6 @@
-/*
- * qeloEntry.h - the SBT entry frame: process-wide data of sbtinit and the
- * bodies of sbtinit, sbtinit2, sbtcommand, sbterror and qeloQueryVersion.
- * The exported extern "C" functions (sbtinit.cpp) only call these.
- */
+// qeloEntry.h - the SBT entry frame: process-wide data of sbtinit and the
+// bodies of sbtinit, sbtinit2, sbtcommand, sbterror and qeloQueryVersion.
+// The exported extern "C" functions (sbtinit.cpp) only call these.
 #ifndef AGENTS_ORACLE_COMMON_QELOENTRY_H
 #define AGENTS_ORACLE_COMMON_QELOENTRY_H
 

@@ -1,9 +1,7 @@
-/*
- * qeloErrorLog.cpp - the error-log writer and the reporting helpers.
- *
- * The log's directory is read again from the options file for every line,
- * so a changed ZPMI_LOG moves the next line while a channel runs.
- */
+// qeloErrorLog.cpp - the error-log writer and the reporting helpers.
+//
+// The log's directory is read again from the options file for every line,
+// so a changed ZPMI_LOG moves the next line while a channel runs.
 #include "agents/oracle/common/qeloErrorLog.h"
 #include "agents/oracle/common/qeloText.h"
 

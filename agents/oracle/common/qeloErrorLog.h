@@ -1,20 +1,18 @@
-/*
- * qeloErrorLog.h - error reporting and the error log "qeloerror.log".
- *
- * Two writers: qeloErrorMsg (once the options are known; directory from
- * ZPMI_LOG, re-read for every line, locked append) and the fixed-text
- * writer psNonNlsErrorMsg (installation directory, before the options are
- * read and for options-file and message-system failures).
- *
- * Reporting conventions for the SBT functions (helpers below do them):
- *  - a catalogue message: format by number, copy into ctx->errText, append
- *    to the error log (qeloReportMsg);
- *  - an API failure: fetch the API's text for the code into ctx->errText,
- *    append it (qeloReportApiRc);
- *  - then the SBT function stores the SBT code (qeloSetSbtError) and
- *    returns -1; QELO_SBT_FAIL (qeloPieceCall.h) does both and writes the
- *    call's own SBT trace line.
- */
+// qeloErrorLog.h - error reporting and the error log "qeloerror.log".
+//
+// Two writers: qeloErrorMsg (once the options are known; directory from
+// ZPMI_LOG, re-read for every line, locked append) and the fixed-text
+// writer psNonNlsErrorMsg (installation directory, before the options are
+// read and for options-file and message-system failures).
+//
+// Reporting conventions for the SBT functions (helpers below do them):
+//  - a catalogue message: format by number, copy into ctx->errText, append
+//    to the error log (qeloReportMsg);
+//  - an API failure: fetch the API's text for the code into ctx->errText,
+//    append it (qeloReportApiRc);
+//  - then the SBT function stores the SBT code (qeloSetSbtError) and
+//    returns -1; QELO_SBT_FAIL (qeloPieceCall.h) does both and writes the
+//    call's own SBT trace line.
 #ifndef AGENTS_ORACLE_COMMON_QELOERRORLOG_H
 #define AGENTS_ORACLE_COMMON_QELOERRORLOG_H
 

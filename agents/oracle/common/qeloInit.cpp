@@ -1,10 +1,8 @@
-/*
- * qeloInit.cpp - channel start-up and clean-up.
- *
- * qeloInit builds, in every channel process, the process-wide machinery
- * before the first SBT call; qeloCleanUp takes it all down again at sbtend
- * or after a failed start-up. Everything runs under initMutex.
- */
+// qeloInit.cpp - channel start-up and clean-up.
+//
+// qeloInit builds, in every channel process, the process-wide machinery
+// before the first SBT call; qeloCleanUp takes it all down again at sbtend
+// or after a failed start-up. Everything runs under initMutex.
 #include "agents/oracle/common/qeloInit.h"
 #include "agents/oracle/common/qeloText.h"
 

@@ -1,10 +1,8 @@
-/*
- * qeloInit.h - channel start-up and clean-up, and the process-wide state
- * of the media-management library.
- *
- * Lock order: initMutex before orcMutex. Both are recursive, so the clean-up
- * that a failing start-up runs may take initMutex again.
- */
+// qeloInit.h - channel start-up and clean-up, and the process-wide state
+// of the media-management library.
+//
+// Lock order: initMutex before orcMutex. Both are recursive, so the clean-up
+// that a failing start-up runs may take initMutex again.
 #ifndef AGENTS_ORACLE_COMMON_QELOINIT_H
 #define AGENTS_ORACLE_COMMON_QELOINIT_H
 

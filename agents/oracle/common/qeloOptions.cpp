@@ -1,9 +1,7 @@
-/*
- * qeloOptions.cpp - reader of the options file "qelo.opt".
- *
- * Failures are written through the fixed-text writer: the options may name
- * another error-log directory than the one in use.
- */
+// qeloOptions.cpp - reader of the options file "qelo.opt".
+//
+// Failures are written through the fixed-text writer: the options may name
+// another error-log directory than the one in use.
 #include "agents/oracle/common/qeloOptions.h"
 
 #include <errno.h>

@@ -1,10 +1,8 @@
-/*
- * qeloOptions.h - the options file "qelo.opt" shared by all deliverables.
- *
- * One keyword and value per line; 21 keywords whose index is also the index
- * of the value slot in orcObj_t::optValues. Any options-file failure is
- * reported through the fixed-text writer and returns 2534.
- */
+// qeloOptions.h - the options file "qelo.opt" shared by all deliverables.
+//
+// One keyword and value per line; 21 keywords whose index is also the index
+// of the value slot in orcObj_t::optValues. Any options-file failure is
+// reported through the fixed-text writer and returns 2534.
 #ifndef AGENTS_ORACLE_COMMON_QELOOPTIONS_H
 #define AGENTS_ORACLE_COMMON_QELOOPTIONS_H
 

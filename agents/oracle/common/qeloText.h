@@ -1,7 +1,5 @@
-/*
- * qeloText.h - bounded text copies of the agent: the result always ends
- * with a NUL inside the destination; a longer source is cut.
- */
+// qeloText.h - bounded text copies of the agent: the result always ends
+// with a NUL inside the destination; a longer source is cut.
 #ifndef AGENTS_ORACLE_COMMON_QELOTEXT_H
 #define AGENTS_ORACLE_COMMON_QELOTEXT_H
 

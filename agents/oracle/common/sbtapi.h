@@ -1,12 +1,10 @@
-/*
- * sbtapi.h - the media-management interface between RMAN and libvel.
- *
- * Our own declaration of the records RMAN and the library exchange: the
- * error record of sbtinit and the version 1.1 calls, the typed item lists
- * (16 bytes each: a 64-bit type, then a pointer value), the function table
- * handed out by sbtinit, and the prototypes of every exported entry point.
- * Plain C so that a C host (and sbtdrive) can include it.
- */
+// sbtapi.h - the media-management interface between RMAN and libvel.
+//
+// Our own declaration of the records RMAN and the library exchange: the
+// error record of sbtinit and the version 1.1 calls, the typed item lists
+// (16 bytes each: a 64-bit type, then a pointer value), the function table
+// handed out by sbtinit, and the prototypes of every exported entry point.
+// Plain C so that a C host (and sbtdrive) can include it.
 #ifndef AGENTS_ORACLE_COMMON_SBTAPI_H
 #define AGENTS_ORACLE_COMMON_SBTAPI_H
 

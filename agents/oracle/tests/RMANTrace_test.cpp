@@ -1,7 +1,5 @@
-/*
- * SBT trace file: line headers, the lost-header mark, per-thread header
- * slots, byte dumps and the banner.
- */
+// SBT trace file: line headers, the lost-header mark, per-thread header
+// slots, byte dumps and the banner.
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <sys/stat.h>

@@ -1,8 +1,6 @@
-/*
- * channelProcess.h - the test process as a channel process: the message
- * system as channel start-up builds it, an options file, and the lines of a
- * log that this process wrote.
- */
+// channelProcess.h - the test process as a channel process: the message
+// system as channel start-up builds it, an options file, and the lines of a
+// log that this process wrote.
 #ifndef AGENTS_ORACLE_TESTS_CHANNELPROCESS_H
 #define AGENTS_ORACLE_TESTS_CHANNELPROCESS_H
 

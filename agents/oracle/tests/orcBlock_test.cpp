@@ -1,7 +1,5 @@
-/*
- * Per-process block table: the entry of this process, its reuse, growth,
- * the master context copy and the reports of a missing entry.
- */
+// Per-process block table: the entry of this process, its reuse, growth,
+// the master context copy and the reports of a missing entry.
 #include <gtest/gtest.h>
 
 #include "agents/oracle/common/orcBlock.h"

@@ -1,7 +1,5 @@
-/*
- * Error log: line formats of both writers, the directory rule, the fallback
- * to the working directory and appends of many processes at once.
- */
+// Error log: line formats of both writers, the directory rule, the fallback
+// to the working directory and appends of many processes at once.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>

@@ -1,7 +1,5 @@
-/*
- * Pieces of channel start-up that need no server: the format codes of the
- * catalogue restart and the layout promises of the SBT records.
- */
+// Pieces of channel start-up that need no server: the format codes of the
+// catalogue restart and the layout promises of the SBT records.
 #include <gtest/gtest.h>
 #include <stddef.h>
 

@@ -1,7 +1,5 @@
-/*
- * Options file: what each kind of line gives, the keyword errors, the
- * QELO_OPTFILE quoting and the first password decision.
- */
+// Options file: what each kind of line gives, the keyword errors, the
+// QELO_OPTFILE quoting and the first password decision.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>

@@ -1,9 +1,7 @@
-/*
- * psLoadPCFunctions.cpp - loader of the proxy-copy library.
- *
- * Once loaded the library stays loaded for the life of the process; its
- * handle is not kept.
- */
+// psLoadPCFunctions.cpp - loader of the proxy-copy library.
+//
+// Once loaded the library stays loaded for the life of the process; its
+// handle is not kept.
 #include <dlfcn.h>
 #include <string.h>
 

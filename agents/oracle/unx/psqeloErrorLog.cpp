@@ -1,7 +1,5 @@
-/*
- * psqeloErrorLog.cpp - the platform side of the error log: the locked
- * append and the fixed-text writer.
- */
+// psqeloErrorLog.cpp - the platform side of the error log: the locked
+// append and the fixed-text writer.
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>

@@ -1,8 +1,6 @@
-/*
- * psqeloInit.cpp - process-wide set-up of every sbtinit and the server
- * API environment set-up (also run by the utilities), with its older form
- * CallzpmSetUp.
- */
+// psqeloInit.cpp - process-wide set-up of every sbtinit and the server
+// API environment set-up (also run by the utilities), with its older form
+// CallzpmSetUp.
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>

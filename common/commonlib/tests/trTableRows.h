@@ -1,5 +1,5 @@
-/* The rows of a class, aggregate or test-flag table, up to its terminator;
- * shared by the base and the agent table tests. */
+// The rows of a class, aggregate or test-flag table, up to its terminator;
+// shared by the base and the agent table tests.
 #ifndef COMMON_COMMONLIB_TESTS_TRTABLEROWS_H
 #define COMMON_COMMONLIB_TESTS_TRTABLEROWS_H
 

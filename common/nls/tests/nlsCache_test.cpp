@@ -1,5 +1,5 @@
-/* Message caches: most recently used first, eviction of the least recently
- * used, the English cache, numbers above 65535. */
+// Message caches: most recently used first, eviction of the least recently
+// used, the English cache, numbers above 65535.
 #include <gtest/gtest.h>
 
 #include <vector>

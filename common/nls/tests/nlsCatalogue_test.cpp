@@ -1,7 +1,7 @@
-/* Catalogue set-up and its fallback roads: which catalogue serves, what is
- * reported, and the retries of openCat with other language directories; a
- * message reported only when it is really missing, damaged records reported
- * and kept away from the argument list, hidden records silent. */
+// Catalogue set-up and its fallback roads: which catalogue serves, what is
+// reported, and the retries of openCat with other language directories; a
+// message reported only when it is really missing, damaged records reported
+// and kept away from the argument list, hidden records silent.
 #include <gtest/gtest.h>
 #include <string.h>
 

@@ -1,4 +1,4 @@
-/* Event-log path: typed insert items, the text behind them, the room. */
+// Event-log path: typed insert items, the text behind them, the room.
 #include <gtest/gtest.h>
 
 #include <string>

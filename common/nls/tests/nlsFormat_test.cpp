@@ -1,6 +1,6 @@
-/* Formatting: printf and ordered-insert bodies, identifiers by severity,
- * wide forms, answers, and the bounds of the formatting areas: a printf
- * body, the inserts and each literal segment are cut to their areas. */
+// Formatting: printf and ordered-insert bodies, identifiers by severity,
+// wide forms, answers, and the bounds of the formatting areas: a printf
+// body, the inserts and each literal segment are cut to their areas.
 #include <gtest/gtest.h>
 #include <stdarg.h>
 #include <stdlib.h>

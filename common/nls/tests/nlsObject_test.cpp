@@ -1,5 +1,5 @@
-/* The start and end of the message system: nlterm releases the cached
- * records, and a failed nlinit is not taken for a good one. */
+// The start and end of the message system: nlterm releases the cached
+// records, and a failed nlinit is not taken for a good one.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,5 +1,5 @@
-/* Output routing by severity, client types, streams, the error-log copy
- * and the object's creation and start. */
+// Output routing by severity, client types, streams, the error-log copy
+// and the object's creation and start.
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>

@@ -1,5 +1,5 @@
-/* Record decoding: identifier and severity, answer trailer, pseudo-NULs,
- * the checks of ordered-insert bodies and the code-set conversion. */
+// Record decoding: identifier and severity, answer trailer, pseudo-NULs,
+// the checks of ordered-insert bodies and the code-set conversion.
 #include <gtest/gtest.h>
 #include <iconv.h>
 #include <stdlib.h>

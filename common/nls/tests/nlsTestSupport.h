@@ -1,6 +1,6 @@
-/* Fixture pieces of the message-system tests: a temporary catalogue
- * directory laid out from the built test catalogues, and nine output
- * routines that record what each severity received. */
+// Fixture pieces of the message-system tests: a temporary catalogue
+// directory laid out from the built test catalogues, and nine output
+// routines that record what each severity received.
 #ifndef COMMON_NLS_TESTS_NLSTESTSUPPORT_H
 #define COMMON_NLS_TESTS_NLSTESTSUPPORT_H
 

@@ -1,5 +1,5 @@
-/* zpmapi_header_c.c - the contract header compiles as C (C11) and gives the
- * same record sizes there as in C++. */
+// zpmapi_header_c.c - the contract header compiles as C (C11) and gives the
+// same record sizes there as in C++.
 #include "agents/common/zpmapi.h"
 
 /* Called from library_test.cpp. */
