@@ -6,12 +6,12 @@
 #include "agents/oracle/common/qeloDbSize.h"
 
 #include "agents/common/QELCTrace.h"
+#include "agents/oracle/unx/psqeloSqlTool.h"
 
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -21,8 +21,6 @@
 #include <unistd.h>
 
 #include <string>
-
-extern char **environ;
 
 namespace {
 
@@ -42,9 +40,7 @@ long long nowMs() {
 
 // An unlinked temporary file holding the script, positioned at its start.
 int scriptFd() {
-    const char *tmp = getenv("TMPDIR");
-    std::string tmpl = (tmp && tmp[0] == '/') ? tmp : "/tmp";
-    tmpl += "/qelosize.XXXXXX";
+    std::string tmpl = psqeloTempDir() + "/qelosize.XXXXXX";
     int fd = mkstemp(&tmpl[0]);
     if (fd < 0) return -1;
     unlink(tmpl.c_str());
@@ -93,13 +89,8 @@ uint64_t qeloDbSizeFromLine(const char *line) {
 }
 
 uint64_t qeloMeasureDbSize(const char *oracleHome, int timeoutMs) {
-    if (!oracleHome || oracleHome[0] != '/') return 0;
-    std::string tool = oracleHome;
-    tool += "/bin/sqlplus";
-    struct stat st;
-    if (tool.size() > 4096 || stat(tool.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
-        access(tool.c_str(), X_OK) != 0)
-        return 0;
+    std::string tool;
+    if (!psqeloSqlToolInHome(oracleHome, &tool)) return 0;
 
     int in = scriptFd();
     if (in < 0) return 0;
@@ -109,19 +100,10 @@ uint64_t qeloMeasureDbSize(const char *oracleHome, int timeoutMs) {
         return 0;
     }
 
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, in, 0);
-    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-    posix_spawn_file_actions_adddup2(&fa, out[1], 2);
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
-    posix_spawn_file_actions_addclosefrom_np(&fa, 3);
-#endif
     char arg0[] = "sqlplus", arg1[] = "-S";
     char *argv[] = {arg0, arg1, nullptr};
     pid_t pid = -1;
-    int rc = posix_spawn(&pid, tool.c_str(), &fa, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&fa);
+    int rc = psqeloSpawnSqlTool(tool, argv, in, out[1], &pid);
     close(in);
     close(out[1]);
     if (rc != 0) {
