@@ -1,0 +1,35 @@
+// The stand-in SQL tool running a catalogue script: the login from the
+// script's first line, checked against the fixture's users, then the
+// script's commands as the real tool runs them (spool, set, whenever,
+// prompt, quit) and its two statements: the session's date format and the
+// select of piece handles from rc_backup_piece or v$backup_piece by
+// completion time, answered from the fixture.
+#ifndef STANDIN_SQLPLUS_CATALOGSCRIPT_H
+#define STANDIN_SQLPLUS_CATALOGSCRIPT_H
+
+#include <stdio.h>
+
+#include <string>
+
+namespace sqlstandin {
+
+// How the run goes wrong on demand (SQLPLUS_STANDIN_MODE).
+enum class Failure {
+    none,          // "answer" or unset
+    refuse,        // every login is refused
+    queryFail,     // the select answers an error; whenever sqlerror applies
+    errorInSpool,  // the same error, but the tool goes on and exits 0
+    exitFail,      // everything as usual, then exit status 1
+    noEnd          // the tool stops with status 0 right after the select
+};
+
+Failure failureFromMode(const char *mode);
+
+// Runs script against the fixture at fixturePath; what happened is
+// appended to journal (may be null). The exit status.
+int runCatalogScript(const std::string &script, const std::string &fixturePath, Failure failure,
+                     FILE *journal);
+
+}  // namespace sqlstandin
+
+#endif
