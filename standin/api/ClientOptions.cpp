@@ -45,7 +45,7 @@ bool parseLevel(const std::string &text, Level &out) {
     unsigned v[4] = {0, 0, 0, 0};
     int fields = 0;
     size_t i = 0;
-    while (fields < 4) {
+    for (;;) {
         if (i >= text.size() || !std::isdigit(static_cast<unsigned char>(text[i]))) return false;
         unsigned long x = 0;
         while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
@@ -54,9 +54,9 @@ bool parseLevel(const std::string &text, Level &out) {
         }
         v[fields++] = static_cast<unsigned>(x);
         if (i == text.size()) break;
-        if (text[i++] != '.') return false;
+        if (fields == 4 || text[i++] != '.') return false;
     }
-    if (i != text.size() || fields < 3) return false;
+    if (fields < 3) return false;
     out.version = v[0];
     out.release = v[1];
     out.level = v[2];

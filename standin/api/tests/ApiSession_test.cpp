@@ -199,6 +199,7 @@ TEST_F(SessionTest, OptionsFile) {
         {"LevelEndingInAPoint", "APILEVEL 7.1.3.\n", ZPM_RC_OPTIONS_FILE_ERROR},
         {"LevelWithASecondWord", "APILEVEL 7.1.3 8\n", ZPM_RC_OPTIONS_FILE_ERROR},
         {"LevelOfFiveParts", "APILEVEL 7.1.3.0.1\n", ZPM_RC_OPTIONS_FILE_ERROR},
+        {"LevelOfFourPartsAndAPoint", "APILEVEL 3.7.1.3.\n", ZPM_RC_OPTIONS_FILE_ERROR},
         {"LevelWithASign", "APILEVEL 7.-1.3\n", ZPM_RC_OPTIONS_FILE_ERROR},
         {"LevelWithAnEmptyPart", "SERVERLEVEL 7..3\n", ZPM_RC_OPTIONS_FILE_ERROR},
         {"LevelOfTwoParts", "SERVERLEVEL 7.1\n", ZPM_RC_OPTIONS_FILE_ERROR},
