@@ -19,7 +19,7 @@ function(qelo_add_gtest)
   if(T_LOCK)
     list(APPEND _props RESOURCE_LOCK ${T_LOCK})
   endif()
-  gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST PROPERTIES ${_props})
+  gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES PROPERTIES ${_props})
 endfunction()
 
 # qelo_add_generator_test(NAME name GENERATOR gen.py OUTPUT table.inc)

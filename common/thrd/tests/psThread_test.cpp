@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "common/thrd/psThread.h"
+#include "tests/support/CaseName.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ TEST(PsThread, SelfAndEqual) {
 }
 
 struct DelayCase {
+    const char *label;
     int ms;
     long minMs;
     long maxMs;
@@ -35,10 +37,13 @@ TEST_P(PsThreadDelay, SleepsForTheGivenMilliseconds) {
     EXPECT_LT(ms, GetParam().maxMs);
 }
 
-// Whole seconds and the remainder both count.
+// Whole seconds and the remainder both count. The upper bounds leave room
+// for a loaded machine; the lower bounds are what the delay promises.
 INSTANTIATE_TEST_SUITE_P(Table, PsThreadDelay,
-                         ::testing::Values(DelayCase{0, 0, 100}, DelayCase{250, 245, 700},
-                                           DelayCase{1500, 1495, 2200}));
+                         ::testing::Values(DelayCase{"none", 0, 0, 1000},
+                                           DelayCase{"part_of_a_second", 250, 245, 1500},
+                                           DelayCase{"seconds_and_remainder", 1500, 1495, 3500}),
+                         qelotest::CaseName());
 
 std::atomic<int> gRan{0};
 
