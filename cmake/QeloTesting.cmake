@@ -2,9 +2,22 @@
 # One GoogleTest executable, linked with the test-support library; every
 # test case runs in a process of its own, because much of the product keeps
 # process-wide state. The cases of a program with a LOCK run one at a time.
+# Every case needs the fixture install_error_log: the installation
+# directory's error log is checked to be as it was before the cases ran.
 enable_testing()
 find_package(GTest REQUIRED)
 include(GoogleTest)
+
+set(_install_log_check -DLOG=${QELO_INSTALL_DIR}/qeloerror.log
+                       -DNOTE=${CMAKE_BINARY_DIR}/tests/install-error-log.before
+                       -P ${CMAKE_CURRENT_LIST_DIR}/InstallLogCheck.cmake)
+add_test(NAME InstallErrorLog.NotedBeforeTheTests
+         COMMAND ${CMAKE_COMMAND} -DSTEP=before ${_install_log_check})
+add_test(NAME InstallErrorLog.AsFoundAfterTheTests
+         COMMAND ${CMAKE_COMMAND} -DSTEP=after ${_install_log_check})
+set_tests_properties(InstallErrorLog.NotedBeforeTheTests PROPERTIES FIXTURES_SETUP install_error_log)
+set_tests_properties(InstallErrorLog.AsFoundAfterTheTests
+                     PROPERTIES FIXTURES_CLEANUP install_error_log)
 
 function(qelo_add_gtest)
   cmake_parse_arguments(T "" "NAME;LOCK" "SOURCES;LIBS" ${ARGN})
@@ -15,7 +28,8 @@ function(qelo_add_gtest)
   # Discovery flattens list-valued properties, so only one variable goes
   # through the environment; the source tree is compiled in.
   target_compile_definitions(${T_NAME} PRIVATE QELO_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  set(_props TIMEOUT 300 ENVIRONMENT "QELO_BUILD_DIR=${CMAKE_BINARY_DIR}")
+  set(_props TIMEOUT 300 ENVIRONMENT "QELO_BUILD_DIR=${CMAKE_BINARY_DIR}"
+             FIXTURES_REQUIRED install_error_log)
   if(T_LOCK)
     list(APPEND _props RESOURCE_LOCK ${T_LOCK})
   endif()

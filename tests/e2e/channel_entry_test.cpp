@@ -9,6 +9,7 @@
 #include "agents/oracle/common/orcObj.h"
 #include "agents/oracle/common/sbtapi.h"
 #include "tests/e2e/channel_site.h"
+#include "tests/support/InstallLogLease.h"
 
 using namespace ch;
 using namespace qelotest;
@@ -190,7 +191,15 @@ TEST_F(Entry, SecondSbtinitWhileOpenIsRefusedAndKeepsTheChannel) {
     ASSERT_NE(nullptr, ctx);
     sbt_mms_fptr *first = ft;
     bserc se2 = {0, 0};
-    EXPECT_EQ(-1, start(&se2));
+    {
+        InstallLogLease log;  // the refusal comes before the options
+        EXPECT_EQ(-1, start(&se2));
+        std::vector<std::string> lines = log.lines();
+        ASSERT_EQ(1u, lines.size()) << joinLines(lines);
+        EXPECT_NE(std::string::npos,
+                  lines[0].find("  ==>   qeloInit(): Error - Could not initialize InitOrcBlock()"))
+            << lines[0];
+    }
     EXPECT_EQ(7011, se2.oer);
     EXPECT_EQ(-1, se2.rc);
     ft = first;

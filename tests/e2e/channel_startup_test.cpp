@@ -4,11 +4,13 @@
 // processes writing the error log at once.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <regex>
 #include <set>
 
 #include "tests/e2e/channel_site.h"
 #include "tests/support/CaseName.h"
+#include "tests/support/InstallLogLease.h"
 
 using namespace ch;
 using namespace qelotest;
@@ -138,18 +140,13 @@ TEST_P(StartupFailure, GivesTheRecordAndTheLogText) {
     Site site;
     ASSERT_EQ(0, site.initStatus());
     EnvChanges changes = row.prepare(site);
-    const std::string log = row.fixedLog ? installErrorLog() : site.errorLog();
-    const long mark = fileSize(log);
+    std::optional<InstallLogLease> installLog;
+    if (row.fixedLog) installLog.emplace();
     RunResult r = site.sbtdrive({"init"}, changes);
     EXPECT_EQ(1, r.status) << r.out;
     EXPECT_EQ("sbtinit failed: error record 7011, " + std::to_string(row.rc) + "\n", r.out);
-    std::vector<std::string> lines = readLinesFrom(log, mark);
-    if (row.fixedLog) {  // shared log: only the lines naming this site
-        std::vector<std::string> mine;
-        for (const auto &l : lines)
-            if (l.find(site.dir()) != std::string::npos) mine.push_back(l);
-        lines = mine;
-    }
+    std::vector<std::string> lines =
+        row.fixedLog ? installLog->lines() : readLinesFrom(site.errorLog(), 0);
     size_t at = 0;
     for (const std::string &part : row.expected) {
         while (at < lines.size() && lines[at].find(part) == std::string::npos) ++at;

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "tests/e2e/qeloconf_harness.h"
+#include "tests/support/Files.h"
+#include "tests/support/InstallLogLease.h"
 
 namespace {
 
@@ -25,6 +27,7 @@ protected:
 };
 
 TEST_F(ConfCommandLine, EachLineGivesItsStatusAndMessages) {
+    qelotest::InstallLogLease log;  // where a missing options file is reported
     const std::string longPath = "-OUT=/tmp/" + std::string(1100, 'x');
     struct Case {
         std::vector<std::string> args;
@@ -110,6 +113,7 @@ TEST_F(ConfCommandLine, ARepeatedOptionKeepsTheLastValue) {
 TEST_F(ConfCommandLine, OptionsFileIsReadBeforeACommandLineErrorIsReported) {
     // -QELO_OPTfile names no file: the options reader's failure, then the
     // parse failure's messages are never reached.
+    qelotest::InstallLogLease log;
     conf::Run r = conf::qeloconf({"SHOWENV", "-QELO_OPTFILE=/no/such/qelo.opt", "extra"});
     EXPECT_EQ(2534 & 0xff, r.status) << r.out;
     EXPECT_NE(std::string::npos, r.out.find("KWU2534E")) << r.out;
@@ -121,6 +125,12 @@ TEST_F(ConfCommandLine, OptionsFileIsReadBeforeACommandLineErrorIsReported) {
     EXPECT_EQ(2534 & 0xff, good.status) << good.out;
     EXPECT_EQ(std::string::npos, good.out.find(kHelp)) << good.out;
     EXPECT_EQ(1u, conf::count(good.out, kBanner)) << good.out;
+    // Both runs name the file in the installation directory's log.
+    size_t named = 0;
+    for (const std::string &l : log.lines())
+        named += l.find("KWU2615E The options file /no/such/qelo.opt cannot be opened") !=
+                 std::string::npos;
+    EXPECT_EQ(2u, named) << qelotest::joinLines(log.lines());
 }
 
 TEST_F(ConfCommandLine, OutputFileThatCannotBeOpenedEndsWithSix) {

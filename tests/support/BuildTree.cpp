@@ -3,8 +3,6 @@
 
 #include <stdlib.h>
 
-#include "qelo_build_config.h"
-
 namespace qelotest {
 
 std::string buildDir() {
@@ -14,10 +12,6 @@ std::string buildDir() {
 
 std::string buildPath(const std::string &rel) {
     return buildDir() + "/" + rel;
-}
-
-std::string installErrorLog() {
-    return std::string(QELO_INSTALL_DIR) + "/qeloerror.log";
 }
 
 }  // namespace qelotest

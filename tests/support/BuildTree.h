@@ -11,9 +11,6 @@ namespace qelotest {
 std::string buildDir();
 // buildDir()/rel
 std::string buildPath(const std::string &rel);
-// The error log in the installation directory, where the fixed-text writer
-// goes when no other log is known.
-std::string installErrorLog();
 
 }  // namespace qelotest
 

@@ -67,9 +67,12 @@ set -e
 
 say "server activity log"
 admin actlog | sed 's/^/   /'
-if [ -s "$work/log/qeloerror.log" ]; then
-  say "error log"
-  sed 's/^/   /' "$work/log/qeloerror.log"
-fi
+# The options file's ZPMI_LOG names the error log; what goes wrong before
+# the options are read lands in the installation directory's log instead.
+install_dir=$(sed -n 's/^QELO_INSTALL_DIR:[A-Z]*=//p' "$build/CMakeCache.txt")
+for log in "$work/log/qeloerror.log" "$install_dir/qeloerror.log"; do
+  say "error log $log"
+  if [ -s "$log" ]; then sed 's/^/   /' "$log"; else echo "   (no lines)"; fi
+done
 say "sbtdrive exit status $status"
 exit $status

@@ -47,11 +47,16 @@ TEST(CallzpmSetUp, MakesTheBlockTableAndSetsTheApiUp) {
     ASSERT_EQ(qeloApiLoad(), 0);
     orcObj_t *ctx = static_cast<orcObj_t *>(calloc(1, sizeof(orcObj_t)));
     strcpy(ORC_OPT(ctx, OPT_ZPMI_LOG), dir.path().c_str());
+    // The error log follows the options file, read again for every line.
+    qelotest::writeFile(dir.file("qelo.opt"), "ZPMI_LOG " + dir.path() + "\n");
+    setenv("QELO_OPTFILE", dir.file("qelo.opt").c_str(), 1);
 
     // A client options file the API refuses.
     strcpy(ORC_OPT(ctx, OPT_ZPMI_ORC_CONFIG), dir.file("missing.opt").c_str());
     EXPECT_EQ(CallzpmSetUp(ctx), -1);
     EXPECT_NE(pOrcBlock, nullptr) << "the table is made before the set-up";
+    std::string log = qelotest::readFile(dir.file("qeloerror.log"));
+    EXPECT_NE(log.find("The client options file is missing"), std::string::npos) << log;
 
     strcpy(ORC_OPT(ctx, OPT_ZPMI_ORC_CONFIG), dir.file("client.opt").c_str());
     orcBlock_t *table = pOrcBlock;

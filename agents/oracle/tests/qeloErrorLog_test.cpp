@@ -4,14 +4,15 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <optional>
 #include <regex>
 #include <set>
 
 #include "agents/oracle/common/qeloErrorLog.h"
 #include "agents/oracle/tests/channelProcess.h"
-#include "tests/support/BuildTree.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/Files.h"
+#include "tests/support/InstallLogLease.h"
 #include "tests/support/TempDir.h"
 
 using namespace channeltest;
@@ -49,10 +50,10 @@ TEST_F(ErrorLog, LineIsTimeTidArrowText) {
 }
 
 TEST_F(ErrorLog, FixedTextWriterHasTwoBlanksAroundTheArrow) {
-    const long mark = fileSize(installErrorLog());
+    InstallLogLease log;
     char text[] = "fixed %s text";
     psNonNlsErrorMsg(text);
-    std::vector<std::string> lines = linesOf(installErrorLog(), getpid(), mark);
+    std::vector<std::string> lines = linesOf(log.path(), getpid(), log.mark());
     ASSERT_EQ(1u, lines.size());
     EXPECT_TRUE(std::regex_match(
         lines[0], std::regex(".+ TID<" + std::to_string(getpid()) + ">  ==>  fixed %s text")))
@@ -60,11 +61,11 @@ TEST_F(ErrorLog, FixedTextWriterHasTwoBlanksAroundTheArrow) {
 }
 
 TEST_F(ErrorLog, FixedTextWriterKeepsALongTextWhole) {
-    const long mark = fileSize(installErrorLog());
+    InstallLogLease log;
     std::string text(20000, 'x');
     text += " end";
     psNonNlsErrorMsg(&text[0]);
-    std::vector<std::string> lines = linesOf(installErrorLog(), getpid(), mark);
+    std::vector<std::string> lines = linesOf(log.path(), getpid(), log.mark());
     ASSERT_EQ(1u, lines.size());
     const std::string tail = "  ==>  " + text;
     ASSERT_GE(lines[0].size(), tail.size());
@@ -87,11 +88,13 @@ TEST_P(ErrorLogDirectory, LineGoesTo) {
     const DirCase &c = GetParam();
     std::string value = std::regex_replace(c.zpmiLog, std::regex("LOG"), logDir);
     useOptions(dir, value.empty() ? "QELO_NODE n\n" : "ZPMI_LOG " + value + "\n");
+    std::optional<InstallLogLease> installLog;
+    if (c.where == "INSTALL") installLog.emplace();
     char path[1025];
     getErrorLog(path);
     std::string expected = c.where == "LOG"    ? logDir + "/qeloerror.log"
                            : c.where == "WORK" ? "qeloerror.log"
-                                               : installErrorLog();
+                                               : installLog->path();
     EXPECT_EQ(expected, path);
     const long mark = fileSize(c.where == "WORK" ? work + "/qeloerror.log" : expected);
     char text[] = "where am I";
@@ -138,10 +141,10 @@ TEST_F(ErrorLog, ChangedOptionMovesTheNextLine) {
 
 TEST_F(ErrorLog, MissingOptionsFileReports2615AndUsesTheInstallationDirectory) {
     setenv("QELO_OPTFILE", dir.file("none.opt").c_str(), 1);
-    const long mark = fileSize(installErrorLog());
+    InstallLogLease log;
     char text[] = "after a missing options file";
     qeloErrorMsg(text);
-    std::vector<std::string> lines = linesOf(installErrorLog(), getpid(), mark);
+    std::vector<std::string> lines = linesOf(log.path(), getpid(), log.mark());
     ASSERT_EQ(3u, lines.size());
     EXPECT_NE(std::string::npos, lines[0].find("  ==>  KWU2615E")) << lines[0];
     EXPECT_NE(std::string::npos, lines[1].find("  ==>  KWU2655E")) << lines[1];
@@ -196,6 +199,7 @@ TEST_F(ErrorLog, OverlongTextIsCutButTheLineEnds) {
 
 TEST_F(ErrorLog, ManyProcessesAppendWholeLines) {
     useOptions(dir, "ZPMI_LOG " + logDir + "\n");
+    InstallLogLease installLog;  // the fixed-text writer's lines
     const int kProcs = 8, kLines = 150;
     std::vector<pid_t> kids;
     for (int p = 0; p < kProcs; ++p) {
@@ -233,7 +237,7 @@ TEST_F(ErrorLog, ManyProcessesAppendWholeLines) {
                 << "lost " << p << "/" << i;
     // The fixed-text writer's lines (installation directory) are whole too.
     for (pid_t k : kids)
-        for (const std::string &l : linesOf(installErrorLog(), k))
+        for (const std::string &l : linesOf(installLog.path(), k, installLog.mark()))
             EXPECT_TRUE(std::regex_match(l, std::regex(R"(.+ TID<\d+>  ==>  fixed \d \d+)"))) << l;
 }
 

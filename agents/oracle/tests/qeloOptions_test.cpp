@@ -10,9 +10,9 @@
 
 #include "agents/oracle/common/qeloOptions.h"
 #include "agents/oracle/tests/channelProcess.h"
-#include "tests/support/BuildTree.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/Files.h"
+#include "tests/support/InstallLogLease.h"
 #include "tests/support/TempDir.h"
 
 using namespace channeltest;
@@ -122,11 +122,11 @@ TEST_P(OptionErrors, StopWith2534AndAFixedTextLine) {
     ASSERT_EQ(0, startMessages());
     TempDir dir;
     std::string path = useOptions(dir, c.text);
-    const long mark = fileSize(installErrorLog());
+    InstallLogLease log;
     orcObj_t *ctx = new orcObj_t;
     EXPECT_EQ(2534, qeloSetOptions(ctx));
     EXPECT_STREQ(c.keptSlotValue, ctx->optValues[OPT_QELO_NODE]);
-    std::vector<std::string> lines = linesOf(installErrorLog(), getpid(), mark);
+    std::vector<std::string> lines = linesOf(log.path(), getpid(), log.mark());
     ASSERT_EQ(1u, lines.size());
     EXPECT_NE(std::string::npos, lines[0].find("  ==>  " + std::string(c.msgId))) << lines[0];
     EXPECT_NE(std::string::npos, lines[0].find(c.insert)) << lines[0];
@@ -162,10 +162,10 @@ TEST(OptionFile, MissingFileGives2615And2534) {
     TempDir dir;
     std::string path = dir.file("absent.opt");
     setenv("QELO_OPTFILE", path.c_str(), 1);
-    const long mark = fileSize(installErrorLog());
+    InstallLogLease log;
     orcObj_t *ctx = new orcObj_t;
     EXPECT_EQ(2534, qeloSetOptions(ctx));
-    std::vector<std::string> lines = linesOf(installErrorLog(), getpid(), mark);
+    std::vector<std::string> lines = linesOf(log.path(), getpid(), log.mark());
     ASSERT_EQ(2u, lines.size());
     EXPECT_NE(std::string::npos, lines[0].find("  ==>  KWU2615E")) << lines[0];
     EXPECT_NE(std::string::npos, lines[0].find(path)) << lines[0];
@@ -194,12 +194,12 @@ TEST_P(RefusedOptionFiles, AreRefusedAtOnceWith2615AndTheirCause) {
     TempDir dir;
     std::string path = c.make(dir);
     setenv("QELO_OPTFILE", path.c_str(), 1);
-    const long mark = fileSize(installErrorLog());
+    InstallLogLease log;
     orcObj_t *ctx = new orcObj_t;
     alarm(20);  // a read that blocks or never ends fails the test
     EXPECT_EQ(2534, qeloSetOptions(ctx));
     alarm(0);
-    std::vector<std::string> lines = linesOf(installErrorLog(), getpid(), mark);
+    std::vector<std::string> lines = linesOf(log.path(), getpid(), log.mark());
     ASSERT_EQ(2u, lines.size());
     EXPECT_NE(std::string::npos, lines[0].find("KWU2615E The options file " + path + " "))
         << lines[0];
