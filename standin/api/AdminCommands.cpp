@@ -57,7 +57,7 @@ int nodeCommand(StoreDb &db, const std::vector<std::string> &a, size_t i, std::o
     const std::string &sub = a[i];
     const std::string &name = a[i + 1];
     if (sub == "expire") {
-        Stmt s(db.handle(), "UPDATE nodes SET expired = 1 WHERE name = ?1");
+        Stmt s(db, "UPDATE nodes SET expired = 1 WHERE name = ?1");
         s.bind(1, upperName(name));
         if (!s.run() || sqlite3_changes(db.handle()) != 1) {
             err << "vaultrix-admin: no node " << upperName(name) << "\n";
@@ -170,7 +170,7 @@ int objectCommand(StoreDb &db, const std::vector<std::string> &a, size_t i, std:
         err << "vaultrix-admin: no object " << id << "\n";
         return 1;
     }
-    Stmt u(db.handle(), "UPDATE objects SET ins_date = ?1, deact_date = ?2 WHERE id = ?3");
+    Stmt u(db, "UPDATE objects SET ins_date = ?1, deact_date = ?2 WHERE id = ?3");
     u.bind(1, static_cast<int64_t>(inserted))
         .bind(2, deactivated >= 0 ? static_cast<int64_t>(deactivated) : r.deactDate)
         .bind(3, static_cast<int64_t>(id));
@@ -255,7 +255,7 @@ int runAdmin(const std::vector<std::string> &a, std::ostream &out, std::ostream 
         return 0;
     }
     if (cmd == "filespaces") {
-        Stmt s(db.handle(),
+        Stmt s(db,
                "SELECT node, name, type, occupancy, db_size FROM filespaces ORDER BY node, name");
         while (s.step() == SQLITE_ROW)
             out << s.text(0) << '\t' << s.text(1) << '\t' << s.text(2) << '\t' << s.i64(3) << '\t'
@@ -293,7 +293,7 @@ int runAdmin(const std::vector<std::string> &a, std::ostream &out, std::ostream 
         if (a.size() == 4 && (a[3] == "on" || a[3] == "off"))
             return db.setSetting("journal", a[3] == "on" ? "1" : "0") ? 0 : 1;
         if (a.size() != 3) return usage(err, "journal [on|off]");
-        Stmt s(db.handle(), "SELECT ts, pid, handle, func, args, rc FROM journal ORDER BY id");
+        Stmt s(db, "SELECT ts, pid, handle, func, args, rc FROM journal ORDER BY id");
         while (s.step() == SQLITE_ROW)
             out << s.i64(0) << '\t' << s.i64(1) << '\t' << s.i64(2) << '\t' << s.text(3) << '\t'
                 << s.text(4) << '\t' << s.i64(5) << '\n';

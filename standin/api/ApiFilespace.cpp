@@ -81,7 +81,7 @@ dsInt16_t zpmUpdateFS(dsUint32_t zpmHandle, char *fs, S_zpmFSUpd *updP, dsUint32
         if (action & ZPM_FSUPD_OCCUPANCY) f.occupancy = fromDs64(updP->occupancy);
         if (action & ZPM_FSUPD_CAPACITY) f.capacity = fromDs64(updP->capacity);
         if (updP->stVersion >= 2 && (action & ZPM_FSUPD_DBSIZE)) f.dbSize = fromDs64(updP->dbSize);
-        Stmt u(st.db.handle(),
+        Stmt u(st.db,
                "UPDATE filespaces SET type = ?1, info = ?2, back_start = ?3, back_complete = ?4, "
                "occupancy = ?5, capacity = ?6, db_size = ?7 WHERE node = ?8 AND name = ?9");
         u.bind(1, f.type)
@@ -110,13 +110,13 @@ dsInt16_t zpmDeleteFS(dsUint32_t zpmHandle, char *fsName, dsUint8_t repository) 
         if (!st.db.beginWrite()) return ZPM_RC_STORE_ERROR;
         std::vector<std::string> files;
         {
-            Stmt q(st.db.handle(), "SELECT data_file FROM objects WHERE node = ?1 AND fs = ?2");
+            Stmt q(st.db, "SELECT data_file FROM objects WHERE node = ?1 AND fs = ?2");
             q.bind(1, s->node).bind(2, f.name);
             while (q.step() == SQLITE_ROW) files.push_back(objectPath(st.db.dir(), q.text(0)));
         }
-        Stmt d1(st.db.handle(), "DELETE FROM objects WHERE node = ?1 AND fs = ?2");
+        Stmt d1(st.db, "DELETE FROM objects WHERE node = ?1 AND fs = ?2");
         d1.bind(1, s->node).bind(2, f.name);
-        Stmt d2(st.db.handle(), "DELETE FROM filespaces WHERE node = ?1 AND name = ?2");
+        Stmt d2(st.db, "DELETE FROM filespaces WHERE node = ?1 AND name = ?2");
         d2.bind(1, s->node).bind(2, f.name);
         if (!d1.run() || !d2.run() || !st.db.commit()) {
             st.db.rollback();
@@ -166,7 +166,7 @@ dsInt16_t zpmUpdateObj(dsUint32_t zpmHandle, zpmSendType sendType, void *sendBuf
             r.mcName = mc.name;
             r.copyGroup = mc.copyGroup;
         }
-        Stmt u(st.db.handle(),
+        Stmt u(st.db,
                "UPDATE objects SET owner = ?1, obj_info = ?2, mc_name = ?3, copy_group = ?4 WHERE "
                "id = ?5");
         u.bind(1, r.owner)
@@ -199,7 +199,7 @@ dsInt16_t zpmRenameObj(zpmRenameIn_t *inP, zpmRenameOut_t *outP) {
             if (!findActive(*s, k, r)) return ZPM_RC_NO_MATCH;
             if (!st.db.beginWrite()) return ZPM_RC_STORE_ERROR;
             int64_t now = static_cast<int64_t>(::time(nullptr));
-            Stmt old(st.db.handle(),
+            Stmt old(st.db,
                      "SELECT id FROM objects WHERE node = ?1 AND fs = ?2 AND hl = ?3 AND ll = ?4 "
                      "AND state = 1");
             old.bind(1, s->node).bind(2, k.fs).bind(3, hl).bind(4, ll);
@@ -207,7 +207,7 @@ dsInt16_t zpmRenameObj(zpmRenameIn_t *inP, zpmRenameOut_t *outP) {
             while (old.step() == SQLITE_ROW) ids.push_back(old.i64(0));
             bool ok = true;
             for (int64_t id : ids) ok = ok && deactivateObject(st.db, id, now);
-            Stmt u(st.db.handle(), "UPDATE objects SET hl = ?1, ll = ?2 WHERE id = ?3");
+            Stmt u(st.db, "UPDATE objects SET hl = ?1, ll = ?2 WHERE id = ?3");
             u.bind(1, hl).bind(2, ll).bind(3, r.id);
             if (!ok || !u.run() || !st.db.commit()) {
                 st.db.rollback();

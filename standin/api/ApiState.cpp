@@ -3,6 +3,7 @@
 
 #include "standin/api/CallJournal.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -12,10 +13,20 @@ namespace vrx {
 
 namespace {
 ProcessState *gState = nullptr;
+
+// Runs in the child of every fork, so that no call has to ask for its pid.
+void markForked() {
+    if (gState) gState->forked = true;
+}
 }  // namespace
 
 ProcessState &processState() {
-    if (!gState) gState = new ProcessState();
+    if (!gState) {
+        gState = new ProcessState();
+        gState->pid = ::getpid();
+        static bool registered = ::pthread_atfork(nullptr, nullptr, markForked) == 0;
+        (void)registered;
+    }
     return *gState;
 }
 
@@ -36,7 +47,8 @@ namespace {
 
 // A child of fork must not use the parent's database connection or sessions.
 void forgetParent(ProcessState &st) {
-    if (st.pid == ::getpid()) return;
+    if (!st.forked) return;
+    st.forked = false;
     if (st.setUp) {
         st.sessions.clear();
         st.db.abandon();
@@ -67,19 +79,24 @@ int apiCall(const char *func, uint32_t handle, unsigned flags,
     try {
         forgetParent(st);
         if (st.setUp) {
-            int64_t bytes = (flags & kDataCall) ? currentObjectBytes(st, handle) : 0;
-            c.faultFired = consumeFault(st.db, func, bytes, c.fault);
+            st.rules.look(st.db);
+            if (st.rules.faultsFor(func)) {
+                int64_t bytes = (flags & kDataCall) ? currentObjectBytes(st, handle) : 0;
+                c.faultFired = consumeFault(st.db, func, bytes, c.fault);
+                st.rules.forget();
+            }
         }
         if (c.faultFired && !(flags & kOwnFault))
             rc = c.fault.rc;
         else
             rc = body(c);
-        if (st.setUp && journalEnabled(st.db)) {
+        if (st.setUp) st.rules.lookIfUnknown(st.db);
+        if (st.setUp && st.rules.journal()) {
             std::string args = c.args;
             if (c.faultFired)
                 args +=
                     (args.empty() ? "" : " ") + std::string("fault=") + std::to_string(c.fault.rc);
-            journalWrite(st.db, c.handle, func, args, rc);
+            journalWrite(st.db, st.pid, c.handle, func, args, rc);
         }
         if (st.cleanUpAfterCall) {
             st.cleanUpAfterCall = false;

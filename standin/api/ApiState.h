@@ -9,6 +9,7 @@
 #define STANDIN_API_APISTATE_H
 
 #include "agents/common/zpmapi.h"
+#include "standin/api/CallRules.h"
 #include "standin/api/ClientOptions.h"
 #include "standin/api/FaultRules.h"
 #include "standin/api/ObjectFiles.h"
@@ -87,10 +88,12 @@ struct Session {
 
 struct ProcessState {
     std::recursive_mutex mu;
-    pid_t pid = 0;
+    pid_t pid = 0;        // the process that made this state
+    bool forked = false;  // set in a child of fork, until the child forgets the parent
     bool setUp = false;
     ClientOptions opts;
     StoreDb db;
+    CallRules rules;  // of db
     std::string apiDir, logDir, logName;
     std::map<uint32_t, Session> sessions;
     uint32_t nextHandle = 1;

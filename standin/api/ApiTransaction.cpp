@@ -49,7 +49,7 @@ void applyGroupActions(StoreDb &db, const Session &s) {
     for (const GroupAction &g : s.groupActions) {
         if (g.action == ZPM_GROUP_CLOSE) {
             Stmt u(
-                db.handle(),
+                db,
                 "UPDATE objects SET is_open_group = 0 WHERE node = ?1 AND is_group_leader = 1 AND "
                 "(id = ?2 OR (?2 = 0 AND fs = ?3 AND hl = ?4 AND ll = ?5))");
             u.bind(1, s.node)
@@ -60,8 +60,7 @@ void applyGroupActions(StoreDb &db, const Session &s) {
             u.run();
         } else if (g.action == ZPM_GROUP_REMOVE || g.action == ZPM_GROUP_ASSIGNTO) {
             for (int64_t m : g.members) {
-                Stmt u(db.handle(),
-                       "UPDATE objects SET group_leader_id = ?1 WHERE id = ?2 AND node = ?3");
+                Stmt u(db, "UPDATE objects SET group_leader_id = ?1 WHERE id = ?2 AND node = ?3");
                 u.bind(1, g.action == ZPM_GROUP_ASSIGNTO ? g.leaderId : 0)
                     .bind(2, m)
                     .bind(3, s.node);
@@ -106,7 +105,7 @@ int commitTransaction(Session &s, dsUint16_t &reason, int64_t &leaderId) {
             unlinkAfter.push_back(objectPath(db.dir(), r.dataFile));
         } else {
             Stmt q(
-                db.handle(),
+                db,
                 "SELECT id, owner FROM objects WHERE node = ?1 AND fs = ?2 AND hl = ?3 AND ll = ?4 "
                 "AND state = 1 AND (?5 = 0 OR copy_group = ?5)");
             q.bind(1, s.node)

@@ -13,7 +13,9 @@
 namespace vrx {
 
 bool journalEnabled(StoreDb &db);
-void journalWrite(StoreDb &db, uint32_t handle, const char *func, const std::string &args, int rc);
+// pid: the calling process.
+void journalWrite(StoreDb &db, int64_t pid, uint32_t handle, const char *func,
+                  const std::string &args, int rc);
 inline const char *setOrUnset(const char *secret) {
     return (secret != nullptr && secret[0] != '\0') ? "set" : "unset";
 }

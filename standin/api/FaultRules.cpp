@@ -119,7 +119,7 @@ bool parseFaultRule(const std::vector<std::string> &args, FaultRule &out, std::s
 }
 
 bool addFaultRule(StoreDb &db, const FaultRule &r, std::string &err) {
-    Stmt s(db.handle(),
+    Stmt s(db,
            "INSERT INTO faults (func, rc, nth, count, reason, after_bytes) "
            "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
     s.bind(1, r.func)
@@ -141,7 +141,7 @@ bool clearFaultRules(StoreDb &db) {
 
 std::vector<FaultRule> listFaultRules(StoreDb &db) {
     std::vector<FaultRule> out;
-    Stmt s(db.handle(), (std::string("SELECT ") + kRuleCols + " FROM faults ORDER BY id").c_str());
+    Stmt s(db, (std::string("SELECT ") + kRuleCols + " FROM faults ORDER BY id").c_str());
     while (s.step() == SQLITE_ROW) out.push_back(ruleFrom(s));
     return out;
 }
@@ -150,16 +150,16 @@ bool consumeFault(StoreDb &db, const char *func, int64_t bytesSoFar, FaultRule &
     if (!db.isOpen()) return false;
     {
         // Cheap read first: most calls meet no rule at all.
-        Stmt any(db.handle(), "SELECT 1 FROM faults WHERE func = ?1 AND fired < count LIMIT 1");
+        Stmt any(db, "SELECT 1 FROM faults WHERE func = ?1 AND fired < count LIMIT 1");
         any.bindText(1, func);
         if (any.step() != SQLITE_ROW) return false;
     }
     if (!db.beginWrite()) return false;
     bool fires = false;
     {
-        Stmt s(db.handle(), (std::string("SELECT ") + kRuleCols +
-                             " FROM faults WHERE func = ?1 AND fired < count ORDER BY id")
-                                .c_str());
+        Stmt s(db, (std::string("SELECT ") + kRuleCols +
+                    " FROM faults WHERE func = ?1 AND fired < count ORDER BY id")
+                       .c_str());
         s.bindText(1, func);
         std::vector<FaultRule> rules;
         while (s.step() == SQLITE_ROW) rules.push_back(ruleFrom(s));
@@ -172,7 +172,7 @@ bool consumeFault(StoreDb &db, const char *func, int64_t bytesSoFar, FaultRule &
                 hit = r;
                 fires = true;
             }
-            Stmt up(db.handle(), "UPDATE faults SET seen = ?1, fired = ?2 WHERE id = ?3");
+            Stmt up(db, "UPDATE faults SET seen = ?1, fired = ?2 WHERE id = ?3");
             up.bind(1, r.seen).bind(2, r.fired).bind(3, r.id);
             if (!up.run()) {
                 db.rollback();

@@ -105,7 +105,7 @@ int sweepDeadFiles(StoreDb &db) {
         while (dirent *e = ::readdir(d)) {
             long pid = pidOfName(e->d_name, 'o');
             if (pid <= 0 || processAlive(pid)) continue;
-            Stmt s(db.handle(), "SELECT 1 FROM objects WHERE data_file = ?1");
+            Stmt s(db, "SELECT 1 FROM objects WHERE data_file = ?1");
             s.bindText(1, e->d_name);
             int rc = s.step();
             if (rc == SQLITE_DONE && ::unlink((store + "/objects/" + e->d_name).c_str()) == 0)

@@ -105,7 +105,7 @@ bool addNode(StoreDb &db, const std::string &name, const std::string &password, 
         err = "cannot hash the password";
         return false;
     }
-    Stmt s(db.handle(),
+    Stmt s(db,
            "INSERT INTO nodes (name, pw_salt, pw_hash, expired, max_objs, created) "
            "VALUES (?1, ?2, ?3, ?4, ?5, strftime('%s','now'))");
     s.bind(1, upperName(name))
@@ -120,7 +120,7 @@ bool addNode(StoreDb &db, const std::string &name, const std::string &password, 
 }
 
 bool loadNode(StoreDb &db, const std::string &name, NodeRow &out) {
-    Stmt s(db.handle(),
+    Stmt s(db,
            "SELECT name, pw_salt, pw_hash, expired, max_objs, locked FROM nodes WHERE name = ?1");
     s.bind(1, upperName(name));
     if (s.step() != SQLITE_ROW) return false;
@@ -137,8 +137,7 @@ bool setNodePassword(StoreDb &db, const std::string &name, const std::string &pa
                      bool expired) {
     PasswordHash h;
     if (!hashPassword(password, h)) return false;
-    Stmt s(db.handle(),
-           "UPDATE nodes SET pw_salt = ?1, pw_hash = ?2, expired = ?3 WHERE name = ?4");
+    Stmt s(db, "UPDATE nodes SET pw_salt = ?1, pw_hash = ?2, expired = ?3 WHERE name = ?4");
     s.bindBlob(1, h.salt.data(), h.salt.size()).bindBlob(2, h.hash.data(), h.hash.size());
     s.bind(3, expired ? 1 : 0).bind(4, upperName(name));
     return s.run() && sqlite3_changes(db.handle()) == 1;
@@ -164,7 +163,7 @@ bool addMc(StoreDb &db, McRow mc, std::string &err) {
         db.rollback();
         return false;
     }
-    Stmt s(db.handle(),
+    Stmt s(db,
            "INSERT INTO mgmt_classes (name, description, cg_name, copy_group, frequency, "
            "ver_exists, ver_deleted, ret_extra, ret_only, copy_mode, destination, media_class) "
            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)");
@@ -186,7 +185,7 @@ bool addMc(StoreDb &db, McRow mc, std::string &err) {
 
 bool loadMc(StoreDb &db, const std::string &name, McRow &out) {
     std::string sql = std::string("SELECT ") + kMcCols + " FROM mgmt_classes WHERE name = ?1";
-    Stmt s(db.handle(), sql.c_str());
+    Stmt s(db, sql);
     s.bind(1, upperName(name));
     if (s.step() != SQLITE_ROW) return false;
     out = mcFrom(s);
@@ -195,7 +194,7 @@ bool loadMc(StoreDb &db, const std::string &name, McRow &out) {
 
 std::vector<McRow> listMcs(StoreDb &db) {
     std::string sql = std::string("SELECT ") + kMcCols + " FROM mgmt_classes ORDER BY name";
-    Stmt s(db.handle(), sql.c_str());
+    Stmt s(db, sql);
     std::vector<McRow> out;
     while (s.step() == SQLITE_ROW) out.push_back(mcFrom(s));
     return out;
@@ -208,7 +207,7 @@ std::string defaultMcName(StoreDb &db) {
 bool loadFs(StoreDb &db, const std::string &node, const std::string &name, FsRow &out) {
     std::string sql =
         std::string("SELECT ") + kFsCols + " FROM filespaces WHERE node = ?1 AND name = ?2";
-    Stmt s(db.handle(), sql.c_str());
+    Stmt s(db, sql);
     s.bind(1, node).bind(2, name);
     if (s.step() != SQLITE_ROW) return false;
     out = fsFrom(s);
@@ -218,7 +217,7 @@ bool loadFs(StoreDb &db, const std::string &node, const std::string &name, FsRow
 std::vector<FsRow> listFs(StoreDb &db, const std::string &node) {
     std::string sql =
         std::string("SELECT ") + kFsCols + " FROM filespaces WHERE node = ?1 ORDER BY name";
-    Stmt s(db.handle(), sql.c_str());
+    Stmt s(db, sql);
     s.bind(1, node);
     std::vector<FsRow> out;
     while (s.step() == SQLITE_ROW) out.push_back(fsFrom(s));
@@ -233,7 +232,7 @@ int registerFs(StoreDb &db, const FsRow &fs) {
         return ZPM_RC_FS_ALREADY_REGED;
     }
     int64_t id = 0;
-    Stmt s(db.handle(),
+    Stmt s(db,
            "INSERT INTO filespaces (node, name, type, info, occupancy, capacity, fs_id) "
            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
     bool ok = db.nextCounter("fs_id", id);
@@ -252,7 +251,7 @@ int registerFs(StoreDb &db, const FsRow &fs) {
 std::vector<ObjectRow> listObjects(StoreDb &db, const std::string &node) {
     std::string sql = std::string("SELECT ") + kObjectCols + " FROM objects" +
                       (node.empty() ? "" : " WHERE node = ?1") + " ORDER BY id";
-    Stmt s(db.handle(), sql.c_str());
+    Stmt s(db, sql);
     if (!node.empty()) s.bind(1, node);
     std::vector<ObjectRow> out;
     while (s.step() == SQLITE_ROW) out.push_back(objectFrom(s));
@@ -261,7 +260,7 @@ std::vector<ObjectRow> listObjects(StoreDb &db, const std::string &node) {
 
 bool loadObject(StoreDb &db, int64_t id, ObjectRow &out) {
     std::string sql = std::string("SELECT ") + kObjectCols + " FROM objects WHERE id = ?1";
-    Stmt s(db.handle(), sql.c_str());
+    Stmt s(db, sql);
     s.bind(1, id);
     if (s.step() != SQLITE_ROW) return false;
     out = objectFrom(s);
@@ -270,7 +269,7 @@ bool loadObject(StoreDb &db, int64_t id, ObjectRow &out) {
 
 bool deactivateObject(StoreDb &db, int64_t id, int64_t now) {
     // An inactive version expires after the copy group's retain-extra days.
-    Stmt s(db.handle(),
+    Stmt s(db,
            "UPDATE objects SET state = 2, deact_date = ?1, exp_date = ?1 + 86400 * "
            "COALESCE((SELECT ret_extra FROM mgmt_classes m WHERE m.name = objects.mc_name), 30) "
            "WHERE id = ?2 AND state = 1");
@@ -281,7 +280,7 @@ bool deactivateObject(StoreDb &db, int64_t id, int64_t now) {
 bool insertObject(StoreDb &db, ObjectRow &r, int64_t now) {
     if (!db.nextCounter("object_id", r.id)) return false;
     {
-        Stmt old(db.handle(),
+        Stmt old(db,
                  "SELECT id FROM objects WHERE node = ?1 AND fs = ?2 AND hl = ?3 AND ll = ?4 "
                  "AND state = 1 AND is_group_leader = ?5");
         old.bind(1, r.node).bind(2, r.fs).bind(3, r.hl).bind(4, r.ll).bind(5, r.isGroupLeader);
@@ -294,7 +293,7 @@ bool insertObject(StoreDb &db, ObjectRow &r, int64_t now) {
         std::string("INSERT INTO objects (") + kObjectCols +
         ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, "
         "?17, ?18, ?19, ?20, ?21, ?22, ?23, ?24)";
-    Stmt s(db.handle(), sql.c_str());
+    Stmt s(db, sql);
     r.insDate = now;
     s.bind(1, r.id).bind(2, r.node).bind(3, r.fs).bind(4, r.hl).bind(5, r.ll).bind(6, r.objType);
     s.bind(7, r.owner).bind(8, r.copyGroup).bind(9, r.mcName).bind(10, r.state).bind(11, r.insDate);
@@ -308,14 +307,14 @@ bool insertObject(StoreDb &db, ObjectRow &r, int64_t now) {
 }
 
 bool deleteObjectRow(StoreDb &db, int64_t id) {
-    Stmt s(db.handle(), "DELETE FROM objects WHERE id = ?1");
+    Stmt s(db, "DELETE FROM objects WHERE id = ?1");
     s.bind(1, id);
     return s.run();
 }
 
 bool appendActlog(StoreDb &db, const ActlogRow &r) {
     Stmt s(
-        db.handle(),
+        db,
         "INSERT INTO actlog (ts, pid, node, severity, msg_id, app_name, platform, version, text) "
         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
     s.bind(1, r.ts).bind(2, r.pid).bind(3, r.node).bind(4, r.severity).bind(5, r.msgId);
@@ -324,7 +323,7 @@ bool appendActlog(StoreDb &db, const ActlogRow &r) {
 }
 
 std::vector<ActlogRow> listActlog(StoreDb &db) {
-    Stmt s(db.handle(),
+    Stmt s(db,
            "SELECT ts, pid, node, severity, msg_id, app_name, platform, version, text "
            "FROM actlog ORDER BY id");
     std::vector<ActlogRow> out;

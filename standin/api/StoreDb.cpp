@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <ctime>
+#include <string_view>
 
 namespace vrx {
 
@@ -70,7 +71,22 @@ bool makeDir(const std::string &path) {
     return false;
 }
 
+bool createSchema(StoreDb &db) {
+    if (!db.beginWrite() || !db.exec(kSchema)) return false;
+    bool stamped = false;
+    {
+        Stmt s(db, "INSERT OR IGNORE INTO settings VALUES ('created', ?1)");
+        s.bind(1, static_cast<int64_t>(::time(nullptr)));
+        stamped = s.run();
+    }
+    return stamped && db.commit();
+}
+
 }  // namespace
+
+Stmt::Stmt(StoreDb &db, const char *sql) : store_(&db), connection_(db.connection()) {
+    st_ = db.take(sql, kept_);
+}
 
 Stmt::Stmt(sqlite3 *db, const char *sql) {
     if (db == nullptr || sqlite3_prepare_v2(db, sql, -1, &st_, nullptr) != SQLITE_OK) {
@@ -80,7 +96,10 @@ Stmt::Stmt(sqlite3 *db, const char *sql) {
 }
 
 Stmt::~Stmt() {
-    sqlite3_finalize(st_);
+    if (store_)
+        store_->giveBack(st_, kept_, connection_);
+    else
+        sqlite3_finalize(st_);
 }
 
 Stmt &Stmt::bind(int i, int64_t v) {
@@ -199,21 +218,11 @@ bool StoreDb::open(const std::string &dir, bool create, std::string &err) {
         close();
         return !create && openForReading(dir);
     }
-    if (create) {
-        if (!beginWrite() || !exec(kSchema)) {
-            err = "cannot create the schema: " + lastError();
-            rollback();
-            close();
-            return false;
-        }
-        Stmt s(db_, "INSERT OR IGNORE INTO settings VALUES ('created', ?1)");
-        s.bind(1, static_cast<int64_t>(::time(nullptr)));
-        if (!s.run() || !commit()) {
-            err = "cannot create the schema: " + lastError();
-            rollback();
-            close();
-            return false;
-        }
+    if (create && !createSchema(*this)) {
+        err = "cannot create the schema: " + lastError();
+        rollback();
+        close();
+        return false;
     }
     dir_ = dir;
     return true;
@@ -238,13 +247,73 @@ bool StoreDb::openForReading(const std::string &dir) {
 }
 
 void StoreDb::close() {
+    dropStatements(true);
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
     dir_.clear();
 }
 
+void StoreDb::abandon() {
+    dropStatements(false);
+    db_ = nullptr;
+    dir_.clear();
+}
+
+sqlite3_stmt *StoreDb::take(const char *sql, KeptStatement *&kept) {
+    kept = nullptr;
+    if (db_ == nullptr) return nullptr;
+    auto it = kept_.find(std::string_view(sql));
+    if (it != kept_.end() && !it->second.inUse) {
+        it->second.inUse = true;
+        kept = &it->second;
+        return it->second.st;
+    }
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return nullptr;
+    }
+    if (it == kept_.end()) {
+        kept = &kept_.emplace(sql, KeptStatement{st, true}).first->second;
+    }
+    return st;
+}
+
+void StoreDb::giveBack(sqlite3_stmt *st, KeptStatement *kept, uint64_t connection) {
+    if (st == nullptr) return;
+    if (kept == nullptr) {
+        sqlite3_finalize(st);
+        return;
+    }
+    if (connection != connection_) return;  // finalized with its connection
+    // The reset ends the statement's read of the store at once, as the
+    // finalize of a private statement would.
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    kept->inUse = false;
+}
+
+void StoreDb::dropStatements(bool finalize) {
+    if (finalize)
+        for (auto &kv : kept_) sqlite3_finalize(kv.second.st);
+    kept_.clear();
+    ++connection_;
+}
+
 bool StoreDb::exec(const char *sql) {
     return db_ && sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+bool StoreDb::beginWrite() {
+    return Stmt(*this, "BEGIN IMMEDIATE").run();
+}
+
+bool StoreDb::commit() {
+    return Stmt(*this, "COMMIT").run();
+}
+
+void StoreDb::rollback() {
+    Stmt(*this, "ROLLBACK").run();
 }
 
 std::string StoreDb::lastError() const {
@@ -252,24 +321,24 @@ std::string StoreDb::lastError() const {
 }
 
 bool StoreDb::nextCounter(const char *name, int64_t &value) {
-    Stmt up(db_, "UPDATE counters SET value = value + 1 WHERE name = ?1");
+    Stmt up(*this, "UPDATE counters SET value = value + 1 WHERE name = ?1");
     up.bindText(1, name);
     if (!up.run()) return false;
-    Stmt get(db_, "SELECT value FROM counters WHERE name = ?1");
+    Stmt get(*this, "SELECT value FROM counters WHERE name = ?1");
     get.bindText(1, name);
     if (get.step() != SQLITE_ROW) return false;
     value = get.i64(0);
     return true;
 }
 
-std::string StoreDb::setting(const std::string &key, const std::string &dflt) const {
-    Stmt s(db_, "SELECT value FROM settings WHERE key = ?1");
+std::string StoreDb::setting(const std::string &key, const std::string &dflt) {
+    Stmt s(*this, "SELECT value FROM settings WHERE key = ?1");
     s.bind(1, key);
     return s.step() == SQLITE_ROW ? s.text(0) : dflt;
 }
 
 bool StoreDb::setSetting(const std::string &key, const std::string &value) {
-    Stmt s(db_,
+    Stmt s(*this,
            "INSERT INTO settings VALUES (?1, ?2) "
            "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
     s.bind(1, key).bind(2, value);

@@ -2,6 +2,7 @@
 // shared by every process that uses the same store directory.
 //
 // Every statement binds its values; no caller text is ever spliced into SQL.
+// Each statement is prepared once per connection and kept for the next use.
 // Errors are return codes (false / SQLite codes), never exceptions.
 #ifndef STANDIN_API_STOREDB_H
 #define STANDIN_API_STOREDB_H
@@ -9,13 +10,28 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace vrx {
 
+class StoreDb;
+
+struct KeptStatement {
+    sqlite3_stmt *st = nullptr;
+    bool inUse = false;
+};
+
+// One use of a statement of the connection: bound, stepped, and reset for
+// the next use when it goes out of scope.
 class Stmt {
 public:
+    Stmt(StoreDb &db, const char *sql);
+    Stmt(StoreDb &db, const std::string &sql) : Stmt(db, sql.c_str()) {}
+    // A statement of a connection that is no store: prepared for this use
+    // alone and finalized after it.
     Stmt(sqlite3 *db, const char *sql);
     ~Stmt();
     Stmt(const Stmt &) = delete;
@@ -37,7 +53,10 @@ public:
     bool isNull(int col) const;
 
 private:
+    StoreDb *store_ = nullptr;  // null: a connection that is no store
     sqlite3_stmt *st_ = nullptr;
+    KeptStatement *kept_ = nullptr;  // null: a private statement, finalized after use
+    uint64_t connection_ = 0;        // the connection it was taken from
 };
 
 class StoreDb {
@@ -54,10 +73,7 @@ public:
     void close();
     // Drops the connection without touching it (a forked child must not use
     // its parent's connection).
-    void abandon() {
-        db_ = nullptr;
-        dir_.clear();
-    }
+    void abandon();
     bool isOpen() const { return db_ != nullptr; }
     sqlite3 *handle() const { return db_; }
     const std::string &dir() const { return dir_; }
@@ -65,23 +81,37 @@ public:
     bool exec(const char *sql);
     // Write transaction taken at once, so that two processes never deadlock
     // on a read-to-write upgrade.
-    bool beginWrite() { return exec("BEGIN IMMEDIATE"); }
-    bool commit() { return exec("COMMIT"); }
-    void rollback() { exec("ROLLBACK"); }
+    bool beginWrite();
+    bool commit();
+    void rollback();
     std::string lastError() const;
 
     // Next value of a named counter (object ids, filespace ids), inside the
     // caller's write transaction.
     bool nextCounter(const char *name, int64_t &value);
 
-    std::string setting(const std::string &key, const std::string &dflt = "") const;
+    std::string setting(const std::string &key, const std::string &dflt = "");
     bool setSetting(const std::string &key, const std::string &value);
+
+    // Changes with every open, so that what was read through one
+    // connection is not taken for what another would read.
+    uint64_t connection() const { return connection_; }
 
 private:
     bool openForReading(const std::string &dir);
+    friend class Stmt;
+    // The kept statement of sql, or a private one (kept null) while the kept
+    // one is in use, as by a statement run inside a loop over its own rows.
+    sqlite3_stmt *take(const char *sql, KeptStatement *&kept);
+    void giveBack(sqlite3_stmt *st, KeptStatement *kept, uint64_t connection);
+    // Kept statements of a connection that is going away; a connection
+    // inherited across fork is not touched.
+    void dropStatements(bool finalize);
 
     sqlite3 *db_ = nullptr;
     std::string dir_;
+    uint64_t connection_ = 0;
+    std::map<std::string, KeptStatement, std::less<>> kept_;
 };
 
 }  // namespace vrx

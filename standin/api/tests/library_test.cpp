@@ -356,5 +356,28 @@ TEST_F(LibraryTest, RulesFireOnTheirCallsOnlyAndJournalKeepsNoPassword) {
     EXPECT_EQ(journal.find(password), std::string::npos);
 }
 
+// The library reads the journal switch again only when the store changed:
+// a switch made by another connection counts from the very next call.
+TEST_F(LibraryTest, JournalSwitchCountsFromTheNextCall) {
+    ASSERT_EQ(setUp(), 0);
+    dsUint32_t h = session();
+    optStruct o;
+    EXPECT_EQ(api.zpmQuerySessOptions(h, &o), 0);
+    admin({"--store", storeDir, "journal", "on"});
+    EXPECT_EQ(api.zpmBeginTxn(h), 0);
+    dsUint16_t reason = 0;
+    EXPECT_EQ(api.zpmEndTxn(h, ZPM_VOTE_ABORT, &reason), 0);
+    admin({"--store", storeDir, "journal", "off"});
+    ApiSessInfo info;
+    std::memset(&info, 0, sizeof info);
+    info.stVersion = ApiSessInfoVersion;
+    EXPECT_EQ(api.zpmQuerySessInfo(h, &info), 0);
+    std::string journal = admin({"--store", storeDir, "journal"});
+    EXPECT_NE(journal.find("\tzpmBeginTxn\t"), std::string::npos) << journal;
+    EXPECT_NE(journal.find("\tzpmEndTxn\t"), std::string::npos) << journal;
+    EXPECT_EQ(journal.find("zpmQuerySessOptions"), std::string::npos) << journal;
+    EXPECT_EQ(journal.find("zpmQuerySessInfo"), std::string::npos) << journal;
+}
+
 }  // namespace
 }  // namespace vrx_test

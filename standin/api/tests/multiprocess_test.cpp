@@ -155,6 +155,35 @@ TEST_F(MultiProcessTest, EachFiringOfARuleIsTakenOnce) {
     EXPECT_NE(list.find("\tzpmBeginTxn\t2019\t2\t5\t0\t-1\t6\t5\n"), std::string::npos) << list;
 }
 
+// A child of fork has none of its parent's sessions or store connection:
+// it sets up on its own, and the parent's session goes on untouched.
+TEST_F(MultiProcessTest, ChildOfASetUpProcessSetsUpItself) {
+    ASSERT_EQ(setUp(), 0);
+    dsUint32_t h = session();
+    ASSERT_EQ(registerFs(h, "/mp"), 0);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        optStruct o;
+        if (api.zpmBeginTxn(h) != ZPM_RC_INVALID_HANDLE) ::_exit(1);
+        if (api.zpmQueryCliOptions(&o) != ZPM_RC_NOT_SET_UP) ::_exit(2);
+        dsUint32_t mine = 0;
+        if (setUp() != 0 || open(mine, node.c_str(), password.c_str()) != 0) ::_exit(3);
+        if (store(mine, {"/mp", "/", "/child", payload(1, 1)}) != 0) ::_exit(4);
+        ::_exit(api.zpmTerminate(mine) == 0 ? 0 : 5);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(store(h, {"/mp", "/", "/parent", payload(2, 2)}), 0);
+    std::map<std::string, std::vector<std::string>> byName;
+    for (const auto &row : objectRows()) byName[row[3]] = row;
+    ASSERT_EQ(byName.size(), 2u);
+    EXPECT_EQ(byName["/child"][7], sha256Hex(payload(1, 1)));
+    EXPECT_EQ(byName["/parent"][7], sha256Hex(payload(2, 2)));
+}
+
 TEST_F(MultiProcessTest, SweepRemovesOnlyWhatDeadProcessesLeft) {
     pid_t dead = ::fork();
     ASSERT_GE(dead, 0);
