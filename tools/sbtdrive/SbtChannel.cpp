@@ -2,9 +2,12 @@
 #include "tools/sbtdrive/SbtChannel.h"
 
 #include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
 #include <inttypes.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <memory>
 #include <vector>
@@ -47,6 +50,27 @@ bool sendFile(FILE *in, size_t blockSize, uint64_t &bytes, uint64_t &blocks, Sen
         if (got < buf.size()) return true;
     }
 }
+
+// A restored block goes straight from the library's buffer to the file.
+bool writeBlock(int fd, const char *p, size_t n) {
+    while (n > 0) {
+        ssize_t w = write(fd, p, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+    return true;
+}
+
+struct OutputFile {
+    int fd;
+    explicit OutputFile(const std::string &path)
+        : fd(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)) {}
+    ~OutputFile() {
+        if (fd >= 0) close(fd);
+    }
+};
 
 }  // namespace
 
@@ -240,12 +264,12 @@ bool SbtChannel::backup11(const std::string &piece, FILE *in) {
 }
 
 bool SbtChannel::restore(const std::string &piece, const std::string &file) {
-    std::unique_ptr<FILE, int (*)(FILE *)> out(fopen(file.c_str(), "wb"), fclose);
-    if (!out) {
+    OutputFile out(file);
+    if (out.fd < 0) {
         printf("%scannot create %s\n", tag_.c_str(), file.c_str());
         return false;
     }
-    if (o_.sbt11) return restore11(piece, out.get());
+    if (o_.sbt11) return restore11(piece, out.fd);
     if (ft_->sbtrestore(ctx_, 0, const_cast<char *>(piece.c_str()), o_.blockSize) != 0)
         return fail("sbtrestore");
     std::vector<char> buf(o_.blockSize);
@@ -261,7 +285,7 @@ bool SbtChannel::restore(const std::string &piece, const std::string &file) {
             ft_->sbtclose2(ctx_, 0);
             return false;
         }
-        if (fwrite(buf.data(), 1, buf.size(), out.get()) != buf.size()) {
+        if (!writeBlock(out.fd, buf.data(), buf.size())) {
             printf("%scannot write %s\n", tag_.c_str(), file.c_str());
             ft_->sbtclose2(ctx_, 0);
             return false;
@@ -273,7 +297,7 @@ bool SbtChannel::restore(const std::string &piece, const std::string &file) {
     return true;
 }
 
-bool SbtChannel::restore11(const std::string &piece, FILE *out) {
+bool SbtChannel::restore11(const std::string &piece, int out) {
     bserc se = {0, 0};
     int fd = open11_(&se, const_cast<char *>(piece.c_str()), 1, o_.blockSize);
     if (fd < 0) return failRecord("sbtopen", se);
@@ -287,7 +311,7 @@ bool SbtChannel::restore11(const std::string &piece, FILE *out) {
             close11_(&se2, static_cast<uint32_t>(fd), 1);
             return false;
         }
-        if (fwrite(buf.data(), 1, buf.size(), out) != buf.size()) {
+        if (!writeBlock(out, buf.data(), buf.size())) {
             printf("%scannot write the restored data of %s\n", tag_.c_str(), piece.c_str());
             bserc se2 = {0, 0};
             close11_(&se2, static_cast<uint32_t>(fd), 1);

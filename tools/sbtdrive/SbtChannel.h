@@ -40,7 +40,7 @@ private:
     bool fail(const char *func);  // prints sbterror's code and text
     bool failRecord(const char *func, const bserc &se);
     bool backup11(const std::string &piece, FILE *in);
-    bool restore11(const std::string &piece, FILE *out);
+    bool restore11(const std::string &piece, int out);  // out: the output file
     void *sym(const char *name);
 
     const DriveOptions &o_;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tools/sbtdrive/DriveOptions.h"
+#include "tools/sbtdrive/RestoredData.h"
 #include "tools/sbtdrive/SbtChannel.h"
 
 namespace {
@@ -30,29 +31,12 @@ std::string defaultLibrary() {
     return dir + "/../lib/libvel.so";
 }
 
-// Compares the restored file with the original padded to whole blocks.
 bool sameData(const std::string &original, const std::string &restored, uint64_t blockSize,
               const std::string &tag) {
-    FILE *a = fopen(original.c_str(), "rb");
-    FILE *b = fopen(restored.c_str(), "rb");
-    bool same = a != nullptr && b != nullptr;
-    uint64_t offset = 0;
-    while (same) {
-        int ca = a ? fgetc(a) : EOF;
-        int cb = fgetc(b);
-        if (ca == EOF && cb == EOF) break;
-        if (ca == EOF) ca = 0;  // padding of the last block
-        if (cb == EOF || ca != cb)
-            same = false;
-        else
-            ++offset;
-    }
-    if (same && offset % blockSize != 0) same = false;  // padding missing
-    if (!same)
-        printf("%stest: data differ at byte %llu\n", tag.c_str(), (unsigned long long)offset);
-    if (a) fclose(a);
-    if (b) fclose(b);
-    return same;
+    uint64_t at = 0;
+    if (restoredDataMatch(original, restored, blockSize, at)) return true;
+    printf("%stest: data differ at byte %llu\n", tag.c_str(), (unsigned long long)at);
+    return false;
 }
 
 std::string suffixed(const std::string &name, int channel, int channels) {
