@@ -4,7 +4,8 @@
  */
 #include "tools/sbtdrive/RestoredData.h"
 
-#include <errno.h>
+#include "tools/sbtdrive/BlockIo.h"
+
 #include <fcntl.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -16,19 +17,6 @@
 namespace {
 
 const size_t kChunk = 1 << 20;
-
-// Reads up to n bytes; fewer only at the end of the file. -1 on an error.
-ssize_t readUpTo(int fd, char *buf, size_t n) {
-    size_t got = 0;
-    while (got < n) {
-        ssize_t r = read(fd, buf + got, n - got);
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0) return -1;
-        if (r == 0) break;
-        got += static_cast<size_t>(r);
-    }
-    return static_cast<ssize_t>(got);
-}
 
 struct Fd {
     int fd;

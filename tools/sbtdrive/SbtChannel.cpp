@@ -1,8 +1,9 @@
 // SbtChannel.cpp - one RMAN channel against a media-management library.
 #include "tools/sbtdrive/SbtChannel.h"
 
+#include "tools/sbtdrive/BlockIo.h"
+
 #include <dlfcn.h>
-#include <errno.h>
 #include <fcntl.h>
 #include <inttypes.h>
 #include <stdlib.h>
@@ -49,18 +50,6 @@ bool sendFile(FILE *in, size_t blockSize, uint64_t &bytes, uint64_t &blocks, Sen
         ++blocks;
         if (got < buf.size()) return true;
     }
-}
-
-// A restored block goes straight from the library's buffer to the file.
-bool writeBlock(int fd, const char *p, size_t n) {
-    while (n > 0) {
-        ssize_t w = write(fd, p, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        p += w;
-        n -= static_cast<size_t>(w);
-    }
-    return true;
 }
 
 struct OutputFile {
@@ -285,7 +274,7 @@ bool SbtChannel::restore(const std::string &piece, const std::string &file) {
             ft_->sbtclose2(ctx_, 0);
             return false;
         }
-        if (!writeBlock(out.fd, buf.data(), buf.size())) {
+        if (!writeAll(out.fd, buf.data(), buf.size())) {
             printf("%scannot write %s\n", tag_.c_str(), file.c_str());
             ft_->sbtclose2(ctx_, 0);
             return false;
@@ -311,7 +300,7 @@ bool SbtChannel::restore11(const std::string &piece, int out) {
             close11_(&se2, static_cast<uint32_t>(fd), 1);
             return false;
         }
-        if (!writeBlock(out, buf.data(), buf.size())) {
+        if (!writeAll(out, buf.data(), buf.size())) {
             printf("%scannot write the restored data of %s\n", tag_.c_str(), piece.c_str());
             bserc se2 = {0, 0};
             close11_(&se2, static_cast<uint32_t>(fd), 1);

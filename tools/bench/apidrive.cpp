@@ -1,0 +1,422 @@
+/*
+ * apidrive - one backup piece sent to, or read back from, the server
+ * through the client API alone, with the calls libvel makes for a piece.
+ *
+ * The benchmark runs it beside sbtdrive on the same data, so that the
+ * ratio of the two paths is what libvel itself costs. The object is named
+ * as libvel names a piece (filespace, "/", "/" + piece), so the pieces of
+ * both paths can be restored and removed by either. The data are moved in
+ * blocks with plain read and write calls, the last block padded with zero
+ * bytes, as sbtdrive moves them.
+ *
+ *   apidrive --config FILE --node NAME --password-file FILE --fs NAME
+ *            [--owner NAME] [--block-size N] [--lib PATH] backup|restore PIECE FILE
+ *
+ * Exit status: 0 success, 1 an API call failed, 2 usage error, 3 the
+ * library could not be loaded.
+ */
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "agents/common/zpmapi.h"
+#include "tools/sbtdrive/BlockIo.h"
+
+namespace {
+
+enum { EXIT_OK = 0, EXIT_FAILED = 1, EXIT_USAGE = 2, EXIT_LOAD = 3 };
+
+// The functions a piece needs, bound by name.
+#define APIDRIVE_FUNCTIONS(X)                                                               \
+    X(zpmSetUp)                                                                             \
+    X(zpmCleanUp)                                                                           \
+    X(zpmInitEx) X(zpmTerminate) X(zpmRegisterFS) X(zpmBindMC) X(zpmBeginTxn) X(zpmSendObj) \
+        X(zpmSendData) X(zpmEndSendObjEx) X(zpmEndTxn) X(zpmBeginQuery) X(zpmGetNextQObj)   \
+            X(zpmEndQuery) X(zpmBeginGetData) X(zpmGetObj) X(zpmGetData) X(zpmEndGetObj)    \
+                X(zpmEndGetData)
+
+struct Api {
+#define APIDRIVE_POINTER(name) name##_t name = nullptr;
+    APIDRIVE_FUNCTIONS(APIDRIVE_POINTER)
+#undef APIDRIVE_POINTER
+};
+
+struct Options {
+    std::string lib, config, node, owner, fs, passwordFile;
+    size_t blockSize = 1 << 20;
+    std::string verb, piece, file;
+};
+
+const char kUsage[] =
+    "usage: apidrive --config FILE --node NAME --password-file FILE --fs NAME\n"
+    "                [--owner NAME] [--block-size N] [--lib PATH] backup|restore PIECE FILE\n"
+    "  --fs is the filespace as libvel names it (its QELO_FS, with the leading slash).\n";
+
+// The built stand-in beside this program: <build>/bin/apidrive -> <build>/lib.
+std::string defaultLibrary() {
+    char self[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return "libApiQX64.so";
+    self[n] = '\0';
+    std::string dir(self);
+    return dir.substr(0, dir.rfind('/')) + "/../lib/libApiQX64.so";
+}
+
+bool parse(int argc, char **argv, Options &o) {
+    int i = 1;
+    for (; i < argc && argv[i][0] == '-'; i += 2) {
+        if (i + 1 >= argc) return false;
+        std::string opt = argv[i];
+        const char *v = argv[i + 1];
+        if (opt == "--lib") {
+            o.lib = v;
+        } else if (opt == "--config") {
+            o.config = v;
+        } else if (opt == "--node") {
+            o.node = v;
+        } else if (opt == "--owner") {
+            o.owner = v;
+        } else if (opt == "--fs") {
+            o.fs = v;
+        } else if (opt == "--password-file") {
+            o.passwordFile = v;
+        } else if (opt == "--block-size") {
+            char *end = nullptr;
+            errno = 0;
+            unsigned long long n = strtoull(v, &end, 10);
+            if (errno != 0 || *end != '\0' || n == 0 || n > (64u << 20)) return false;
+            o.blockSize = static_cast<size_t>(n);
+        } else {
+            return false;
+        }
+    }
+    if (argc - i != 3 || o.config.empty() || o.node.empty() || o.passwordFile.empty() ||
+        o.fs.empty())
+        return false;
+    o.verb = argv[i];
+    o.piece = argv[i + 1];
+    o.file = argv[i + 2];
+    return o.verb == "backup" || o.verb == "restore";
+}
+
+bool load(const std::string &path, Api &api) {
+    void *lib = dlopen(path.c_str(), RTLD_NOW);
+    if (lib == nullptr) {
+        fprintf(stderr, "apidrive: cannot load %s: %s\n", path.c_str(), dlerror());
+        return false;
+    }
+#define APIDRIVE_BIND(name)                                              \
+    api.name = reinterpret_cast<name##_t>(dlsym(lib, #name));            \
+    if (api.name == nullptr) {                                           \
+        fprintf(stderr, "apidrive: %s lacks " #name "\n", path.c_str()); \
+        return false;                                                    \
+    }
+    APIDRIVE_FUNCTIONS(APIDRIVE_BIND)
+#undef APIDRIVE_BIND
+    return true;
+}
+
+bool readPassword(const std::string &path, std::string &out) {
+    FILE *f = fopen(path.c_str(), "r");
+    if (f == nullptr) return false;
+    char line[ZPM_MAX_PASSWORD_LENGTH + 2] = "";
+    bool ok = fgets(line, sizeof line, f) != nullptr;
+    fclose(f);
+    line[strcspn(line, "\r\n")] = '\0';
+    out = line;
+    memset(line, 0, sizeof line);
+    return ok;
+}
+
+bool failed(const char *func, int rc) {
+    printf("%s failed: rc %d\n", func, rc);
+    return false;
+}
+
+void copyText(char *dst, size_t size, const std::string &src) {
+    snprintf(dst, size, "%s", src.c_str());
+}
+
+class Piece {
+public:
+    Piece(const Api &api, const Options &o) : api_(api), o_(o) {}
+    ~Piece() {
+        if (handle_ != 0) api_.zpmTerminate(handle_);
+        if (setUp_) api_.zpmCleanUp(1);
+    }
+
+    // Set-up and session start, as libvel starts a channel's session.
+    bool start() {
+        S_envSetUp env;
+        memset(&env, 0, sizeof env);
+        env.stVersion = envSetUpVersion;
+        copyText(env.zpmiConfig, sizeof env.zpmiConfig, o_.config);
+        int rc = api_.zpmSetUp(1, &env);
+        if (rc != 0) return failed("zpmSetUp", rc);
+        setUp_ = true;
+        std::string password;
+        if (!readPassword(o_.passwordFile, password)) {
+            printf("cannot read %s\n", o_.passwordFile.c_str());
+            return false;
+        }
+        zpmApiVersionEx ver;
+        memset(&ver, 0, sizeof ver);
+        ver.stVersion = zpmApiVersionExVersion;
+        ver.version = 7;
+        ver.release = 1;
+        ver.level = 3;
+        zpmInitExIn_t in;
+        zpmInitExOut_t out;
+        memset(&in, 0, sizeof in);
+        memset(&out, 0, sizeof out);
+        in.stVersion = zpmInitExInVersion;
+        in.apiVersionExP = &ver;
+        in.clientNodeNameP = const_cast<char *>(o_.node.c_str());
+        in.clientOwnerNameP = const_cast<char *>(o_.owner.c_str());
+        in.clientPasswordP = &password[0];
+        in.applicationTypeP = const_cast<char *>("apidrive");
+        in.configfile = const_cast<char *>(o_.config.c_str());
+        in.options = const_cast<char *>("");
+        in.sessInitFlags = 3;
+        out.stVersion = zpmInitExOutVersion;
+        rc = api_.zpmInitEx(&handle_, &in, &out);
+        std::fill(password.begin(), password.end(), '\0');
+        if (rc != 0) {
+            handle_ = 0;
+            return failed("zpmInitEx", rc);
+        }
+        name();
+        return true;
+    }
+
+    bool backup() {
+        int in = open(o_.file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (in < 0) {
+            printf("cannot open %s\n", o_.file.c_str());
+            return false;
+        }
+        bool ok = send(in);
+        close(in);
+        return ok;
+    }
+
+    bool restore() {
+        int out = open(o_.file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (out < 0) {
+            printf("cannot create %s\n", o_.file.c_str());
+            return false;
+        }
+        bool ok = get(out);
+        close(out);
+        return ok;
+    }
+
+private:
+    void name() {
+        memset(&name_, 0, sizeof name_);
+        copyText(name_.fs, sizeof name_.fs, o_.fs);
+        copyText(name_.hl, sizeof name_.hl, "/");
+        copyText(name_.ll, sizeof name_.ll, "/" + o_.piece);
+        name_.objType = ZPM_OBJ_FILE;
+    }
+
+    // Filespace, class, transaction, object, blocks, ends.
+    bool send(int in) {
+        S_regFSData reg;
+        memset(&reg, 0, sizeof reg);
+        reg.stVersion = regFSDataVersion;
+        reg.fsName = &name_.fs[0];
+        reg.fsType = const_cast<char *>("ORACLE");
+        int rc = api_.zpmRegisterFS(handle_, &reg);
+        if (rc != 0 && rc != ZPM_RC_FS_ALREADY_REGED) return failed("zpmRegisterFS", rc);
+        mcBindKey key;
+        memset(&key, 0, sizeof key);
+        key.stVersion = mcBindKeyVersion;
+        rc = api_.zpmBindMC(handle_, &name_, stBackup, &key);
+        if (rc != 0) return failed("zpmBindMC", rc);
+        rc = api_.zpmBeginTxn(handle_);
+        if (rc != 0) return failed("zpmBeginTxn", rc);
+        ObjAttr attr;
+        memset(&attr, 0, sizeof attr);
+        attr.stVersion = ObjAttrVersion;
+        copyText(attr.owner, sizeof attr.owner, o_.owner);
+        char info[] = "stStream";
+        attr.objInfoLength = sizeof info;
+        attr.objInfo = info;
+        attr.mcNameP = key.mcName;
+        rc = api_.zpmSendObj(handle_, stBackupMountWait, nullptr, &name_, &attr, nullptr);
+        if (rc != 0) return failed("zpmSendObj", rc);
+
+        std::vector<char> buf(o_.blockSize);
+        uint64_t bytes = 0, blocks = 0;
+        for (;;) {
+            ssize_t got = readUpTo(in, buf.data(), buf.size());
+            if (got < 0) {
+                printf("cannot read %s\n", o_.file.c_str());
+                return abandon();
+            }
+            if (got == 0) break;
+            memset(buf.data() + got, 0, buf.size() - static_cast<size_t>(got));
+            DataBlk blk;
+            memset(&blk, 0, sizeof blk);
+            blk.stVersion = DataBlkVersion;
+            blk.bufferLen = static_cast<dsUint32_t>(buf.size());
+            blk.bufferPtr = buf.data();
+            rc = api_.zpmSendData(handle_, &blk);
+            if (rc != 0) {
+                failed("zpmSendData", rc);
+                return abandon();
+            }
+            bytes += static_cast<uint64_t>(got);
+            ++blocks;
+            if (static_cast<size_t>(got) < buf.size()) break;
+        }
+        zpmEndSendObjExIn_t endIn;
+        zpmEndSendObjExOut_t endOut;
+        memset(&endIn, 0, sizeof endIn);
+        memset(&endOut, 0, sizeof endOut);
+        endIn.stVersion = zpmEndSendObjExInVersion;
+        endIn.zpmHandle = handle_;
+        endOut.stVersion = zpmEndSendObjExOutVersion;
+        rc = api_.zpmEndSendObjEx(&endIn, &endOut);
+        if (rc != 0) {
+            failed("zpmEndSendObjEx", rc);
+            return abandon();
+        }
+        dsUint16_t reason = 0;
+        rc = api_.zpmEndTxn(handle_, ZPM_VOTE_COMMIT, &reason);
+        if (rc != 0) {
+            printf("zpmEndTxn failed: rc %d, reason %u\n", rc, reason);
+            return false;
+        }
+        printf("backup %s: %llu bytes in %llu blocks\n", o_.piece.c_str(),
+               (unsigned long long)bytes, (unsigned long long)blocks);
+        return true;
+    }
+
+    // The transaction of a piece that cannot be whole.
+    bool abandon() {
+        dsUint16_t reason = 0;
+        api_.zpmEndTxn(handle_, ZPM_VOTE_ABORT, &reason);
+        return false;
+    }
+
+    // The active object of the name, as libvel looks a piece up.
+    bool find(dsStruct64_t &id) {
+        qryBackupData q;
+        memset(&q, 0, sizeof q);
+        q.stVersion = qryBackupDataVersion;
+        q.objName = &name_;
+        q.owner = const_cast<char *>(o_.owner.c_str());
+        q.objState = ZPM_ACTIVE;
+        int rc = api_.zpmBeginQuery(handle_, qtBackup, &q);
+        if (rc != 0) return failed("zpmBeginQuery", rc);
+        S_qryRespBackupData resp;
+        DataBlk blk;
+        memset(&blk, 0, sizeof blk);
+        blk.stVersion = DataBlkVersion;
+        blk.bufferLen = sizeof resp;
+        blk.bufferPtr = reinterpret_cast<char *>(&resp);
+        int found = 0;
+        for (;;) {
+            memset(&resp, 0, sizeof resp);
+            resp.stVersion = qryRespBackupDataVersion;
+            blk.numBytes = 0;
+            rc = api_.zpmGetNextQObj(handle_, &blk);
+            if (rc != ZPM_RC_MORE_DATA) break;
+            if (strcmp(resp.objName.ll, name_.ll) == 0 && strcmp(resp.objName.hl, name_.hl) == 0) {
+                id = resp.objId;
+                ++found;
+            }
+        }
+        api_.zpmEndQuery(handle_);
+        if (found != 1) {
+            printf("%s: %d active objects\n", o_.piece.c_str(), found);
+            return false;
+        }
+        return true;
+    }
+
+    // Each block filled whole, as libvel hands RMAN only whole blocks.
+    bool get(int out) {
+        dsStruct64_t id;
+        if (!find(id)) return false;
+        zpmGetList list;
+        memset(&list, 0, sizeof list);
+        list.stVersion = zpmGetListVersion;
+        list.numObjId = 1;
+        list.objId = &id;
+        int rc = api_.zpmBeginGetData(handle_, 1, gtBackup, &list);
+        if (rc != 0) return failed("zpmBeginGetData", rc);
+        rc = api_.zpmGetObj(handle_, &id, nullptr);
+        if (rc != ZPM_RC_MORE_DATA) return failed("zpmGetObj", rc);
+        std::vector<char> buf(o_.blockSize);
+        uint64_t blocks = 0;
+        bool ok = true;
+        while (rc == ZPM_RC_MORE_DATA) {
+            size_t filled = 0;
+            while (rc == ZPM_RC_MORE_DATA && filled < buf.size()) {
+                DataBlk blk;
+                memset(&blk, 0, sizeof blk);
+                blk.stVersion = DataBlkVersion;
+                blk.bufferLen = static_cast<dsUint32_t>(buf.size() - filled);
+                blk.bufferPtr = buf.data() + filled;
+                rc = api_.zpmGetData(handle_, &blk);
+                if (rc != ZPM_RC_MORE_DATA && rc != ZPM_RC_FINISHED) break;
+                if (rc == ZPM_RC_MORE_DATA && blk.numBytes == 0) {
+                    rc = ZPM_RC_STORE_ERROR;  // no progress: never a half-filled block
+                    break;
+                }
+                filled += blk.numBytes;
+            }
+            if (rc != ZPM_RC_MORE_DATA && rc != ZPM_RC_FINISHED) {
+                ok = failed("zpmGetData", rc);
+                break;
+            }
+            if (filled == 0) break;
+            if (!writeAll(out, buf.data(), filled)) {
+                printf("cannot write %s\n", o_.file.c_str());
+                ok = false;
+                break;
+            }
+            ++blocks;
+        }
+        rc = api_.zpmEndGetObj(handle_);
+        if (rc != 0 && ok) ok = failed("zpmEndGetObj", rc);
+        rc = api_.zpmEndGetData(handle_);
+        if (rc != 0 && ok) ok = failed("zpmEndGetData", rc);
+        if (ok) printf("restore %s: %llu blocks\n", o_.piece.c_str(), (unsigned long long)blocks);
+        return ok;
+    }
+
+    const Api &api_;
+    const Options &o_;
+    dsUint32_t handle_ = 0;
+    bool setUp_ = false;
+    S_zpmObjName name_;
+};
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    Options o;
+    if (!parse(argc, argv, o)) {
+        fputs(kUsage, stderr);
+        return EXIT_USAGE;
+    }
+    if (o.lib.empty()) o.lib = defaultLibrary();
+    Api api;
+    if (!load(o.lib, api)) return EXIT_LOAD;
+    Piece piece(api, o);
+    if (!piece.start()) return EXIT_FAILED;
+    bool ok = o.verb == "backup" ? piece.backup() : piece.restore();
+    return ok ? EXIT_OK : EXIT_FAILED;
+}
