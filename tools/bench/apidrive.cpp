@@ -18,7 +18,6 @@
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
-#include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -29,19 +28,20 @@
 
 #include "agents/common/zpmapi.h"
 #include "tools/sbtdrive/BlockIo.h"
+#include "tools/sbtdrive/BuiltLibrary.h"
 
 namespace {
 
 enum { EXIT_OK = 0, EXIT_FAILED = 1, EXIT_USAGE = 2, EXIT_LOAD = 3 };
 
 // The functions a piece needs, bound by name.
-#define APIDRIVE_FUNCTIONS(X)                                                               \
-    X(zpmSetUp)                                                                             \
-    X(zpmCleanUp)                                                                           \
-    X(zpmInitEx) X(zpmTerminate) X(zpmRegisterFS) X(zpmBindMC) X(zpmBeginTxn) X(zpmSendObj) \
-        X(zpmSendData) X(zpmEndSendObjEx) X(zpmEndTxn) X(zpmBeginQuery) X(zpmGetNextQObj)   \
-            X(zpmEndQuery) X(zpmBeginGetData) X(zpmGetObj) X(zpmGetData) X(zpmEndGetObj)    \
-                X(zpmEndGetData)
+#define APIDRIVE_FUNCTIONS(X)                                                                 \
+    X(zpmSetUp)                                                                               \
+    X(zpmCleanUp)                                                                             \
+    X(zpmInitEx)                                                                              \
+    X(zpmTerminate) X(zpmRegisterFS) X(zpmBindMC) X(zpmBeginTxn) X(zpmSendObj) X(zpmSendData) \
+        X(zpmEndSendObjEx) X(zpmEndTxn) X(zpmBeginQuery) X(zpmGetNextQObj) X(zpmEndQuery)     \
+            X(zpmBeginGetData) X(zpmGetObj) X(zpmGetData) X(zpmEndGetObj) X(zpmEndGetData)
 
 struct Api {
 #define APIDRIVE_POINTER(name) name##_t name = nullptr;
@@ -59,16 +59,6 @@ const char kUsage[] =
     "usage: apidrive --config FILE --node NAME --password-file FILE --fs NAME\n"
     "                [--owner NAME] [--block-size N] [--lib PATH] backup|restore PIECE FILE\n"
     "  --fs is the filespace as libvel names it (its QELO_FS, with the leading slash).\n";
-
-// The built stand-in beside this program: <build>/bin/apidrive -> <build>/lib.
-std::string defaultLibrary() {
-    char self[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return "libApiQX64.so";
-    self[n] = '\0';
-    std::string dir(self);
-    return dir.substr(0, dir.rfind('/')) + "/../lib/libApiQX64.so";
-}
 
 bool parse(int argc, char **argv, Options &o) {
     int i = 1;
@@ -412,7 +402,7 @@ int main(int argc, char **argv) {
         fputs(kUsage, stderr);
         return EXIT_USAGE;
     }
-    if (o.lib.empty()) o.lib = defaultLibrary();
+    if (o.lib.empty()) o.lib = builtLibrary("libApiQX64.so");
     Api api;
     if (!load(o.lib, api)) return EXIT_LOAD;
     Piece piece(api, o);

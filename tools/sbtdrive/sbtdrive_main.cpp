@@ -3,7 +3,6 @@
 // Exit status: 0 success, 1 an SBT call failed or the data differed,
 // 2 usage error, 3 the library could not be loaded.
 #include <errno.h>
-#include <limits.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/wait.h>
@@ -12,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/sbtdrive/BuiltLibrary.h"
 #include "tools/sbtdrive/DriveOptions.h"
 #include "tools/sbtdrive/RestoredData.h"
 #include "tools/sbtdrive/SbtChannel.h"
@@ -19,17 +19,6 @@
 namespace {
 
 enum { EXIT_OK = 0, EXIT_FAILED = 1, EXIT_USAGE = 2, EXIT_LOAD = 3 };
-
-// The built libvel beside this program: <build>/bin/sbtdrive -> <build>/lib.
-std::string defaultLibrary() {
-    char self[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return "libvel.so";
-    self[n] = '\0';
-    std::string dir(self);
-    dir = dir.substr(0, dir.rfind('/'));
-    return dir + "/../lib/libvel.so";
-}
 
 bool sameData(const std::string &original, const std::string &restored, uint64_t blockSize,
               const std::string &tag) {
@@ -102,7 +91,7 @@ int main(int argc, char **argv) {
         fprintf(stderr, "sbtdrive: %s\n%s", error.c_str(), driveUsage());
         return EXIT_USAGE;
     }
-    if (o.library.empty()) o.library = defaultLibrary();
+    if (o.library.empty()) o.library = builtLibrary("libvel.so");
     setvbuf(stdout, nullptr, _IOLBF, 0);  // whole lines when channels share stdout
     if (o.channels == 1) return runChannel(o, 1);
 
