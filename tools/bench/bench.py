@@ -1,20 +1,34 @@
 #!/usr/bin/env python3
-"""Throughput of the data path against plain file copies.
+"""Throughput of backups and restores through libvel, against dd moving the
+same bytes and against the client API driven directly (apidrive).
 
-Backs up and restores a large amount of data (default 2 GiB) through
-sbtdrive + libvel + the stand-in server, several channels as processes at
-once, and copies the same bytes with dd on the same file system. Prints
-both throughputs, their ratio and the peak memory of the processes.
+    tools/bench/bench.py BUILD_DIR [--rounds N] [--size-mib N] [--block N]
+                                   [--channels N] [--tmpfs] [--dir BASE]
+                                   [--seed N] [--keep]
 
-    tools/bench/bench.py BUILD_DIR [--size-mib N] [--block N] [--channels N]
-                                   [--dir BASE] [--keep]
+Every round runs each operation once, in an order shuffled anew for the
+round; the ratios are taken between operations of the same round, so that
+what the disk or the page cache did in one round does not reach into the
+ratios of another. Each channel is a process with its own input file.
 
-Run on demand; it is not part of the test suite.
+  backup  libvel   sbtdrive backup: input file -> libvel -> stand-in store
+  backup  direct   apidrive backup: the same through the client API alone
+  dd write         dd from the input to the store's file system, conv=fsync
+  restore libvel   sbtdrive restore of a stored piece to /dev/null
+  restore direct   apidrive restore of the same piece to /dev/null
+  dd read          dd of that piece's data file to /dev/null
+
+With --tmpfs the whole working directory (inputs and store) is on tmpfs,
+which leaves the software's own cost; without it, the benchmark's files are
+evicted from the page cache (posix_fadvise, no root needed) before every
+operation, so reads are cold. Run on demand; it is not part of the tests.
 """
 import argparse
 import filecmp
 import os
+import random
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -24,143 +38,315 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from ptyanswer import run as run_on_pty  # noqa: E402
 
 NODE = "BENCHNODE"
-DD = shutil.which("dd") or "/bin/dd"
-TIME = "/usr/bin/time" if os.access("/usr/bin/time", os.X_OK) else None
+OWNER = "oracle"
+FS = "/bench"  # libvel's filespace for QELO_FS bench
 FIRST_PASSWORD = "bench-First-1"
 PASSWORD = "bench-Pw-7"
+DD = shutil.which("dd") or "/bin/dd"
+# A child of this interpreter would count the interpreter's pages in its
+# peak memory; GNU time measures the command alone.
+TIME = "/usr/bin/time" if os.access("/usr/bin/time", os.X_OK) else None
+SHM = "/dev/shm"
+
+BACKUPS = ("backup  libvel", "backup  direct", "dd write")
+RESTORES = ("restore libvel", "restore direct", "dd read")
+SCALING = ("backup  libvel x1", "restore libvel x1")
 
 
-def set_password(build, env):
-    """The node's password set with qeloconf PASSWORD, which writes the
-    password file (the super-user's job)."""
-    with open(os.devnull, "wb") as quiet:
-        status = run_on_pty([os.path.join(build, "bin", "qeloconf"), "PASSWORD"],
-                            [FIRST_PASSWORD, PASSWORD, PASSWORD], env=env, out=quiet)
-    if status != 0:
-        sys.exit("bench: qeloconf PASSWORD failed with status %d" % status)
+def fs_type(path):
+    """The file-system type of the mount that holds path."""
+    path = os.path.realpath(path)
+    best, kind = "", "?"
+    with open("/proc/mounts") as f:
+        for line in f:
+            parts = line.split()
+            mnt = parts[1].replace("\\040", " ")
+            if (path == mnt or path.startswith(mnt.rstrip("/") + "/")) and len(mnt) > len(best):
+                best, kind = mnt, parts[2]
+    return kind
 
 
-def setup(build, work):
-    store = os.path.join(work, "store")
-    admin = [os.path.join(build, "bin", "vaultrix-admin"), "--store", store]
-    subprocess.run(admin + ["init"], check=True)
-    subprocess.run(admin + ["node", "add", NODE, "--password", FIRST_PASSWORD], check=True)
-    with open(os.path.join(work, "client.opt"), "w") as f:
-        f.write("STOREDIR %s\nNODENAME %s\nPASSWORDACCESS prompt\n" % (store, NODE))
-    os.makedirs(os.path.join(work, "log"), exist_ok=True)
-    with open(os.path.join(work, "qelo.opt"), "w") as f:
-        f.write("ZPMI_DIR %s/lib\nZPMI_LOG %s/log\nZPMI_ORC_DIR %s/catalogue\n"
-                "ZPMI_ORC_CONFIG %s/client.opt\nQELO_FS bench\nQELO_NODE %s\n"
-                "QELO_OWNER oracle\nQELO_PSWDPATH %s\n"
-                % (build, work, build, work, NODE, work))
-    env = dict(os.environ)
-    env["QELO_OPTFILE"] = os.path.join(work, "qelo.opt")
-    env["LD_LIBRARY_PATH"] = os.path.join(build, "lib") + (
-        ":" + env["LD_LIBRARY_PATH"] if env.get("LD_LIBRARY_PATH") else "")
-    env.pop("ORACLE_HOME", None)
-    set_password(build, env)
-    return env
+class Site:
+    """The working directory: store, options, inputs, resident pieces."""
+
+    def __init__(self, build, work, channels, size, block):
+        self.build, self.work, self.channels, self.size, self.block = \
+            build, work, channels, size, block
+        self.store = os.path.join(work, "store")
+        self.bin = os.path.join(build, "bin")
+        self.logs = os.path.join(work, "runlog")
+        os.makedirs(self.logs)
+        self.env = self._options()
+        self.inputs = [os.path.join(work, "input.%d" % i) for i in range(channels)]
+        self.pieces = ["resident.%d" % i for i in range(channels)]
+        self.resident_files = []
+
+    def _options(self):
+        admin = [os.path.join(self.bin, "vaultrix-admin"), "--store", self.store]
+        subprocess.run(admin + ["init"], check=True)
+        subprocess.run(admin + ["node", "add", NODE, "--password", FIRST_PASSWORD], check=True)
+        self.client_opt = os.path.join(self.work, "client.opt")
+        with open(self.client_opt, "w") as f:
+            f.write("STOREDIR %s\nNODENAME %s\nPASSWORDACCESS prompt\n" % (self.store, NODE))
+        os.makedirs(os.path.join(self.work, "log"))
+        opt = os.path.join(self.work, "qelo.opt")
+        with open(opt, "w") as f:
+            f.write("ZPMI_DIR %s/lib\nZPMI_LOG %s/log\nZPMI_ORC_DIR %s/catalogue\n"
+                    "ZPMI_ORC_CONFIG %s\nQELO_FS bench\nQELO_NODE %s\n"
+                    "QELO_OWNER %s\nQELO_PSWDPATH %s\n"
+                    % (self.build, self.work, self.build, self.client_opt, NODE, OWNER,
+                       self.work))
+        self.pw_file = os.path.join(self.work, "apidrive.pw")
+        fd = os.open(self.pw_file, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
+        os.write(fd, (PASSWORD + "\n").encode())
+        os.close(fd)
+        env = dict(os.environ)
+        env["QELO_OPTFILE"] = opt
+        env["LD_LIBRARY_PATH"] = os.path.join(self.build, "lib") + (
+            ":" + env["LD_LIBRARY_PATH"] if env.get("LD_LIBRARY_PATH") else "")
+        env.pop("ORACLE_HOME", None)
+        # qeloconf PASSWORD changes the node's password and writes the
+        # password file (the super-user's job).
+        with open(os.devnull, "wb") as quiet:
+            status = run_on_pty([os.path.join(self.bin, "qeloconf"), "PASSWORD"],
+                                [FIRST_PASSWORD, PASSWORD, PASSWORD], env=env, out=quiet)
+        if status != 0:
+            sys.exit("bench: qeloconf PASSWORD failed with status %d" % status)
+        return env
+
+    def make_inputs(self):
+        chunk = 1 << 20
+        for p in self.inputs:
+            with open(p, "wb") as f:
+                left = self.size
+                while left > 0:
+                    n = min(chunk, left)
+                    f.write(os.urandom(n))
+                    left -= n
+                f.flush()
+                os.fsync(f.fileno())
+
+    def sbtdrive(self, *args):
+        return [os.path.join(self.bin, "sbtdrive"), "--block-size", str(self.block)] + list(args)
+
+    def apidrive(self, *args):
+        return [os.path.join(self.bin, "apidrive"), "--config", self.client_opt, "--node", NODE,
+                "--owner", OWNER, "--fs", FS, "--password-file", self.pw_file,
+                "--block-size", str(self.block)] + list(args)
+
+    def store_resident_pieces(self):
+        """The pieces every restore reads, and their data files for dd."""
+        before = set(os.listdir(os.path.join(self.store, "objects")))
+        run_all("set-up backup", [self.sbtdrive("backup", p, i)
+                                  for p, i in zip(self.pieces, self.inputs)], self)
+        new = sorted(set(os.listdir(os.path.join(self.store, "objects"))) - before)
+        if len(new) != self.channels:
+            sys.exit("bench: expected %d data files in the store, found %d"
+                     % (self.channels, len(new)))
+        self.resident_files = [os.path.join(self.store, "objects", n) for n in new]
+
+    def operation(self, name, rnd, channels):
+        """Commands of one operation and what to remove after it."""
+        ch = range(channels)
+        bs = "bs=%d" % self.block
+        if name.startswith("backup  libvel"):
+            pieces = ["vel.%d.%d" % (rnd, i) for i in ch]
+            return ([self.sbtdrive("backup", pieces[i], self.inputs[i]) for i in ch],
+                    lambda: self.remove(pieces))
+        if name == "backup  direct":
+            pieces = ["direct.%d.%d" % (rnd, i) for i in ch]
+            return ([self.apidrive("backup", pieces[i], self.inputs[i]) for i in ch],
+                    lambda: self.remove(pieces))
+        if name == "dd write":
+            outs = [os.path.join(self.work, "ddwrite.%d" % i) for i in ch]
+            return ([[DD, "if=" + self.inputs[i], "of=" + outs[i], bs, "conv=fsync",
+                      "status=none"] for i in ch],
+                    lambda: [os.unlink(o) for o in outs])
+        if name.startswith("restore libvel"):
+            return [self.sbtdrive("restore", self.pieces[i], os.devnull) for i in ch], None
+        if name == "restore direct":
+            return [self.apidrive("restore", self.pieces[i], os.devnull) for i in ch], None
+        if name == "dd read":
+            return ([[DD, "if=" + self.resident_files[i], "of=" + os.devnull, bs, "status=none"]
+                     for i in ch], None)
+        raise ValueError(name)
+
+    def remove(self, pieces):
+        run_all("removal", [self.sbtdrive("remove", *pieces)], self)
+
+    def evict(self):
+        """Drops the benchmark's own files from the page cache."""
+        for root, _, files in os.walk(self.work):
+            for n in files:
+                try:
+                    fd = os.open(os.path.join(root, n), os.O_RDONLY)
+                except OSError:
+                    continue
+                try:
+                    os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)
+                finally:
+                    os.close(fd)
+
+    def verify(self):
+        """Both restore paths give back every channel's input, whole."""
+        for tool in ("libvel", "direct"):
+            outs = [os.path.join(self.work, "verify.%s.%d" % (tool, i))
+                    for i in range(self.channels)]
+            run = self.sbtdrive if tool == "libvel" else self.apidrive
+            run_all("verification restore", [run("restore", p, o)
+                                             for p, o in zip(self.pieces, outs)], self)
+            for i, o in zip(self.inputs, outs):
+                if not filecmp.cmp(i, o, shallow=False):
+                    sys.exit("bench: the %s restore of %s differs from its input" % (tool, i))
+                os.unlink(o)
 
 
-def make_parts(work, channels, part_bytes):
-    paths = []
-    chunk = 1 << 20
-    for i in range(channels):
-        p = os.path.join(work, "part.%d" % i)
-        with open(p, "wb") as f:
-            left = part_bytes
-            while left > 0:
-                n = min(chunk, left)
-                f.write(os.urandom(n))
-                left -= n
-        paths.append(p)
-    return paths
-
-
-def phase(label, commands, env):
-    """Runs the commands at once; wall seconds and the largest peak RSS (KiB)."""
-    os.sync()  # what earlier phases wrote does not slow this one
-    devnull = os.open(os.devnull, os.O_WRONLY)
+def run_all(label, commands, site):
+    """Runs the commands at once: wall seconds, CPU seconds of all, largest
+    peak RSS in KiB (None without GNU time)."""
+    reports, pids, logs = [], [], []
     t0 = time.monotonic()
-    # A child of this interpreter would count the interpreter's pages in its
-    # peak memory; GNU time measures the command alone.
-    reports = []
-    pids = []
-    for c in commands:
+    for n, c in enumerate(commands):
+        log = os.path.join(site.logs, "%d.out" % n)
+        logs.append(log)
         if TIME:
-            fd, rep = tempfile.mkstemp(prefix="bench-rss.")
-            os.close(fd)
+            rep = os.path.join(site.logs, "%d.rss" % n)
             reports.append(rep)
             c = [TIME, "-f", "%M", "-o", rep] + c
-        pids.append(os.posix_spawn(c[0], c, env, file_actions=[(os.POSIX_SPAWN_DUP2, devnull, 1)]))
-    peak = 0
-    failed = False
-    for pid in pids:
+        out = os.open(log, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
+        pids.append(os.posix_spawn(c[0], c, site.env, file_actions=[
+            (os.POSIX_SPAWN_DUP2, out, 1), (os.POSIX_SPAWN_DUP2, out, 2)]))
+        os.close(out)
+    cpu, failed = 0.0, []
+    for n, pid in enumerate(pids):
         _, status, usage = os.wait4(pid, 0)
-        failed = failed or os.waitstatus_to_exitcode(status) != 0
-        if not TIME:
-            peak = max(peak, usage.ru_maxrss)
+        cpu += usage.ru_utime + usage.ru_stime
+        if os.waitstatus_to_exitcode(status) != 0:
+            failed.append(n)
     secs = time.monotonic() - t0
-    os.close(devnull)
+    if failed:
+        with open(logs[failed[0]]) as f:
+            sys.exit("bench: %s failed: %s\n%s" % (label, " ".join(commands[failed[0]]), f.read()))
+    peak = None
     for rep in reports:
         with open(rep) as f:
             words = f.read().split()
-        os.unlink(rep)
         if words and words[-1].isdigit():
-            peak = max(peak, int(words[-1]))
-    if failed:
-        sys.exit("bench: %s failed" % label)
-    return secs, peak
+            peak = max(peak or 0, int(words[-1]))
+    return secs, cpu, peak
 
 
-def drop_note():
-    return ("page cache not dropped (needs root); both sides read and write "
-            "through the same cache")
+def spread(values, fmt):
+    if not values:
+        return "-"
+    return "%s %s %s" % (fmt % min(values), fmt % statistics.median(values), fmt % max(values))
 
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__,
                                  formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("build")
-    ap.add_argument("--size-mib", type=int, default=2048, help="total data (default 2048)")
+    ap.add_argument("--rounds", type=int, default=5, help="rounds (default 5)")
+    ap.add_argument("--size-mib", type=int, default=1024, help="input of each channel (default 1024)")
     ap.add_argument("--block", type=int, default=1 << 20, help="block size (default 1 MiB)")
-    ap.add_argument("--channels", type=int, default=4, help="channels as processes (default 4)")
-    ap.add_argument("--dir", default=None, help="base directory (default the system's temp)")
+    ap.add_argument("--channels", type=int, default=1, help="channels as processes (default 1)")
+    ap.add_argument("--tmpfs", action="store_true", help="inputs and store on tmpfs (%s)" % SHM)
+    ap.add_argument("--dir", default=None, help="base directory (default: the system's temp, "
+                                                "or %s with --tmpfs)" % SHM)
+    ap.add_argument("--seed", type=int, default=None, help="seed of the shuffles")
     ap.add_argument("--keep", action="store_true", help="keep the working directory")
     a = ap.parse_args()
+    if a.rounds < 1 or a.channels < 1 or a.size_mib < 1 or a.block < 1:
+        sys.exit("bench: rounds, channels, size and block must be 1 or more")
     build = os.path.abspath(a.build)
-    work = tempfile.mkdtemp(prefix="qelo-bench.", dir=a.dir)
+    base = a.dir or (SHM if a.tmpfs else None)
+    base_kind = fs_type(base or tempfile.gettempdir())
+    if a.tmpfs and base_kind != "tmpfs":
+        sys.exit("bench: %s is on %s, not tmpfs" % (base, base_kind))
+    size = (a.size_mib << 20) // a.block * a.block
+    if size == 0:
+        sys.exit("bench: the input is smaller than one block")
+    total = size * a.channels
+    # Inputs, resident pieces and the largest operation's output at once.
+    room = shutil.disk_usage(base or tempfile.gettempdir()).free
+    if room < 3 * total + (256 << 20):
+        sys.exit("bench: %d MiB free, %d MiB needed" % (room >> 20, (3 * total) >> 20))
+    seed = a.seed if a.seed is not None else random.randrange(1 << 30)
+    shuffle = random.Random(seed)
+    work = tempfile.mkdtemp(prefix="qelo-bench.", dir=base)
     try:
-        env = setup(build, work)
-        part = (a.size_mib << 20) // a.channels
-        part -= part % a.block
-        total = part * a.channels
-        print("bench: %d MiB in %d channels, block %d bytes, in %s"
-              % (total >> 20, a.channels, a.block, work))
-        parts = make_parts(work, a.channels, part)
-        drive = [os.path.join(build, "bin", "sbtdrive"), "--block-size", str(a.block)]
-        bs = "bs=%d" % a.block
+        site = Site(build, work, a.channels, size, a.block)
+        print("bench: %d channel%s, each a process with its own input of %d MiB (%d MiB in all), "
+              "block %d bytes, %d rounds in shuffled order (seed %d)"
+              % (a.channels, "s" if a.channels > 1 else "", size >> 20, total >> 20, a.block,
+                 a.rounds, seed))
+        if a.tmpfs:
+            print("bench: inputs and store on tmpfs (%s): reads and writes stay in memory" % work)
+        else:
+            print("bench: inputs and store on %s (%s): every file of the benchmark is evicted "
+                  "from the page cache before each operation, so reads are cold" % (base_kind, work))
+        print("bench: backups are synced by the stand-in at each object's end, dd write uses "
+              "conv=fsync; restores and dd read write to /dev/null")
+        print("bench: %d cores, load average %.2f %.2f %.2f at the start"
+              % ((os.cpu_count() or 0,) + os.getloadavg()))
+        site.make_inputs()
+        site.store_resident_pieces()
 
-        b_s, b_rss = phase("backup", [drive + ["backup", "bench.%d" % i, p]
-                                      for i, p in enumerate(parts)], env)
-        r_s, r_rss = phase("restore", [drive + ["restore", "bench.%d" % i, p + ".restored"]
-                                       for i, p in enumerate(parts)], env)
-        for p in parts:
-            if not filecmp.cmp(p, p + ".restored", shallow=False):
-                sys.exit("bench: restored data of %s differ" % p)
-            os.unlink(p + ".restored")
-        w_s, w_rss = phase("dd write", [[DD, "if=" + p, "of=" + p + ".copy", bs,
-                                         "conv=fsync", "status=none"] for p in parts], env)
-        d_s, d_rss = phase("dd read", [[DD, "if=" + p + ".copy", "of=" + p + ".back", bs,
-                                        "status=none"] for p in parts], env)
-        mib = total / 1048576.0
-        rows = [("backup  (libvel)", b_s, b_rss, w_s), ("restore (libvel)", r_s, r_rss, d_s),
-                ("dd write", w_s, w_rss, None), ("dd read", d_s, d_rss, None)]
-        print("%-18s %10s %10s %12s %10s" % ("", "seconds", "MiB/s", "peak RSS KiB", "vs dd"))
-        for name, secs, rss, ref in rows:
-            ratio = "%.2f" % ((mib / secs) / (mib / ref)) if ref else ""
-            print("%-18s %10.2f %10.1f %12d %10s" % (name, secs, mib / secs, rss, ratio))
-        print("(%s)" % drop_note())
+        ops = list(BACKUPS + RESTORES) + (list(SCALING) if a.channels > 1 else [])
+        secs = {op: [] for op in ops}
+        cpu = {op: [] for op in ops}
+        peak = {op: None for op in ops}
+        ratio_of = {}
+        for rnd in range(a.rounds):
+            order = ops[:]
+            shuffle.shuffle(order)
+            took = {}
+            for op in order:
+                n = 1 if op in SCALING else a.channels
+                commands, after = site.operation(op, rnd, n)
+                os.sync()  # what earlier operations wrote does not slow this one
+                if not a.tmpfs:
+                    site.evict()
+                s, c, p = run_all(op, commands, site)
+                if after:
+                    after()
+                took[op] = s
+                secs[op].append(s)
+                cpu[op].append(c / (n * size / float(1 << 30)))
+                if p is not None:
+                    peak[op] = max(peak[op] or 0, p)
+            for group in (BACKUPS, RESTORES):
+                vel, direct, dd = group
+                ratio_of.setdefault((vel, "dd"), []).append(took[dd] / took[vel])
+                ratio_of.setdefault((direct, "dd"), []).append(took[dd] / took[direct])
+                ratio_of.setdefault((vel, "direct"), []).append(took[direct] / took[vel])
+            if a.channels > 1:
+                for one, vel in zip(SCALING, (BACKUPS[0], RESTORES[0])):
+                    # bytes per second of N channels over those of one
+                    ratio_of.setdefault((vel, "scaling"), []).append(
+                        (a.channels * took[one]) / took[vel])
+        site.verify()
+
+        mib = {op: (size >> 20) * (1 if op in SCALING else a.channels) for op in ops}
+        head = "%-18s %-22s %-17s %-17s %9s %9s" % (
+            "", "MiB/s min med max", "vs dd", "vs direct", "CPU s/GiB", "peak MiB")
+        if a.channels > 1:
+            head += "  x%d vs x1" % a.channels
+        print(head.rstrip())
+        for op in ops:
+            thr = [mib[op] / s for s in secs[op]]
+            rss = "%9.1f" % (peak[op] / 1024.0) if peak[op] is not None else "%9s" % "n/a"
+            line = "%-18s %-22s %-17s %-17s %9.2f %s" % (
+                op, spread(thr, "%6.0f"), spread(ratio_of.get((op, "dd"), []), "%.2f"),
+                spread(ratio_of.get((op, "direct"), []), "%.2f"),
+                statistics.median(cpu[op]), rss)
+            if a.channels > 1:
+                line += "  " + spread(ratio_of.get((op, "scaling"), []), "%.2f")
+            print(line.rstrip())
+        print("bench: ratios are of throughput within one round (1.00: as fast); CPU is user + "
+              "system of all channel processes per GiB moved (median); peak is the largest "
+              "resident set of one channel process")
+        print("bench: load average %.2f %.2f %.2f at the end" % os.getloadavg())
     finally:
         if a.keep:
             print("bench: kept", work)
