@@ -35,13 +35,28 @@ namespace {
 enum { EXIT_OK = 0, EXIT_FAILED = 1, EXIT_USAGE = 2, EXIT_LOAD = 3 };
 
 // The functions a piece needs, bound by name.
-#define APIDRIVE_FUNCTIONS(X)                                                                 \
-    X(zpmSetUp)                                                                               \
-    X(zpmCleanUp)                                                                             \
-    X(zpmInitEx)                                                                              \
-    X(zpmTerminate) X(zpmRegisterFS) X(zpmBindMC) X(zpmBeginTxn) X(zpmSendObj) X(zpmSendData) \
-        X(zpmEndSendObjEx) X(zpmEndTxn) X(zpmBeginQuery) X(zpmGetNextQObj) X(zpmEndQuery)     \
-            X(zpmBeginGetData) X(zpmGetObj) X(zpmGetData) X(zpmEndGetObj) X(zpmEndGetData)
+// clang-format off
+#define APIDRIVE_FUNCTIONS(X) \
+    X(zpmSetUp) \
+    X(zpmCleanUp) \
+    X(zpmInitEx) \
+    X(zpmTerminate) \
+    X(zpmRegisterFS) \
+    X(zpmBindMC) \
+    X(zpmBeginTxn) \
+    X(zpmSendObj) \
+    X(zpmSendData) \
+    X(zpmEndSendObjEx) \
+    X(zpmEndTxn) \
+    X(zpmBeginQuery) \
+    X(zpmGetNextQObj) \
+    X(zpmEndQuery) \
+    X(zpmBeginGetData) \
+    X(zpmGetObj) \
+    X(zpmGetData) \
+    X(zpmEndGetObj) \
+    X(zpmEndGetData)
+// clang-format on
 
 struct Api {
 #define APIDRIVE_POINTER(name) name##_t name = nullptr;
