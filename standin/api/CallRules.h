@@ -7,8 +7,8 @@
 // connection committed since the last look. A rule found here is still
 // consumed by consumeFault inside a write transaction, so a rule that ran
 // out meanwhile never fires.
-#ifndef VRX_CALLRULES_H
-#define VRX_CALLRULES_H
+#ifndef STANDIN_API_CALLRULES_H
+#define STANDIN_API_CALLRULES_H
 
 #include "standin/api/StoreDb.h"
 

@@ -1,8 +1,6 @@
-/*
- * The benchmark's direct path: apidrive sends and reads a piece through the
- * client API alone, and its objects are the ones libvel makes, so each path
- * reads back what the other stored.
- */
+// The benchmark's direct path: apidrive sends and reads a piece through the
+// client API alone, and its objects are the ones libvel makes, so each path
+// reads back what the other stored.
 #include <gtest/gtest.h>
 
 #include <random>

@@ -1,20 +1,18 @@
-/*
- * apidrive - one backup piece sent to, or read back from, the server
- * through the client API alone, with the calls libvel makes for a piece.
- *
- * The benchmark runs it beside sbtdrive on the same data, so that the
- * ratio of the two paths is what libvel itself costs. The object is named
- * as libvel names a piece (filespace, "/", "/" + piece), so the pieces of
- * both paths can be restored and removed by either. The data are moved in
- * blocks with plain read and write calls, the last block padded with zero
- * bytes, as sbtdrive moves them.
- *
- *   apidrive --config FILE --node NAME --password-file FILE --fs NAME
- *            [--owner NAME] [--block-size N] [--lib PATH] backup|restore PIECE FILE
- *
- * Exit status: 0 success, 1 an API call failed, 2 usage error, 3 the
- * library could not be loaded.
- */
+// apidrive - one backup piece sent to, or read back from, the server
+// through the client API alone, with the calls libvel makes for a piece.
+//
+// The benchmark runs it beside sbtdrive on the same data, so that the
+// ratio of the two paths is what libvel itself costs. The object is named
+// as libvel names a piece (filespace, "/", "/" + piece), so the pieces of
+// both paths can be restored and removed by either. The data are moved in
+// blocks with plain read and write calls, the last block padded with zero
+// bytes, as sbtdrive moves them.
+//
+//  apidrive --config FILE --node NAME --password-file FILE --fs NAME
+//           [--owner NAME] [--block-size N] [--lib PATH] backup|restore PIECE FILE
+//
+// Exit status: 0 success, 1 an API call failed, 2 usage error, 3 the
+// library could not be loaded.
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>

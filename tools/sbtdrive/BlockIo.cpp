@@ -1,6 +1,4 @@
-/*
- * BlockIo.cpp - whole blocks with plain read and write calls.
- */
+// BlockIo.cpp - whole blocks with plain read and write calls.
 #include "tools/sbtdrive/BlockIo.h"
 
 #include <errno.h>

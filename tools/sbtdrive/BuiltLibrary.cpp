@@ -1,6 +1,4 @@
-/*
- * BuiltLibrary.cpp - a library of the build tree beside the running program.
- */
+// BuiltLibrary.cpp - a library of the build tree beside the running program.
 #include "tools/sbtdrive/BuiltLibrary.h"
 
 #include <limits.h>

@@ -1,7 +1,5 @@
-/*
- * RestoredData.cpp - the comparison of a restored file with its original,
- * in large blocks.
- */
+// RestoredData.cpp - the comparison of a restored file with its original,
+// in large blocks.
 #include "tools/sbtdrive/RestoredData.h"
 
 #include "tools/sbtdrive/BlockIo.h"
