@@ -30,6 +30,9 @@ void printMsgToScreen(unsigned *lineCount, int msgNum, ...);
 // and leading blanks, at most size - 1 characters into answer; empty at end
 // of input.
 void ReadAnswer(char *answer, int size);
+// ReadAnswer that tells the end of input from an empty line: 1 when a
+// line was read, 0 at end of input or on a read error (answer empty).
+int ReadAnswerLine(char *answer, int size);
 
 // Asks message 371 and waits for an answer: 1 for its first answer letter
 // (yes), 0 for the second and at end of input.

@@ -92,6 +92,10 @@ void ReadAnswer(char *answer, int size) {
     readAnswerLine(answer, size);
 }
 
+int ReadAnswerLine(char *answer, int size) {
+    return readAnswerLine(answer, size) ? 1 : 0;
+}
+
 int Num2Int(const char *text, unsigned long *value) {
     if (text == nullptr || value == nullptr) return 1;
     char *end = nullptr;

@@ -53,6 +53,23 @@ TEST_F(Prompt, ReadAnswerDropsNewlineAndLeadingBlanksAndCuts) {
     EXPECT_EQ("", out);
 }
 
+TEST_F(Prompt, AnEmptyLineIsNoEndOfInput) {
+    start(true);
+    char a[8] = "x", b[8] = "x", c[8] = "x";
+    int ra = -1, rb = -1, rc = -1;
+    withInput("\n  y\n", [&] {
+        ra = ReadAnswerLine(a, sizeof a);
+        rb = ReadAnswerLine(b, sizeof b);
+        rc = ReadAnswerLine(c, sizeof c);
+    });
+    EXPECT_EQ(1, ra);
+    EXPECT_STREQ("", a);
+    EXPECT_EQ(1, rb);
+    EXPECT_STREQ("y", b);
+    EXPECT_EQ(0, rc);
+    EXPECT_STREQ("", c);
+}
+
 TEST_F(Prompt, YesNoTakesTheFirstLetterAndAsksAgainAfterAWrongAnswer) {
     start(true);
     struct Case {
