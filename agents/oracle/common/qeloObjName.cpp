@@ -55,21 +55,11 @@ short lookupExact(unsigned int handle, const S_zpmObjName &asked, const char *ow
     out->beginRc = rc;
     if (rc != 0) return rc;
 
-    S_qryRespBackupData resp;
-    DataBlk blk;
-    memset(&blk, 0, sizeof blk);
-    blk.stVersion = DataBlkVersion;
-    blk.bufferLen = sizeof resp;
-    blk.bufferPtr = reinterpret_cast<char *>(&resp);
-    for (;;) {
-        memset(&resp, 0, sizeof resp);
-        resp.stVersion = qryRespBackupDataVersion;
-        blk.numBytes = 0;
-        rc = gZpmApiObjP->dzpmGetNextQObj(ZpmApiStatusObjP, handle, &blk, nullptr);
-        if (rc != ZPM_RC_MORE_DATA) break;
-        if (sameName(resp.objName, asked)) {
+    qeloBackupAnswer answer;
+    while ((rc = answer.next(handle)) == ZPM_RC_MORE_DATA) {
+        if (sameName(answer.resp.objName, asked)) {
             ++out->matches;
-            out->resp = resp;
+            out->resp = answer.resp;
         }
     }
     out->endRc = rc;
@@ -79,6 +69,21 @@ short lookupExact(unsigned int handle, const S_zpmObjName &asked, const char *ow
 }
 
 }  // namespace
+
+qeloBackupAnswer::qeloBackupAnswer() {
+    memset(&resp, 0, sizeof resp);
+    memset(&blk, 0, sizeof blk);
+    blk.stVersion = DataBlkVersion;
+    blk.bufferLen = sizeof resp;
+    blk.bufferPtr = reinterpret_cast<char *>(&resp);
+}
+
+short qeloBackupAnswer::next(unsigned int handle) {
+    memset(&resp, 0, sizeof resp);
+    resp.stVersion = qryRespBackupDataVersion;
+    blk.numBytes = 0;
+    return gZpmApiObjP->dzpmGetNextQObj(ZpmApiStatusObjP, handle, &blk, nullptr);
+}
 
 short psqeloFillObjName(orcObj_t *ctx, const char *pieceName) {
     S_zpmObjName name;

@@ -38,6 +38,19 @@ struct qeloLookup_t {
     S_qryRespBackupData resp;  // the matching answer when matches is 1
 };
 
+// The answer record of a backup query in its data block: next() fetches
+// the next answer into resp and gives the API's code (2200 while answers
+// come). Not copyable: the block points into the object.
+struct qeloBackupAnswer {
+    qeloBackupAnswer();
+    qeloBackupAnswer(const qeloBackupAnswer &) = delete;
+    qeloBackupAnswer &operator=(const qeloBackupAnswer &) = delete;
+    short next(unsigned int handle);
+
+    S_qryRespBackupData resp;
+    DataBlk blk;
+};
+
 // Runs a backup query for the context's object name and owner (active
 // objects) and counts the exact answers. Returns 0 when the query ran to
 // its end (whatever it found), else the failing code (begin or fetch),
