@@ -3,6 +3,7 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <new>
 
@@ -35,6 +36,12 @@ int endRun(orcObj_t *ctx, int code) {
 
 }  // namespace
 
+qeloUtilityRun::qeloUtilityRun() {
+    memset(&ctx, 0, sizeof ctx);
+    memset(&commands, 0, sizeof commands);
+    memset(&options, 0, sizeof options);
+}
+
 int qeloExitStatus(int code) {
     if (code == 0) return 0;
     return (code & 0xff) != 0 ? code : QELO_EXIT_OTHER_FAILURE;
@@ -47,6 +54,13 @@ void qeloPrintBanner(void) {
 void qeloEndTrace(void) {
     delete trcClass;
     trcClass = nullptr;
+}
+
+int qeloEndUtility(orcObj_t *ctx, int rc) {
+    closeSess(ctx);
+    if (rc == 0) QEL_TRACE(TR_ORCLEVEL1, " %s: Exit - OK\n\n", kMain);
+    qeloEndTrace();
+    return qeloExitStatus(rc);
 }
 
 void closeSess(orcObj_t *ctx) {

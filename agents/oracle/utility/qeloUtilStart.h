@@ -25,6 +25,15 @@ int qeloExitStatus(int code);
 // The utilities' banner (message 475), also the head of their help texts.
 void qeloPrintBanner(void);
 
+// The records of one run, zeroed; they live for the whole run (the
+// process environment may point into the options).
+struct qeloUtilityRun {
+    qeloUtilityRun();
+    orcObj_t ctx;
+    qeloCommandsInfo_t commands;
+    qeloOptionsInfo_t options;
+};
+
 // Runs the start-up for argv into ctx, commands and options (the caller
 // zeroes all three; they live for the whole run). help prints the
 // program's help text. 0 when the command may run; otherwise the run has
@@ -40,5 +49,9 @@ void closeSess(orcObj_t *ctx);
 
 // Deletes the trace object (after the run's last trace line).
 void qeloEndTrace(void);
+
+// Ends a run that started: closeSess, the exit trace line of a success,
+// the trace object deleted; the program's exit status for rc.
+int qeloEndUtility(orcObj_t *ctx, int rc);
 
 #endif

@@ -2,7 +2,6 @@
 // session options, session information, versions) and changes the node's
 // password. One command per run; the exit status is 0 or the failing
 // step's code (see qeloExitStatus).
-#include <string.h>
 
 #include "agents/common/QELCTrace.h"
 #include "agents/oracle/common/orcObj.h"
@@ -40,42 +39,31 @@ const struct {
     {QELO_CMD_SHOWVERSIONS, qeloShowVersions},
 };
 
-int endRun(orcObj_t *ctx, int rc) {
-    closeSess(ctx);
-    if (rc == 0) QEL_TRACE(TR_ORCLEVEL1, " %s: Exit - OK\n\n", kMain);
-    qeloEndTrace();
-    return qeloExitStatus(rc);
-}
-
 }  // namespace
 
 int main(int argc, char **argv) {
-    orcObj_t ctx;
-    memset(&ctx, 0, sizeof ctx);
-    qeloCommandsInfo_t commands;
-    memset(&commands, 0, sizeof commands);
-    qeloOptionsInfo_t options;
-    memset(&options, 0, sizeof options);
-
-    int rc = qeloStartUtility(argc, argv, &ctx, &commands, &options, utConfHelp);
+    qeloUtilityRun run;
+    orcObj_t &ctx = run.ctx;
+    const qeloCommandsInfo_t &commands = run.commands;
+    int rc = qeloStartUtility(argc, argv, &ctx, &run.commands, &run.options, utConfHelp);
     if (rc != 0) return qeloExitStatus(rc);
 
     for (const auto &c : kShowCommands) {
         if (!commands.flag[c.code]) continue;
-        rc = c.run(&ctx, options);
+        rc = c.run(&ctx, run.options);
         if (rc != 0)
             QEL_TRACE(TR_ORCLEVEL0, " %s: Exit - qeloShowEnv() failed. rc = %d\n\n", kMain, rc);
-        return endRun(&ctx, rc);
+        return qeloEndUtility(&ctx, rc);
     }
     if (commands.flag[QELO_CMD_PASSWORD]) {
         rc = psqeloPassWord(&ctx);
         if (rc != 0)
             QEL_TRACE(TR_ORCLEVEL0, " %s: Exit - psqeloPassWord() failed. rc = %d\n\n", kMain, rc);
-        return endRun(&ctx, rc);
+        return qeloEndUtility(&ctx, rc);
     }
     if (commands.flag[QELO_CMD_HELP]) {
         utConfHelp();
-        return endRun(&ctx, 0);
+        return qeloEndUtility(&ctx, 0);
     }
     // SYNCdb, DELETE or Query: a command of qelosync, which this program
     // does not carry out; the run fails.
@@ -84,5 +72,5 @@ int main(int argc, char **argv) {
     nlprintf(131);
     utConfHelp();
     QEL_TRACE(TR_ORCLEVEL0, " %s: Exit - not a command of this program\n\n", kMain);
-    return endRun(&ctx, QELO_PARSE_BAD_COMMAND);
+    return qeloEndUtility(&ctx, QELO_PARSE_BAD_COMMAND);
 }
