@@ -10,12 +10,29 @@ extern char **environ;
 
 namespace qelotest {
 
-RunResult runProgram(const std::vector<std::string> &argv, const EnvChanges &env) {
+namespace {
+
+// input null: standard input is the caller's.
+RunResult spawn(const std::vector<std::string> &argv, const EnvChanges &env,
+                const std::string *input) {
     RunResult r;
     if (argv.empty()) return r;
+    int in[2] = {-1, -1};
+    if (input != nullptr) {
+        if (pipe(in) != 0) return r;
+        const ssize_t n = write(in[1], input->data(), input->size());
+        close(in[1]);
+        if (n != static_cast<ssize_t>(input->size())) {
+            close(in[0]);
+            return r;
+        }
+    }
     char tmpl[] = "/tmp/qelorunXXXXXX";
     int fd = mkstemp(tmpl);
-    if (fd < 0) return r;
+    if (fd < 0) {
+        if (input != nullptr) close(in[0]);
+        return r;
+    }
     unlink(tmpl);
     std::vector<std::string> envText;
     for (char **e = environ; *e; ++e) {
@@ -33,9 +50,17 @@ RunResult runProgram(const std::vector<std::string> &argv, const EnvChanges &env
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_adddup2(&fa, fd, 1);
     posix_spawn_file_actions_adddup2(&fa, fd, 2);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    if (input != nullptr) {
+        posix_spawn_file_actions_adddup2(&fa, in[0], 0);
+        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+    }
     pid_t pid;
-    int rc = posix_spawn(&pid, av[0], &fa, nullptr, av.data(), envp.data());
+    int rc = posix_spawn(&pid, av[0], &fa, &attr, av.data(), envp.data());
+    posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&fa);
+    if (input != nullptr) close(in[0]);
     if (rc == 0) {
         int st = 0;
         while (waitpid(pid, &st, 0) < 0) {
@@ -48,6 +73,17 @@ RunResult runProgram(const std::vector<std::string> &argv, const EnvChanges &env
     }
     close(fd);
     return r;
+}
+
+}  // namespace
+
+RunResult runProgram(const std::vector<std::string> &argv, const EnvChanges &env) {
+    return spawn(argv, env, nullptr);
+}
+
+RunResult runProgramWithInput(const std::vector<std::string> &argv, const std::string &input,
+                              const EnvChanges &env) {
+    return spawn(argv, env, &input);
 }
 
 }  // namespace qelotest

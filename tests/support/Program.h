@@ -21,6 +21,12 @@ struct RunResult {
 // argv[0] is the program's path.
 RunResult runProgram(const std::vector<std::string> &argv, const EnvChanges &env = {});
 
+// The same with standard input reading input from a pipe (at most 64 KiB)
+// and the child in a session of its own, without a controlling terminal,
+// so that nothing it reads can come from the tester's terminal.
+RunResult runProgramWithInput(const std::vector<std::string> &argv, const std::string &input,
+                              const EnvChanges &env = {});
+
 }  // namespace qelotest
 
 #endif

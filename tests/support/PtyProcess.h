@@ -117,6 +117,14 @@ public:
         }
     }
 
+    // Changes the terminal's window size (the child gets SIGWINCH).
+    bool resize(unsigned short rows, unsigned short cols) {
+        struct winsize ws = {};
+        ws.ws_row = rows;
+        ws.ws_col = cols;
+        return ioctl(master_, TIOCSWINSZ, &ws) == 0;
+    }
+
     // Waits for the child's end, reading its output to the last byte.
     Exit wait(int timeoutMs = 30000) {
         Exit e;
