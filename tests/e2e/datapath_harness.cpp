@@ -52,11 +52,13 @@ F apiFn(const char *name) {
 
 }  // namespace
 
-Server::Server() : tmp_("dpsrv"), dir_(tmp_.path()) {
+Server::Server(int maxObjectsPerTxn) : tmp_("dpsrv"), dir_(tmp_.path()) {
     mkdir((dir_ + "/log").c_str(), 0700);
     mkdir((dir_ + "/pw").c_str(), 0700);
     EXPECT_EQ(admin({"init"}), 0);
-    EXPECT_EQ(admin({"node", "add", node(), "--password", password()}), 0);
+    EXPECT_EQ(admin({"node", "add", node(), "--password", password(), "--max-objects-per-txn",
+                     std::to_string(maxObjectsPerTxn)}),
+              0);
     unsetenv("ORACLE_HOME");
 }
 

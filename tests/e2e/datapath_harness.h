@@ -31,7 +31,9 @@ std::vector<unsigned char> pattern(size_t bytes, uint32_t seed);
 // library's options file, the error log directory.
 class Server {
 public:
-    Server();
+    // The node's transactions hold at most maxObjectsPerTxn objects (0: no
+    // limit), as the session information reports.
+    explicit Server(int maxObjectsPerTxn = 256);
     ~Server();
     const std::string &dir() const { return dir_; }
     std::string optFile() const { return dir_ + "/qelo.opt"; }

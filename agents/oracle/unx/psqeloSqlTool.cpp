@@ -1,12 +1,14 @@
 // Finding and starting the database's SQL tool.
 #include "agents/oracle/unx/psqeloSqlTool.h"
 
+#include <errno.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 extern char **environ;
@@ -30,6 +32,23 @@ bool psqeloSqlToolInHome(const char *home, std::string *path) {
     if (!executableFile(tool)) return false;
     *path = tool;
     return true;
+}
+
+bool psqeloFindSqlTool(std::string *path) {
+    const char *home = getenv("ORACLE_HOME");
+    if (home != nullptr && home[0] != '\0') return psqeloSqlToolInHome(home, path);
+    const char *search = getenv("PATH");
+    if (search == nullptr) return false;
+    for (const char *p = search;;) {
+        const char *end = strchr(p, ':');
+        std::string dir(p, end ? static_cast<size_t>(end - p) : strlen(p));
+        if (!dir.empty() && dir[0] == '/' && executableFile(dir + "/sqlplus")) {
+            *path = dir + "/sqlplus";
+            return true;
+        }
+        if (end == nullptr) return false;
+        p = end + 1;
+    }
 }
 
 int psqeloSpawnSqlTool(const std::string &path, char *const argv[], int in, int out, pid_t *pid) {
@@ -57,6 +76,29 @@ int psqeloSpawnSqlTool(const std::string &path, char *const argv[], int in, int 
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&fa);
     return rc;
+}
+
+int psqeloRunSqlTool(const std::string &path, char *const argv[]) {
+    struct sigaction ignore, oldInt, oldQuit;
+    memset(&ignore, 0, sizeof ignore);
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGINT, &ignore, &oldInt);
+    sigaction(SIGQUIT, &ignore, &oldQuit);
+    fflush(nullptr);  // nothing buffered is written after the tool's output
+    pid_t pid = -1;
+    int status = -1;
+    if (psqeloSpawnSqlTool(path, argv, -1, -1, &pid) == 0) {
+        while (waitpid(pid, &status, 0) < 0) {
+            if (errno != EINTR) {
+                status = -1;
+                break;
+            }
+        }
+    }
+    sigaction(SIGINT, &oldInt, nullptr);
+    sigaction(SIGQUIT, &oldQuit, nullptr);
+    return status;
 }
 
 std::string psqeloTempDir(void) {

@@ -13,11 +13,22 @@
 // is an executable regular file.
 bool psqeloSqlToolInHome(const char *home, std::string *path);
 
+// The tool of $ORACLE_HOME when ORACLE_HOME is set (not empty), else the
+// first executable regular file "sqlplus" in an absolute directory of
+// PATH (empty and relative entries are passed over).
+bool psqeloFindSqlTool(std::string *path);
+
 // Starts the tool at path with argv; in and out (-1: the caller's) become
 // its standard input, and its standard output and error; no other
 // descriptor is passed on; SIGINT and SIGQUIT act by default in it.
 // 0 and *pid, or the errno of the failure.
 int psqeloSpawnSqlTool(const std::string &path, char *const argv[], int in, int out, pid_t *pid);
+
+// Runs the tool with argv on the caller's terminal and waits for its end,
+// as system() does: SIGINT and SIGQUIT are ignored by the caller
+// meanwhile, so that an interrupt ends the tool and the caller goes on to
+// clean up. The wait status, or -1 when the tool could not be started.
+int psqeloRunSqlTool(const std::string &path, char *const argv[]);
 
 // TMPDIR when it names an absolute directory, else P_tmpdir.
 std::string psqeloTempDir(void);

@@ -1,0 +1,123 @@
+// The pick list's screen: title, node and owner, the column header and
+// rule, one page of entries, the column ruler, the key help and the prompt.
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "agents/common/unx/psConsole.h"
+#include "agents/common/utConsole.h"
+#include "agents/oracle/utility/pkPickList.h"
+#include "common/nls/nlsMessage.h"
+
+namespace {
+
+// Lines besides the entries: title, node, blank, header, rule, ruler and
+// three lines of key help (the owner line comes on top when there is one).
+const unsigned kFixedLines = 9;
+const int kEntryIndent = 12;   // " x 1234 | " and a margin
+const int kHeaderIndent = 10;  // the header's own indent
+const unsigned kRuleIndent = 8;
+const char kFillerRow[] = "        | ";
+
+std::string messageText(int msgNum, ...) {
+    va_list args;
+    va_start(args, msgNum);
+    char *text = nullptr;
+    nlvsprintf(text, msgNum, args);
+    va_end(args);
+    std::string s = text ? text : "";
+    free(text);
+    return s;
+}
+
+void printLine(const std::string &text) {
+    nlprintf(2, text.c_str());
+}
+
+unsigned widthLess(unsigned columns, int less) {
+    return columns > static_cast<unsigned>(less) ? columns - static_cast<unsigned>(less) : 0;
+}
+
+}  // namespace
+
+std::string FitStringToScreenSize(const char *text, int offset, unsigned width) {
+    if (text == nullptr) return "";
+    const size_t len = strlen(text);
+    if (offset < 0) offset = 0;
+    if (static_cast<size_t>(offset) >= len && len > 0) return " ";
+    if (len == 0) return "";
+    return std::string(text + offset, strnlen(text + offset, width));
+}
+
+std::string pkColumnRuler(int offset, unsigned width) {
+    std::string ruler;
+    for (long column = offset; column - offset < static_cast<long>(width);) {
+        if (column % 10 == 0) {
+            std::string number = std::to_string(column);
+            ruler += number;
+            column += static_cast<long>(number.size());
+        } else {
+            ruler += '-';
+            ++column;
+        }
+    }
+    return ruler;
+}
+
+int pkFormatEntry(utRvkList_t *list, std::string *text, int count, int number) {
+    text->clear();
+    if (number < 1 || number > count) return 0;
+    const utRvkObj_s *e = gotoListElement(list, static_cast<unsigned long>(number));
+    if (e == nullptr) return 0;
+    nfDate stored;
+    dateDsdateToNfdate(&e->insDate, &stored);
+    char date[DATE_TEXT_SIZE], time[DATE_TEXT_SIZE];
+    dateFmt(&stored, date, time);
+    char size[QELO_SIZE_TEXT_SIZE];
+    formatSizeInBytesToString((static_cast<uint64_t>(e->sizeHi) << 32) + e->sizeLo, size);
+    *text = messageText(2590, date, time, size, e->name);
+    return e->picked ? 1 : 0;
+}
+
+int DisplayList(utRvkList_t *list, int top, unsigned lines, unsigned columns, int offset,
+                int count) {
+    const utRvkObj_s *first = list->getFirst();
+    const bool ownerLine = first != nullptr && first->owner[0] != '\0';
+    psClearScrn();
+    printLine(FitStringToScreenSize(messageText(2591).c_str(), 0, columns));
+    printLine(
+        FitStringToScreenSize(messageText(2553, first ? first->node : "").c_str(), 0, columns));
+    if (ownerLine)
+        printLine(FitStringToScreenSize(messageText(2552, first->owner).c_str(), 0, columns));
+    nlprintf(131);
+    printLine(FitStringToScreenSize(messageText(2592).c_str(), offset,
+                                    widthLess(columns, kHeaderIndent)));
+    nlprintf(1, "        ");
+    nlprintf(1, std::string(widthLess(columns, static_cast<int>(kRuleIndent)), '-').c_str());
+    nlprintf(131);
+
+    const unsigned fixed = kFixedLines + (ownerLine ? 1 : 0);
+    const int page = lines > fixed ? static_cast<int>(lines - fixed) : 1;
+    std::string entry;
+    for (int k = 0; k < page; ++k) {
+        const int number = top + k;
+        if (number > count) {
+            printLine(kFillerRow);
+            continue;
+        }
+        const int marked = pkFormatEntry(list, &entry, count, number);
+        nlprintf(
+            2594, marked ? 'x' : ' ', number,
+            FitStringToScreenSize(entry.c_str(), offset, widthLess(columns, kEntryIndent)).c_str());
+    }
+
+    nlprintf(1, "        ");
+    const unsigned rulerWidth = widthLess(columns, static_cast<int>(kRuleIndent));
+    printLine(FitStringToScreenSize(pkColumnRuler(offset, columns).c_str(), 0, rulerWidth));
+    for (int msg : {2595, 2596, 2597})
+        printLine(FitStringToScreenSize(messageText(msg).c_str(), 0, columns));
+    nlprintf(2598);
+    fflush(stdout);
+    return page;
+}

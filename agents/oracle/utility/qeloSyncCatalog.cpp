@@ -1,0 +1,364 @@
+// SYNCdb: the logins, the catalogue queries through the SQL tool, the
+// spools loaded into the handle tree, and the objects no catalogue knows.
+#include "agents/oracle/utility/qeloSyncCatalog.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <memory>
+#include <new>
+#include <string>
+
+#include "agents/common/CLinkedList.h"
+#include "agents/common/QELCTrace.h"
+#include "agents/common/utConsole.h"
+#include "agents/oracle/common/qeloErrorLog.h"
+#include "agents/oracle/unx/psqeloSqlTool.h"
+#include "agents/oracle/utility/qeloPassWord.h"
+#include "agents/oracle/utility/qeloSyncObjects.h"
+#include "agents/oracle/utility/qeloSyncWorkDir.h"
+#include "common/cu/cuByteOrder.h"
+#include "common/nls/nlsMessage.h"
+#include "common/string/StrLib.h"
+
+const char qeloSpoolEndMark[] = "QELOSYNC-END-OF-HANDLES";
+
+namespace {
+
+const char kFn[] = "utSyncRvkToRman()";
+
+// The tool's line width: a handle is at most 1024 characters, and a
+// narrower line would wrap it into pieces that are no handles.
+const int kLineSize = 1024;
+// Three logins of 1024-character fields and a spool path fit.
+const size_t kScriptSize = 3 * QELO_LOGIN_FIELD_SIZE + 4096 + 1024;
+const int kEmptyAnswersAllowed = 3;
+
+// The tool's answer to the date-format statement.
+const char kSessionAltered[] = "Session altered.";
+
+struct LoginPrompts {
+    int user, password, connect;
+};
+const LoginPrompts kCatalogPrompts = {2540, 2541, 2542};
+const LoginPrompts kInstancePrompts = {2605, 2606, 2607};
+
+// The logins of one command; every copy of a password is wiped when the
+// list ends.
+class CatalogLogins {
+public:
+    ~CatalogLogins() {
+        for (objCatInfo_s *e = list.getFirst(); e; e = list.getNext(e))
+            explicit_bzero(e, sizeof *e);
+        list.freeAll();
+    }
+    CLinkedList<objCatInfo_s> list;
+};
+
+// A login record on the stack, wiped when it goes.
+struct WipedLogin {
+    objCatInfo_s entry;
+    WipedLogin() { memset(&entry, 0, sizeof entry); }
+    ~WipedLogin() { explicit_bzero(&entry, sizeof entry); }
+};
+
+enum class Answer { given, refused, interrupted };
+
+// One answer that must not be empty, asked again after an empty one: the
+// third empty answer in a row refuses the login.
+Answer askNeeded(int promptMsg, int i, char *answer, bool secret) {
+    for (int empty = 0;;) {
+        nlprintf(promptMsg, i);
+        if (secret && !TEST_ENABLESCRIPTINPUT.set) {
+            if (readPass(answer, QELO_LOGIN_FIELD_SIZE) < 0) {
+                nlprintf(3);
+                return Answer::interrupted;
+            }
+        } else {
+            ReadAnswer(answer, QELO_LOGIN_FIELD_SIZE);
+        }
+        nlprintf(131);
+        if (answer[0] != '\0') return Answer::given;
+        nlprintf(2623);
+        nlprintf(131);
+        nlprintf(131);
+        if (++empty == kEmptyAnswersAllowed) return Answer::refused;
+    }
+}
+
+// Asks for every login; 0, -1 (refused or interrupted) or 2522.
+short askLogins(bool noCatalog, int count, CatalogLogins *logins) {
+    const LoginPrompts &msg = noCatalog ? kInstancePrompts : kCatalogPrompts;
+    for (int i = 1; i <= count; ++i) {
+        WipedLogin login;
+        objCatInfo_s &e = login.entry;
+        nlprintf(131);
+        if (askNeeded(msg.user, i, e.userName, false) != Answer::given) return -1;
+        if (askNeeded(msg.password, i, e.password, true) != Answer::given) return -1;
+        nlprintf(msg.connect, i);
+        ReadAnswer(e.connString, sizeof e.connString);
+        nlprintf(131);
+        e.bNoCatalog = noCatalog ? 1 : 0;
+        if (logins->list.addTail(e) != 0) {
+            nlprintf(2522);
+            return 2522;
+        }
+    }
+    return 0;
+}
+
+void reportToolFailure() {
+    nlprintf(131);
+    nlprintf(QELO_RC_SYNC_TOOL_FAILED);
+    nlprintf(131);
+}
+
+// Messages of the catalogue tool that stand for a failure.
+bool isToolErrorLine(const char *line) {
+    static const char *const prefixes[] = {"ORA-", "SP2-", "TNS-", "ERROR"};
+    for (const char *p : prefixes)
+        if (strncmp(line, p, strlen(p)) == 0) return true;
+    return false;
+}
+
+void logMessage(int msgNum, ...) {
+    va_list args;
+    va_start(args, msgNum);
+    char *text = nullptr;
+    nlvsprintf(text, msgNum, args);
+    va_end(args);
+    if (text) qeloErrorMsg(text);
+    free(text);
+}
+
+void removeSpool(const char *spoolName) {
+    if (!TR_ORCLEVEL2) unlink(spoolName);
+}
+
+// TEST_SYNCDBNORMAN: the answer of a catalogue that knows no piece.
+short writeEmptyAnswer(const char *spoolName) {
+    int fd = open(spoolName, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return QELO_RC_SYNC_TOOL_FAILED;
+    std::string text = std::string(qeloSpoolEndMark) + "\n";
+    bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    close(fd);
+    return ok ? 0 : QELO_RC_SYNC_TOOL_FAILED;
+}
+
+bool writeAll(int fd, const char *text, size_t len) {
+    while (len > 0) {
+        ssize_t n = write(fd, text, len);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        text += n;
+        len -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+short utInsertFilename(const void *item, void *buffer) {
+    strcpy(static_cast<char *>(buffer), static_cast<const char *>(item));
+    return 0;
+}
+
+compare_t utFindFilename(const void *a, const void *b) {
+    int c = StrCmp(static_cast<const char *>(a), static_cast<const char *>(b));
+    return c == 0 ? bEqualTo : c > 0 ? bGreaterThan : bLessThan;
+}
+
+void utFreeTree(void *item) {
+    free(item);
+}
+
+bool utBuildCatalogScript(const objCatInfo_s *login, const char *spoolName, const nfDate *fromDate,
+                          char *out, size_t size) {
+    char from[32];
+    snprintf(from, sizeof from, "%d/%d/%d", fromDate->mon, fromDate->day, GetTwo(fromDate->year));
+    const bool connect = login->connString[0] != '\0';
+    int n =
+        snprintf(out, size,
+                 "%s/%s%s%s\n"
+                 "whenever sqlerror exit failure\n"
+                 "whenever oserror exit failure\n"
+                 "spool %s\n"
+                 "set term off \n"
+                 "set heading on\n"
+                 "set pagesize 0\n"
+                 "set linesize %d\n"
+                 "set trimspool on\n"
+                 "set recsep off\n"
+                 "set sqlterminator on\n"
+                 "alter session set NLS_DATE_FORMAT='MM/DD/YYYY:hh24:mi:ss';\n"
+                 "set feedback off\n"
+                 "select handle from %s where completion_time >='%s:00:00:00';\n"
+                 "prompt %s\n"
+                 "quit\n"
+                 "spool off",
+                 login->userName, login->password, connect ? "@" : "",
+                 connect ? login->connString : "", spoolName, kLineSize,
+                 login->bNoCatalog ? "v$backup_piece" : "rc_backup_piece", from, qeloSpoolEndMark);
+    return n > 0 && static_cast<size_t>(n) < size;
+}
+
+short utQueryCatalog(const objCatInfo_s *login, const char *scriptName, const char *spoolName,
+                     const nfDate *fromDate) {
+    static const char fn[] = "utQueryCatalog()";
+    QEL_TRACE(TR_ORCLEVEL2, " %s: user = '%s', connect string = '%s', control file = %d\n", fn,
+              login->userName, login->connString, login->bNoCatalog);
+    std::unique_ptr<char[]> script(new (std::nothrow) char[kScriptSize]);
+    if (!script) {
+        nlprintf(2522);
+        return 2522;
+    }
+    bool written = utBuildCatalogScript(login, spoolName, fromDate, script.get(), kScriptSize);
+    if (written) {
+        const char *body = strchr(script.get(), '\n');
+        QEL_TRACE(TR_ORCLEVEL2, " %s: script %s without its login line:%s\n", fn, scriptName,
+                  body ? body : "");
+        int fd = open(scriptName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            written = false;
+        } else {
+            written = writeAll(fd, script.get(), strlen(script.get()));
+            if (close(fd) != 0) written = false;
+            if (!written) unlink(scriptName);
+        }
+    }
+    explicit_bzero(script.get(), kScriptSize);
+    if (!written) {
+        nlprintf(131);
+        nlprintf(QELO_RC_SYNC_SCRIPT, scriptName);
+        nlprintf(131);
+        return QELO_RC_SYNC_SCRIPT;
+    }
+
+    if (TEST_SYNCDBNORMAN.set) {
+        unlink(scriptName);
+        return writeEmptyAnswer(spoolName);
+    }
+
+    std::string tool;
+    int status = -1;
+    if (psqeloFindSqlTool(&tool)) {
+        std::string at = std::string("@") + scriptName;
+        char arg0[] = "sqlplus", arg1[] = "-L";
+        char *argv[] = {arg0, arg1, &at[0], nullptr};
+        status = psqeloRunSqlTool(tool, argv);
+        QEL_TRACE(TR_ORCLEVEL2, " %s: %s ended, wait status %#x\n", fn, tool.c_str(), status);
+    } else {
+        QEL_TRACE(TR_ORCLEVEL0, " %s: sqlplus not found ($ORACLE_HOME/bin, PATH)\n", fn);
+    }
+    unlink(scriptName);
+    if ((status & 0xffff) != 0) {
+        reportToolFailure();
+        return QELO_RC_SYNC_TOOL_FAILED;
+    }
+    return 0;
+}
+
+short utLoadBTree(const char *spoolName, dsBPlusTree **tree) {
+    static const char fn[] = "utLoadBTree()";
+    FILE *f = fopen(spoolName, "re");
+    if (f == nullptr) {
+        nlprintf(131);
+        nlprintf(QELO_RC_SYNC_SPOOL_OPEN, spoolName);
+        nlprintf(131);
+        logMessage(QELO_RC_SYNC_SPOOL_OPEN, spoolName);
+        return QELO_RC_SYNC_SPOOL_OPEN;
+    }
+    // Each line is inserted once the next one shows it is not the last:
+    // the last must be the end mark.
+    std::string pending;
+    bool havePending = false, seenHandle = false;
+    short rc = 0;
+    char *buf = nullptr;
+    size_t cap = 0;
+    while (getline(&buf, &cap, f) >= 0) {
+        char *line = utTrimHandle(buf);
+        if (*line == '\0') continue;
+        if (isToolErrorLine(line)) {
+            QEL_TRACE(TR_ORCLEVEL0, " %s: %s: %s\n", fn, spoolName, line);
+            qeloErrorMsg(line);
+            nlprintf(131);
+            nlprintf(2, line);
+            nlprintf(QELO_RC_SYNC_TOOL_FAILED);
+            nlprintf(131);
+            logMessage(QELO_RC_SYNC_TOOL_FAILED);
+            rc = QELO_RC_SYNC_TOOL_FAILED;
+            break;
+        }
+        if (!seenHandle && !havePending && strcmp(line, kSessionAltered) == 0) continue;
+        if (havePending) {
+            rc = (*tree)->IsertItem(pending.c_str(), static_cast<int>(pending.size() + 1),
+                                    utInsertFilename, utFindFilename);
+            if (rc == BTREE_RC_DUP_VAL) rc = 0;
+            if (rc != 0) break;
+            seenHandle = true;
+        }
+        pending = line;
+        havePending = true;
+    }
+    free(buf);
+    if (rc == 0 && (ferror(f) || !havePending || pending != qeloSpoolEndMark)) {
+        QEL_TRACE(TR_ORCLEVEL0, " %s: %s ends before the answer's end\n", fn, spoolName);
+        reportToolFailure();
+        logMessage(QELO_RC_SYNC_TOOL_FAILED);
+        rc = QELO_RC_SYNC_TOOL_FAILED;
+    }
+    fclose(f);
+    removeSpool(spoolName);
+    return rc;
+}
+
+short utSyncRvkToRman(orcObj_t *ctx, qeloOptionsInfo_t &options, const nfDate *toDate,
+                      const nfDate *fromDate) {
+    QEL_TRACE(TR_ORCLEVEL1, " %s: Enter\n", kFn);
+    const bool noCatalog = options.noCatalog == 1;
+    int count = noCatalog ? options.numOrcInstances : options.numCatalogs;
+    if (count < 1) count = 1;
+
+    CatalogLogins logins;
+    short rc = askLogins(noCatalog, count, &logins);
+    if (rc != 0) return rc;
+
+    std::unique_ptr<dsBPlusTree> owned(new (std::nothrow) dsBPlusTree(utFreeTree));
+    if (!owned) return 2522;
+    dsBPlusTree *tree = owned.get();
+
+    qeloSyncWorkDir dir;
+    if (!dir.make()) {
+        nlprintf(QELO_RC_SYNC_NO_TEMP);
+        nlprintf(131);
+        return QELO_RC_SYNC_NO_TEMP;
+    }
+
+    nlprintf(2581);
+    nlprintf(131);
+    int i = 1;
+    for (objCatInfo_s *login = logins.list.getFirst(); login;
+         login = logins.list.getNext(login), ++i) {
+        const std::string spool = dir.spoolName(i);
+        if (utQueryCatalog(login, dir.scriptName().c_str(), spool.c_str(), fromDate) != 0)
+            return -1;
+        rc = utLoadBTree(spool.c_str(), &tree);
+        if (rc == QELO_RC_SYNC_TOOL_FAILED) return -1;
+        if (rc != 0) return rc;
+    }
+
+    utRvkList_t list;
+    rc = utGetFileList(fromDate, toDate, ctx, &list, tree);
+    if (rc == 0 && list.getCount() > 0)
+        rc = utProcessPickList(ctx, &list);
+    else if (rc == 0)
+        rc = -1;
+    list.freeAll();
+    QEL_TRACE(TR_ORCLEVEL1, " %s: Exit - rc = %d\n\n", kFn, rc);
+    return rc;
+}

@@ -1,0 +1,78 @@
+// SYNCdb: the server objects of the date range that no RMAN catalogue
+// knows any more, offered for deletion. Every login is asked for first;
+// then the database's SQL tool runs once per login on a generated script
+// that selects the handles of the pieces completed since the range's
+// first day (recovery catalogues: rc_backup_piece; with -NOCATalog the
+// instances' control files: v$backup_piece); the handles of all spools go
+// into one tree, and only server objects whose handle is in none are
+// offered. A login whose catalogue did not answer (the tool failed, the
+// spool holds an error or is incomplete) ends the command: nothing is
+// offered then.
+#ifndef AGENTS_ORACLE_UTILITY_QELOSYNCCATALOG_H
+#define AGENTS_ORACLE_UTILITY_QELOSYNCCATALOG_H
+
+#include <stdint.h>
+
+#include "agents/oracle/common/orcObj.h"
+#include "agents/oracle/utility/dsBPlusTree.h"
+#include "agents/oracle/utility/qeloCmdLine.h"
+#include "common/cu/cuDate.h"
+
+enum { QELO_LOGIN_FIELD_SIZE = 1025 };
+
+// One login as entered. The password is wiped wherever a copy of the
+// record ends.
+struct objCatInfo_s {
+    char userName[QELO_LOGIN_FIELD_SIZE];
+    char password[QELO_LOGIN_FIELD_SIZE];
+    char connString[QELO_LOGIN_FIELD_SIZE];  // may be empty
+    int32_t bNoCatalog;                      // 1: an instance's control file
+};
+
+// Results of one catalogue query besides 0.
+enum {
+    QELO_RC_SYNC_TOOL_FAILED = 2533,  // the tool did not run or ended with a failure
+    QELO_RC_SYNC_SCRIPT = 2575,       // the script file could not be written
+    QELO_RC_SYNC_SPOOL_OPEN = 2576,   // the spool could not be opened
+    QELO_RC_SYNC_NO_TEMP = 2531       // no private directory
+};
+
+// The last line of every complete spool: the script prompts it after the
+// select, so a spool without it is an answer that did not finish.
+extern const char qeloSpoolEndMark[];
+
+// The SYNCdb command on the date range. The catalogues are asked from the
+// from-date on without an upper bound (a piece stored late on the range's
+// last day may complete after it); the server's objects are those stored
+// in the range. 0 is never returned: the pick list's result, -1 when
+// nothing is left to offer or a catalogue did not answer, or the failing
+// step's code.
+short utSyncRvkToRman(orcObj_t *ctx, qeloOptionsInfo_t &options, const nfDate *toDate,
+                      const nfDate *fromDate);
+
+// Writes the script for login into scriptName (a new file, 0600), runs the
+// SQL tool on it and removes it. 0, QELO_RC_SYNC_SCRIPT or
+// QELO_RC_SYNC_TOOL_FAILED (reported).
+short utQueryCatalog(const objCatInfo_s *login, const char *scriptName, const char *spoolName,
+                     const nfDate *fromDate);
+
+// The script text for login into out (size bytes): the login line, the
+// settings, the date format, the select and the end mark. false when it
+// does not fit. The caller wipes out.
+bool utBuildCatalogScript(const objCatInfo_s *login, const char *spoolName, const nfDate *fromDate,
+                          char *out, size_t size);
+
+// Loads the handles of one spool into tree (every trimmed non-empty line
+// is a handle, except the tool's answer to the date-format statement
+// before the first handle, and the end mark as the last line), then
+// removes the spool unless TR_ORCLEVEL2 is on. 0; QELO_RC_SYNC_SPOOL_OPEN;
+// QELO_RC_SYNC_TOOL_FAILED when the spool holds an error line of the tool
+// or lacks the end mark (both reported); or the tree's code.
+short utLoadBTree(const char *spoolName, dsBPlusTree **tree);
+
+// The tree's routines for handles (texts with their NUL).
+short utInsertFilename(const void *item, void *buffer);
+compare_t utFindFilename(const void *a, const void *b);
+void utFreeTree(void *item);
+
+#endif

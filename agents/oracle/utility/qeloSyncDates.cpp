@@ -1,0 +1,106 @@
+// The date prompts of qelosync and their defaults.
+#include "agents/oracle/utility/qeloSyncDates.h"
+
+#include <stdio.h>
+#include <string.h>
+#include <time.h>
+
+#include "agents/common/utConsole.h"
+#include "common/cu/cuFormats.h"
+#include "common/nls/nlsMessage.h"
+
+namespace {
+
+const int kMsgFromPrompt = 2543;
+const int kMsgToPrompt = 2544;
+const int kMsgBadDate = 2525;
+const int kMsgReversed = 2529;
+const int kAnswerSize = 31;  // answers of at most 30 characters
+
+// Where the year and the day stand among the format's three fields.
+struct FieldPositions {
+    int year = 0;
+    int day = 0;
+};
+
+FieldPositions fieldPositions(const char *format) {
+    FieldPositions pos;
+    const char *p = format;
+    for (int field = 0; field < 3; ++field) {
+        p = strchr(p, '%');
+        if (p == nullptr || p[1] == '\0') break;
+        if (p[1] == 'Y' || p[1] == 'y') pos.year = field;
+        if (p[1] == 'd') pos.day = field;
+        p += 2;
+    }
+    return pos;
+}
+
+// One date: the prompt with its default, then answers until one parses;
+// an empty answer takes the default.
+void askDate(int promptMsg, const char *defaultText, nfDate *date) {
+    char answer[kAnswerSize];
+    nlprintf(promptMsg, defaultText);
+    ReadAnswer(answer, sizeof answer);
+    nlprintf(131);
+    while (answer[0] != '\0') {
+        if (dateParse(answer, date) == DATE_PARSE_OK) return;
+        nlprintf(kMsgBadDate);
+        nlprintf(131);
+        nlprintf(promptMsg, defaultText);
+        ReadAnswer(answer, sizeof answer);
+        nlprintf(131);
+    }
+    dateParse(defaultText, date);
+}
+
+}  // namespace
+
+void utGetDefaultDates(char *fromText, char *toText) {
+    const size_t size = QELO_DEFAULT_DATE_SIZE;
+    const char sep = strlen(date_fmt_str) > 2 ? date_fmt_str[2] : '/';
+    const FieldPositions pos = fieldPositions(date_fmt_str);
+
+    if (pos.year == 0)
+        snprintf(fromText, size, "1990%c01%c01", sep, sep);
+    else if (pos.year == 1)
+        snprintf(fromText, size, "01%c1990%c01", sep, sep);
+    else
+        snprintf(fromText, size, "01%c01%c1990", sep, sep);
+
+    time_t now = time(nullptr);
+    struct tm tm;
+    localtime_r(&now, &tm);
+    char y[5], m[3], d[3];
+    snprintf(y, sizeof y, "%04u", static_cast<unsigned>(tm.tm_year + 1900) % 10000u);
+    snprintf(m, sizeof m, "%02u", static_cast<unsigned>(tm.tm_mon + 1) % 100u);
+    snprintf(d, sizeof d, "%02u", static_cast<unsigned>(tm.tm_mday) % 100u);
+    const char *parts[3];
+    if (pos.year == 0) {
+        parts[0] = y;
+        parts[1] = pos.day == 1 ? d : m;
+        parts[2] = pos.day == 1 ? m : d;
+    } else if (pos.year == 1) {
+        parts[0] = pos.day != 0 ? m : d;
+        parts[1] = y;
+        parts[2] = pos.day != 0 ? d : m;
+    } else {
+        parts[0] = pos.day != 0 ? m : d;
+        parts[1] = pos.day != 0 ? d : m;
+        parts[2] = y;
+    }
+    snprintf(toText, size, "%s%c%s%c%s", parts[0], sep, parts[1], sep, parts[2]);
+}
+
+void utGetDates(nfDate *fromDate, nfDate *toDate) {
+    char fromText[QELO_DEFAULT_DATE_SIZE], toText[QELO_DEFAULT_DATE_SIZE];
+    utGetDefaultDates(fromText, toText);
+    for (;;) {
+        nlprintf(131);
+        askDate(kMsgFromPrompt, fromText, fromDate);
+        askDate(kMsgToPrompt, toText, toDate);
+        if (dateCmp(toDate, fromDate) >= 0) return;
+        nlprintf(131);
+        nlprintf(kMsgReversed);
+    }
+}

@@ -1,0 +1,84 @@
+// qelosync: lists and deletes the node's backup objects on the Vaultrix
+// server, and offers for deletion the objects that no RMAN catalogue knows
+// any more. One command per run; the exit status is 0 or the failing
+// step's code (see qeloExitStatus): leaving the pick list is 300, which
+// shows as 44.
+#include <string.h>
+
+#include "agents/common/QELCTrace.h"
+#include "agents/oracle/common/orcObj.h"
+#include "agents/oracle/common/qeloSession.h"
+#include "agents/oracle/utility/qeloCmdLine.h"
+#include "agents/oracle/utility/qeloSyncCatalog.h"
+#include "agents/oracle/utility/qeloSyncDates.h"
+#include "agents/oracle/utility/qeloSyncObjects.h"
+#include "agents/oracle/utility/qeloUtilCalls.h"
+#include "agents/oracle/utility/qeloUtilStart.h"
+#include "common/nls/nlsMessage.h"
+
+namespace {
+
+const char kMain[] = "main()";
+
+void utSyncHelp(void) {
+    nlprintf(131);
+    qeloPrintBanner();
+    nlprintf(2586);
+    nlprintf(131);
+    nlprintf(2611);
+    nlprintf(131);
+    nlprintf(2587);
+    nlprintf(131);
+    nlprintf(131);
+}
+
+// One command in its own server session, on the date range asked for.
+short qeloProcessCommand(orcObj_t *ctx, qeloOptionsInfo_t &options, qeloCommandsInfo_t commands) {
+    static const char fn[] = "qeloProcessCommand()";
+    nfDate fromDate, toDate;
+    memset(&fromDate, 0, sizeof fromDate);
+    memset(&toDate, 0, sizeof toDate);
+    short rc = qeloCommandSession(ctx, fn);
+    if (rc != 0) {
+        nlprintf(131);
+        return rc;
+    }
+    utGetDates(&fromDate, &toDate);
+    if (commands.flag[QELO_CMD_SYNCDB])
+        rc = utSyncRvkToRman(ctx, options, &toDate, &fromDate);
+    else if (commands.flag[QELO_CMD_DELETE])
+        rc = utDeleteFromRvk(ctx, options, &toDate, &fromDate);
+    else if (commands.flag[QELO_CMD_QUERY])
+        rc = utQueryRvk(ctx, options, &toDate, &fromDate);
+    else
+        rc = -1;
+    qeloEndSession(ctx);
+    return rc;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    qeloUtilityRun run;
+    orcObj_t &ctx = run.ctx;
+    const qeloCommandsInfo_t &commands = run.commands;
+    int rc = qeloStartUtility(argc, argv, &ctx, &run.commands, &run.options, utSyncHelp);
+    if (rc != 0) return qeloExitStatus(rc);
+
+    if (commands.flag[QELO_CMD_SYNCDB] || commands.flag[QELO_CMD_DELETE] ||
+        commands.flag[QELO_CMD_QUERY]) {
+        rc = qeloProcessCommand(&ctx, run.options, commands);
+        if (rc != 0)
+            QEL_TRACE(TR_ORCLEVEL0, " %s: Exit - qeloProcessCommand() failed. rc = %d\n\n", kMain,
+                      rc);
+        return qeloEndUtility(&ctx, rc);
+    }
+    // A command of qeloconf, which this program does not carry out.
+    if (!commands.flag[QELO_CMD_HELP]) {
+        nlprintf(131);
+        nlprintf(102);
+        nlprintf(131);
+    }
+    utSyncHelp();
+    return qeloEndUtility(&ctx, commands.flag[QELO_CMD_HELP] ? 0 : QELO_PARSE_BAD_COMMAND);
+}
