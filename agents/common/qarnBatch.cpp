@@ -267,55 +267,59 @@ int compareIds(const Rec *a, const Rec *b) {
     return rc;
 }
 
+// One body for both record forms of the public calls.
+template <class Rec>
+int inactivateList(DBaseApiStatus *statusP, dsUint32_t zpmHandle, int *cancelledP,
+                   CLinkedList<Rec> &qarnInfoList, dsUint32_t &numInactivated, char *msg,
+                   int bDoBackwards) {
+    static const char fn[] = "inactivateBackupObjects()";
+    traceEntry(fn, zpmHandle, &bDoBackwards, cancelledP, qarnInfoList.getCount());
+    int rc = runBatch(statusP, zpmHandle, cancelledP, qarnInfoList, numInactivated, msg,
+                      Action::Inactivate, bDoBackwards == 1);
+    ZPMAPI_TRACE(TR_GENERAL, "Exit %s, rc = %d, msg = %s\n  numInactivated: %u\n", fn, rc, msg,
+                 numInactivated);
+    return rc;
+}
+
+template <class Rec>
+int deleteList(DBaseApiStatus *statusP, dsUint32_t zpmHandle, int *cancelledP,
+               CLinkedList<Rec> &qarnInfoList, dsUint32_t &numDeleted, char *msg) {
+    static const char fn[] = "deleteBackupObjects()";
+    traceEntry(fn, zpmHandle, nullptr, cancelledP, qarnInfoList.getCount());
+    int rc = runBatch(statusP, zpmHandle, cancelledP, qarnInfoList, numDeleted, msg, Action::Delete,
+                      false);
+    ZPMAPI_TRACE(TR_GENERAL, "Exit %s, rc = %d, msg = %s\n  numDeleted: %u\n", fn, rc, msg,
+                 numDeleted);
+    return rc;
+}
+
 }  // namespace
 
 int inactivateBackupObjects(DBaseApiStatus *statusP, dsUint32_t zpmHandle, int *cancelledP,
                             CLinkedList<S_qryRespBackupData> &qarnInfoList,
                             dsUint32_t &numInactivated, char *msg, int bDoBackwards) {
-    static const char fn[] = "inactivateBackupObjects()";
-    traceEntry(fn, zpmHandle, &bDoBackwards, cancelledP, qarnInfoList.getCount());
-    int rc = runBatch(statusP, zpmHandle, cancelledP, qarnInfoList, numInactivated, msg,
-                      Action::Inactivate, bDoBackwards == 1);
-    ZPMAPI_TRACE(TR_GENERAL, "Exit %s, rc = %d, msg = %s\n  numInactivated: %u\n", fn, rc, msg,
-                 numInactivated);
-    return rc;
+    return inactivateList(statusP, zpmHandle, cancelledP, qarnInfoList, numInactivated, msg,
+                          bDoBackwards);
 }
 
 int inactivateBackupObjects(DBaseApiStatus *statusP, dsUint32_t zpmHandle, int *cancelledP,
                             CLinkedList<QELS_qryRespBackupData> &qarnInfoList,
                             dsUint32_t &numInactivated, char *msg, int bDoBackwards) {
-    static const char fn[] = "inactivateBackupObjects()";
     qarnInfoList.setFreeRtn(Free_qel_qryRespBackupData);
-    traceEntry(fn, zpmHandle, &bDoBackwards, cancelledP, qarnInfoList.getCount());
-    int rc = runBatch(statusP, zpmHandle, cancelledP, qarnInfoList, numInactivated, msg,
-                      Action::Inactivate, bDoBackwards == 1);
-    ZPMAPI_TRACE(TR_GENERAL, "Exit %s, rc = %d, msg = %s\n  numInactivated: %u\n", fn, rc, msg,
-                 numInactivated);
-    return rc;
+    return inactivateList(statusP, zpmHandle, cancelledP, qarnInfoList, numInactivated, msg,
+                          bDoBackwards);
 }
 
 int deleteBackupObjects(DBaseApiStatus *statusP, dsUint32_t zpmHandle, int *cancelledP,
                         CLinkedList<S_qryRespBackupData> &qarnInfoList, dsUint32_t &numDeleted,
                         char *msg) {
-    static const char fn[] = "deleteBackupObjects()";
-    traceEntry(fn, zpmHandle, nullptr, cancelledP, qarnInfoList.getCount());
-    int rc = runBatch(statusP, zpmHandle, cancelledP, qarnInfoList, numDeleted, msg, Action::Delete,
-                      false);
-    ZPMAPI_TRACE(TR_GENERAL, "Exit %s, rc = %d, msg = %s\n  numDeleted: %u\n", fn, rc, msg,
-                 numDeleted);
-    return rc;
+    return deleteList(statusP, zpmHandle, cancelledP, qarnInfoList, numDeleted, msg);
 }
 
 int deleteBackupObjects(DBaseApiStatus *statusP, dsUint32_t zpmHandle, int *cancelledP,
                         CLinkedList<QELS_qryRespBackupData> &qarnInfoList, dsUint32_t &numDeleted,
                         char *msg) {
-    static const char fn[] = "deleteBackupObjects()";
-    traceEntry(fn, zpmHandle, nullptr, cancelledP, qarnInfoList.getCount());
-    int rc = runBatch(statusP, zpmHandle, cancelledP, qarnInfoList, numDeleted, msg, Action::Delete,
-                      false);
-    ZPMAPI_TRACE(TR_GENERAL, "Exit %s, rc = %d, msg = %s\n  numDeleted: %u\n", fn, rc, msg,
-                 numDeleted);
-    return rc;
+    return deleteList(statusP, zpmHandle, cancelledP, qarnInfoList, numDeleted, msg);
 }
 
 int compareObjId(const S_qryRespBackupData *a, const S_qryRespBackupData *b) {

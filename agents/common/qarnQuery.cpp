@@ -357,7 +357,11 @@ int compareRestoreOrder(const QELS_qryRespBackupData *a, const QELS_qryRespBacku
     return rc;
 }
 
-int compareRestoreOrderP(const S_qryRespBackupData **a, const S_qryRespBackupData **b) {
+namespace {
+
+// One body for both record forms of compareRestoreOrderP.
+template <class Rec>
+int compareRestoreOrderOfPointers(const Rec **a, const Rec **b) {
     static const char fn[] = "compareRestoreOrderP()";
     ZPMAPI_TRACE(TR_SORTLINKEDLIST, "Enter %s\n  sortElement1: %#lx\n  sortElement2: %#lx\n", fn,
                  reinterpret_cast<unsigned long>(a), reinterpret_cast<unsigned long>(b));
@@ -366,11 +370,12 @@ int compareRestoreOrderP(const S_qryRespBackupData **a, const S_qryRespBackupDat
     return rc;
 }
 
+}  // namespace
+
+int compareRestoreOrderP(const S_qryRespBackupData **a, const S_qryRespBackupData **b) {
+    return compareRestoreOrderOfPointers(a, b);
+}
+
 int compareRestoreOrderP(const QELS_qryRespBackupData **a, const QELS_qryRespBackupData **b) {
-    static const char fn[] = "compareRestoreOrderP()";
-    ZPMAPI_TRACE(TR_SORTLINKEDLIST, "Enter %s\n  sortElement1: %#lx\n  sortElement2: %#lx\n", fn,
-                 reinterpret_cast<unsigned long>(a), reinterpret_cast<unsigned long>(b));
-    int rc = compareRestoreOrder(*a, *b);
-    ZPMAPI_TRACE(TR_SORTLINKEDLIST, "Exit %s, rc = %d\n", fn, rc);
-    return rc;
+    return compareRestoreOrderOfPointers(a, b);
 }
