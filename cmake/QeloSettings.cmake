@@ -1,8 +1,12 @@
 # Fixed paths of the product are build settings. The defaults are the
 # product's own; the test build points them into the build tree so that tests
-# run without root and without touching /opt.
-set(QELO_INSTALL_DIR "/opt/ostrel/rvk/client/oracle/bin64" CACHE STRING
-    "Installation directory: options file, catalogue, error log")
+# run without root and without touching /opt. The installation directory is
+# compiled in and is where the install puts the product (cmake/QeloInstall.cmake).
+if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT)
+  set(CMAKE_INSTALL_PREFIX "/opt/ostrel/rvk/client" CACHE PATH "Install prefix" FORCE)
+endif()
+set(QELO_INSTALL_DIR "${CMAKE_INSTALL_PREFIX}/oracle/bin64" CACHE STRING
+    "Installation directory: libvel.so, the utilities, options file, catalogue, error log")
 set(QELO_ZPMI_DIR_DEFAULT "/opt/ostrel/rvk/client/api/bin64" CACHE STRING
     "Default directory of the server client API (option ZPMI_DIR)")
 set(QELO_PROXY_COPY_LIB "/usr/lib/sparcv9/libQeloPC64.so" CACHE STRING

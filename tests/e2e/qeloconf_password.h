@@ -67,36 +67,56 @@ inline void handOver(const std::string &dir) {
     waitpid(pid, &status, 0);
 }
 
-// Starts qeloconf (in buildDir) with args on p, in dir. unprivileged: as
-// the unprivileged user, to whom dir is handed over first (a test that
-// does not run as the super-user is unprivileged already).
+// Where a qeloconf is run from: the program, and the directory in which
+// the loader finds the client API library.
+struct Installed {
+    std::string program;
+    std::string apiDir;
+};
+inline Installed inBuildTree(const std::string &buildDir) {
+    return {buildDir + "/bin/qeloconf", buildDir + "/lib"};
+}
+
+// Starts qeloconf with args on p, in dir. unprivileged: as the
+// unprivileged user, to whom dir is handed over first (a test that does not
+// run as the super-user is unprivileged already).
+inline bool startQeloconf(PtyProcess &p, const Installed &at, const std::vector<std::string> &args,
+                          bool unprivileged, const std::string &dir, unsigned short rows = 24,
+                          unsigned short cols = 80) {
+    std::vector<std::string> argv{at.program};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const bool drop = unprivileged && geteuid() == 0;
+    if (drop) handOver(dir);
+    return p.exec(argv, {{"LD_LIBRARY_PATH", at.apiDir}, {"TERM", "xterm"}}, rows, cols,
+                  drop ? unprivilegedUid() : (uid_t)-1, drop ? unprivilegedGid() : (gid_t)-1, dir);
+}
 inline bool startQeloconf(PtyProcess &p, const std::string &buildDir,
                           const std::vector<std::string> &args, bool unprivileged,
                           const std::string &dir, unsigned short rows = 24,
                           unsigned short cols = 80) {
-    std::vector<std::string> argv{buildDir + "/bin/qeloconf"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    const bool drop = unprivileged && geteuid() == 0;
-    if (drop) handOver(dir);
-    return p.exec(argv, {{"LD_LIBRARY_PATH", buildDir + "/lib"}, {"TERM", "xterm"}}, rows, cols,
-                  drop ? unprivilegedUid() : (uid_t)-1, drop ? unprivilegedGid() : (gid_t)-1, dir);
+    return startQeloconf(p, inBuildTree(buildDir), args, unprivileged, dir, rows, cols);
 }
 
 // qeloconf PASSWORD with the options file optFile, from oldPw to newPw:
 // the exit status (-1 when a prompt did not come or it did not end), the
 // output into out when not null.
-inline int qeloconfPassword(const std::string &buildDir, const std::string &optFile,
+inline int qeloconfPassword(const Installed &at, const std::string &optFile,
                             const std::string &oldPw, const std::string &newPw, bool unprivileged,
                             const std::string &dir, std::string *out = nullptr) {
     PtyProcess p;
     int status = -1;
-    if (startQeloconf(p, buildDir, {"PASSWORD", "-QELO_OPTFILE=" + optFile}, unprivileged, dir) &&
+    if (startQeloconf(p, at, {"PASSWORD", "-QELO_OPTFILE=" + optFile}, unprivileged, dir) &&
         answer(p, {{oldPrompt(), oldPw}, {newPrompt(), newPw}, {againPrompt(), newPw}})) {
         PtyProcess::Exit e = p.wait();
         if (e.exited) status = e.code;
     }
     if (out) *out = p.output();
     return status;
+}
+inline int qeloconfPassword(const std::string &buildDir, const std::string &optFile,
+                            const std::string &oldPw, const std::string &newPw, bool unprivileged,
+                            const std::string &dir, std::string *out = nullptr) {
+    return qeloconfPassword(inBuildTree(buildDir), optFile, oldPw, newPw, unprivileged, dir, out);
 }
 
 }  // namespace conf

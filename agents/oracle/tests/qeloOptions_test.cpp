@@ -1,5 +1,6 @@
 // Options file: what each kind of line gives, the keyword errors, the
-// QELO_OPTFILE quoting and the first password decision.
+// QELO_OPTFILE quoting, the first password decision and the sample file
+// that the install lays out.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -7,9 +8,11 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 
 #include "agents/oracle/common/qeloOptions.h"
 #include "agents/oracle/tests/channelProcess.h"
+#include "tests/support/BuildTree.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/Files.h"
 #include "tests/support/InstallLogLease.h"
@@ -337,3 +340,46 @@ TEST(GetOption, NothingOfABadLineOrAfterItIsAValue) {
 }
 
 }  // namespace
+
+// The sample options file that the install puts beside the product: each
+// keyword once, as a line "*KEYWORD value" that gives the keyword's default
+// once its star is removed ("*KEYWORD" alone for a keyword without one), and
+// as it stands a file of comments that gives the defaults.
+TEST(SampleOptionsFile, ShowsEveryKeywordWithItsDefault) {
+    TempDir dir;
+    auto read = [&](const std::string &text) {
+        useOptions(dir, text);
+        std::unique_ptr<orcObj_t> ctx(new orcObj_t);
+        EXPECT_EQ(0, qeloSetOptions(ctx.get()));
+        return ctx;
+    };
+    std::unique_ptr<orcObj_t> defaults = read("");
+    const std::string sample = readFile(buildPath("generated/qelo.opt.sample"));
+    ASSERT_FALSE(sample.empty());
+    std::map<std::string, int> shown;
+    std::string settings;
+    for (const std::string &line : splitLines(sample)) {
+        if (line.size() < 2 || line[0] != '*' || line[1] == ' ') continue;
+        const std::string setting = line.substr(1);
+        const size_t blank = setting.find(' ');
+        const std::string keyword = setting.substr(0, blank);
+        ++shown[keyword];
+        if (blank != std::string::npos) {
+            settings += setting + "\n";
+            continue;
+        }
+        for (int i = 0; i < QELO_NUM_OPTIONS; ++i) {
+            if (keyword == optLookup[i]) {
+                EXPECT_STREQ("", defaults->optValues[i]) << keyword << ": its default is not shown";
+            }
+        }
+    }
+    EXPECT_EQ(static_cast<size_t>(QELO_NUM_OPTIONS), shown.size());
+    for (const char *keyword : optLookup) EXPECT_EQ(1, shown[keyword]) << keyword;
+    std::unique_ptr<orcObj_t> set = read(settings);
+    std::unique_ptr<orcObj_t> asItStands = read(sample);
+    for (int i = 0; i < QELO_NUM_OPTIONS; ++i) {
+        EXPECT_STREQ(defaults->optValues[i], set->optValues[i]) << optLookup[i];
+        EXPECT_STREQ(defaults->optValues[i], asItStands->optValues[i]) << optLookup[i];
+    }
+}
