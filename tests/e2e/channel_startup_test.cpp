@@ -142,15 +142,25 @@ TEST_P(StartupFailure, GivesTheRecordAndTheLogText) {
     EnvChanges changes = row.prepare(site);
     std::optional<InstallLogLease> installLog;
     if (row.fixedLog) installLog.emplace();
-    RunResult r = site.sbtdrive({"init"}, changes);
-    EXPECT_EQ(1, r.status) << r.out;
-    EXPECT_EQ("sbtinit failed: error record 7011, " + std::to_string(row.rc) + "\n", r.out);
+    Site::Streams r = site.sbtdriveStreams({"init"}, changes);
+    EXPECT_EQ(1, r.status) << r.err;
+    EXPECT_EQ("", r.out);
+    // The record, then the log and what the library wrote to it.
+    const std::string log = row.fixedLog ? installLog->path() : site.errorLog();
+    EXPECT_EQ(0u, r.err.find("sbtdrive: sbtinit failed: error record 7011, " +
+                             std::to_string(row.rc) + "\n  the error log " + log + " says:\n"))
+        << r.err;
     std::vector<std::string> lines =
         row.fixedLog ? installLog->lines() : readLinesFrom(site.errorLog(), 0);
     size_t at = 0;
     for (const std::string &part : row.expected) {
         while (at < lines.size() && lines[at].find(part) == std::string::npos) ++at;
-        EXPECT_LT(at, lines.size()) << "missing '" << part << "' in\n" << joinLines(lines);
+        ASSERT_LT(at, lines.size()) << "missing '" << part << "' in\n" << joinLines(lines);
+        const std::string &line = lines[at];
+        const std::string text = line.substr(line.find_first_not_of(' ', line.find("==>") + 3));
+        EXPECT_NE(std::string::npos, r.err.find("    " + text + "\n"))
+            << "not shown: " << text << "\n"
+            << r.err;
     }
 }
 

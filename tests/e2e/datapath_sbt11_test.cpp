@@ -473,7 +473,8 @@ TEST_F(Sbt11, SbtdriveRunsEveryCommand) {
         EXPECT_NE(out.find("info " + p + ".2: pool 'DISKPOOL'\n"), std::string::npos) << out;
         EXPECT_EQ(dp::run({drive, "--sbt11", "remove", p + ".1", p + ".2"}, &out), 0) << out;
         EXPECT_EQ(dp::run({drive, "--sbt11", "info", p + ".1"}, &out), 1) << out;
-        EXPECT_NE(out.find("sbtinfo failed: error record 7090, 2"), std::string::npos) << out;
+        EXPECT_NE(out.find("sbtdrive: info " + p + ".1: no such piece\n"), std::string::npos)
+            << out;
     }
 }
 

@@ -1,9 +1,11 @@
-// DriveOptions.cpp - command line of sbtdrive.
+// DriveOptions.cpp - command line of sbtdrive, and the files it names.
 #include "tools/sbtdrive/DriveOptions.h"
 
 #include <errno.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -27,14 +29,16 @@ struct NumOpt {
 
 const char *driveUsage() {
     return "usage: sbtdrive [options] COMMAND ARGS\n"
+           "Plays RMAN: loads a media-management library and calls it as a channel does.\n"
            "commands:\n"
-           "  init                  start and end a channel, print the output list\n"
-           "  backup PIECE FILE     back FILE up as PIECE\n"
-           "  restore PIECE FILE    restore PIECE into FILE\n"
-           "  info PIECE...         query pieces\n"
+           "  backup PIECE FILE     back the regular file FILE up as PIECE\n"
+           "  restore PIECE FILE    restore PIECE into FILE (written whole or not at all)\n"
+           "  info PIECE...         show pieces: their dates, codes and class\n"
            "  remove PIECE...       delete pieces\n"
            "  test FILE             back up, restore, compare byte for byte, remove\n"
+           "  init                  start and end a channel, print the output list\n"
            "options:\n"
+           "  -h, --help            this text\n"
            "  --lib PATH            media-management library (default: the built libvel)\n"
            "  --block-size N        block size (default 65536)\n"
            "  --max-size N          maximum piece size given to the backup (default 0)\n"
@@ -50,10 +54,64 @@ const char *driveUsage() {
            "  --sbt11               use the version 1.1 calls instead of 2.0\n"
            "  --channels N          run N channels as N processes at once; channel i\n"
            "                        appends .i to piece and output file names\n"
-           "A FILE that is not a multiple of the block size is sent padded with zero bytes.\n";
+           "environment (as in a channel's process):\n"
+           "  QELO_OPTFILE          the library's options file (default: qelo.opt in its\n"
+           "                        installation directory)\n"
+           "  LD_LIBRARY_PATH       must let the loader find the client API library\n"
+           "                        libApiQX64.so, unless the loader's configuration does\n"
+           "A FILE that is not a multiple of the block size is sent padded with zero bytes.\n"
+           "Results go to standard output, failures to standard error; on a terminal a\n"
+           "transfer shows its progress. SIGINT or SIGTERM aborts the pieces in transfer.\n"
+           "Exit status: 0 success, 1 a call failed, a piece is missing or the data\n"
+           "differ, 2 a usage error or an unusable FILE, 3 the library cannot be loaded.\n";
+}
+
+std::string channelName(const std::string &name, int channel, int channels) {
+    return channels > 1 ? name + "." + std::to_string(channel) : name;
+}
+
+bool checkDriveFiles(const DriveOptions &o, std::string &error) {
+    struct stat st;
+    if (o.verb == "backup" || o.verb == "test") {
+        const std::string &file = o.verb == "backup" ? o.args[1] : o.args[0];
+        if (stat(file.c_str(), &st) != 0) {
+            error = file + ": " + strerror(errno);
+            return false;
+        }
+        if (!S_ISREG(st.st_mode)) {
+            error = file + " is not a regular file";
+            return false;
+        }
+        if (access(file.c_str(), R_OK) != 0) {
+            error = file + ": " + strerror(errno);
+            return false;
+        }
+    }
+    if (o.verb != "restore") return true;
+    for (int i = 1; i <= o.channels; ++i) {
+        const std::string file = channelName(o.args[1], i, o.channels);
+        if (stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            error = file + " exists and is not a regular file";
+            return false;
+        }
+        const size_t slash = file.rfind('/');
+        const std::string dir = slash == std::string::npos ? "." : file.substr(0, slash + 1);
+        if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            error = file + ": its directory " + dir + " does not exist";
+            return false;
+        }
+    }
+    return true;
 }
 
 bool parseDriveOptions(int argc, char **argv, DriveOptions &o, std::string &error) {
+    // Asked for anywhere on the line, the usage is all there is to do.
+    for (int k = 1; k < argc; ++k) {
+        if (strcmp(argv[k], "--help") == 0 || strcmp(argv[k], "-h") == 0) {
+            o.help = true;
+            return true;
+        }
+    }
     int i = 1;
     for (; i < argc; ++i) {
         const char *a = argv[i];

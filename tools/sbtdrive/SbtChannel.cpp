@@ -1,8 +1,6 @@
 // SbtChannel.cpp - one RMAN channel against a media-management library.
 #include "tools/sbtdrive/SbtChannel.h"
 
-#include "tools/sbtdrive/BlockIo.h"
-
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <inttypes.h>
@@ -10,8 +8,14 @@
 #include <string.h>
 #include <unistd.h>
 
-#include <memory>
 #include <vector>
+
+#include "tools/sbtdrive/BlockIo.h"
+#include "tools/sbtdrive/ChannelLogs.h"
+#include "tools/sbtdrive/InfoText.h"
+#include "tools/sbtdrive/Progress.h"
+#include "tools/sbtdrive/RestoreTarget.h"
+#include "tools/sbtdrive/StopRequest.h"
 
 namespace {
 
@@ -21,6 +25,20 @@ const unsigned char kCtxPattern = 0xA5;  // RMAN's area is not zeroed
 bool isEndOfData11(const bserc &se) {
     return se.oer == 7061 || se.oer == SBT_ERR_EOF;
 }
+
+// Version 1.1 answers of sbtinfo and sbtremove for a piece that is not there.
+bool isNotFound11(const bserc &se) {
+    return (se.oer == 7090 || se.oer == 7080) && se.rc == 2;
+}
+
+// An input file opened for reading; -1 when it cannot be.
+struct InputFile {
+    int fd;
+    explicit InputFile(const std::string &path) : fd(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    ~InputFile() {
+        if (fd >= 0) close(fd);
+    }
+};
 
 const char *itemName(uint64_t type) {
     switch (type) {
@@ -37,29 +55,30 @@ const char *itemName(uint64_t type) {
 }
 
 // Hands the file to send block by block, the last block padded with zeros;
-// false as soon as a send fails. bytes and blocks count what was taken.
+// false as soon as a read or a send fails or the piece must stop (why: the
+// reason, empty for a failed send). bytes and blocks count what was taken.
 template <class Send>
-bool sendFile(FILE *in, size_t blockSize, uint64_t &bytes, uint64_t &blocks, Send send) {
+bool sendFile(int in, size_t blockSize, Progress &progress, uint64_t &bytes, uint64_t &blocks,
+              std::string &why, Send send) {
     std::vector<char> buf(blockSize);
     for (;;) {
-        size_t got = fread(buf.data(), 1, buf.size(), in);
+        why = stopReason();
+        if (!why.empty()) return false;
+        ssize_t got = readUpTo(in, buf.data(), buf.size());
+        if (got < 0) {
+            why = std::string("cannot read the file: ") + strerror(errno);
+            return false;
+        }
         if (got == 0) return true;
-        memset(buf.data() + got, 0, buf.size() - got);
+        const size_t n = static_cast<size_t>(got);
+        memset(buf.data() + n, 0, buf.size() - n);
         if (!send(buf.data())) return false;
-        bytes += got;
+        bytes += n;
         ++blocks;
-        if (got < buf.size()) return true;
+        progress.update(bytes);
+        if (n < buf.size()) return true;
     }
 }
-
-struct OutputFile {
-    int fd;
-    explicit OutputFile(const std::string &path)
-        : fd(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)) {}
-    ~OutputFile() {
-        if (fd >= 0) close(fd);
-    }
-};
 
 }  // namespace
 
@@ -76,10 +95,7 @@ void *SbtChannel::sym(const char *name) {
 
 bool SbtChannel::load() {
     lib_ = dlopen(o_.library.c_str(), RTLD_NOW);
-    if (lib_ == nullptr) {
-        fprintf(stderr, "%scannot load %s: %s\n", tag_.c_str(), o_.library.c_str(), dlerror());
-        return false;
-    }
+    if (lib_ == nullptr) return problem(std::string("cannot load ") + dlerror());
     init_ = reinterpret_cast<decltype(init_)>(sym("sbtinit"));
     open11_ = reinterpret_cast<decltype(open11_)>(sym("sbtopen"));
     write11_ = reinterpret_cast<decltype(write11_)>(sym("sbtwrite"));
@@ -87,20 +103,20 @@ bool SbtChannel::load() {
     close11_ = reinterpret_cast<decltype(close11_)>(sym("sbtclose"));
     info11_ = reinterpret_cast<decltype(info11_)>(sym("sbtinfo"));
     remove11_ = reinterpret_cast<decltype(remove11_)>(sym("sbtremove"));
-    if (init_ == nullptr) {
-        fprintf(stderr, "%s%s has no sbtinit\n", tag_.c_str(), o_.library.c_str());
-        return false;
-    }
-    if (o_.sbt11 && !(open11_ && write11_ && read11_ && close11_ && info11_ && remove11_)) {
-        fprintf(stderr, "%s%s lacks the version 1.1 calls\n", tag_.c_str(), o_.library.c_str());
-        return false;
-    }
+    if (init_ == nullptr) return problem(o_.library + " has no sbtinit");
+    if (o_.sbt11 && !(open11_ && write11_ && read11_ && close11_ && info11_ && remove11_))
+        return problem(o_.library + " lacks the version 1.1 calls");
     return true;
 }
 
-bool SbtChannel::failRecord(const char *func, const bserc &se) {
-    printf("%s%s failed: error record %d, %d\n", tag_.c_str(), func, se.oer, se.rc);
+bool SbtChannel::problem(const std::string &text) {
+    fprintf(stderr, "sbtdrive: %s%s\n", tag_.c_str(), text.c_str());
     return false;
+}
+
+bool SbtChannel::failRecord(const char *func, const bserc &se) {
+    return problem(std::string(func) + " failed: error record " + std::to_string(se.oer) + ", " +
+                   std::to_string(se.rc));
 }
 
 bool SbtChannel::fail(const char *func) {
@@ -108,13 +124,10 @@ bool SbtChannel::fail(const char *func) {
     char *native = nullptr;
     char *utf8 = nullptr;
     if (ft_ == nullptr || ft_->sbterror == nullptr ||
-        ft_->sbterror(ctx_, 0, &code, &native, &utf8) != 0) {
-        printf("%s%s failed: sbterror failed too\n", tag_.c_str(), func);
-        return false;
-    }
-    printf("%s%s failed: code %" PRIu64 ": %s\n", tag_.c_str(), func, code,
-           native ? native : (utf8 ? utf8 : "<NULL>"));
-    return false;
+        ft_->sbterror(ctx_, 0, &code, &native, &utf8) != 0)
+        return problem(std::string(func) + " failed: sbterror failed too");
+    return problem(std::string(func) + " failed: code " + std::to_string(code) + ": " +
+                   (native ? native : (utf8 ? utf8 : "<NULL>")));
 }
 
 bool SbtChannel::start() {
@@ -125,36 +138,46 @@ bool SbtChannel::start() {
         in[n++] = {SBTINIT_IN_TRACEFILE, const_cast<char *>(o_.traceFile.c_str())};
     in[n++] = {SBTINIT_IN_END, nullptr};
     out_ = nullptr;
-    if (init_(&se, in, &out_) != 0) return failRecord("sbtinit", se);
-    if (out_ == nullptr) {
-        printf("%ssbtinit gave no output list\n", tag_.c_str());
+    ChannelLogs logs;
+    if (init_(&se, in, &out_) != 0) {
+        // The record holds only the failing step's code: its texts are in
+        // the error logs.
+        failRecord("sbtinit", se);
+        std::string shown;
+        for (const ChannelLogs::Line &l : logs.linesSince()) {
+            if (l.log != shown)
+                fprintf(stderr, "%s  the error log %s says:\n", tag_.c_str(), l.log.c_str());
+            shown = l.log;
+            fprintf(stderr, "%s    %s\n", tag_.c_str(), l.text.c_str());
+        }
+        if (shown.empty()) {
+            std::string where;
+            for (const std::string &p : logs.paths()) where += (where.empty() ? "" : " or ") + p;
+            fprintf(stderr, "%s  the library wrote no line of this channel to %s\n", tag_.c_str(),
+                    where.c_str());
+        }
         return false;
     }
+    if (out_ == nullptr) return problem("sbtinit gave no output list");
     for (sbtItem_t *it = out_; it->type != SBTINIT_OUT_END; ++it) {
         if (it->type == SBTINIT_OUT_FUNCTABLE) ft_ = static_cast<sbt_mms_fptr *>(it->value);
         if (it->type == SBTINIT_OUT_CTXSIZE && it->value)
             ctxSize_ = *static_cast<uint64_t *>(it->value);
     }
-    if (ft_ == nullptr || ctxSize_ == 0) {
-        printf("%ssbtinit gave no function table or context size\n", tag_.c_str());
-        return false;
-    }
+    if (ft_ == nullptr || ctxSize_ == 0)
+        return problem("sbtinit gave no function table or context size");
     free(ctx_);
     ctx_ = static_cast<unsigned char *>(malloc(ctxSize_));
-    if (ctx_ == nullptr) {
-        printf("%scannot allocate a context area of %" PRIu64 " bytes\n", tag_.c_str(), ctxSize_);
-        return false;
-    }
+    if (ctx_ == nullptr)
+        return problem("cannot allocate a context area of " + std::to_string(ctxSize_) + " bytes");
     memset(ctx_, kCtxPattern, ctxSize_);
     uint64_t level = o_.traceLevel;
     uint64_t vsn = o_.clientApiVsn;
     sbtItem_t in2[] = {{SBTINIT2_IN_TRACELEVEL, &level},
                        {SBTINIT2_IN_CLIENTVSN, &vsn},
                        {SBTINIT2_IN_END, nullptr}};
-    if (ft_->sbtinit2 == nullptr || ft_->sbtinit2(ctx_, 0, in2, nullptr) != 0) {
-        printf("%ssbtinit2 failed\n", tag_.c_str());  // no context to ask sbterror about
-        return false;
-    }
+    if (ft_->sbtinit2 == nullptr || ft_->sbtinit2(ctx_, 0, in2, nullptr) != 0)
+        return problem("sbtinit2 failed");  // no context to ask sbterror about
     started_ = true;
     for (const std::string &c : o_.commands) {
         if (ft_->sbtcommand == nullptr ||
@@ -206,12 +229,9 @@ bool SbtChannel::printOutputList() {
 }
 
 bool SbtChannel::backup(const std::string &piece, const std::string &file) {
-    std::unique_ptr<FILE, int (*)(FILE *)> in(fopen(file.c_str(), "rb"), fclose);
-    if (!in) {
-        printf("%scannot open %s\n", tag_.c_str(), file.c_str());
-        return false;
-    }
-    if (o_.sbt11) return backup11(piece, in.get());
+    InputFile in(file);
+    if (in.fd < 0) return problem("cannot open " + file + ": " + strerror(errno));
+    if (o_.sbt11) return backup11(piece, in.fd);
     std::string dbName = o_.dbName;
     uint64_t dbId = o_.dbId, fileType = o_.fileType;
     sbtItem_t objs[] = {{SBTOBJ_DBNAME, &dbName[0]},
@@ -222,9 +242,14 @@ bool SbtChannel::backup(const std::string &piece, const std::string &file) {
                        o_.copyNumber, o_.mediaPool) != 0)
         return fail("sbtbackup");
     uint64_t bytes = 0, blocks = 0;
-    if (!sendFile(in.get(), o_.blockSize, bytes, blocks,
+    std::string why;
+    Progress progress(tag_ + "backup " + piece, o_.channels > 1);
+    if (!sendFile(in.fd, o_.blockSize, progress, bytes, blocks, why,
                   [&](char *b) { return ft_->sbtwrite2(ctx_, 0, b) == 0; })) {
-        fail("sbtwrite2");
+        if (why.empty())
+            fail("sbtwrite2");
+        else
+            problem("backup " + piece + " aborted: " + why);
         if (ft_->sbtclose2(ctx_, SBTCLOSE2_ABORT) != 0) fail("sbtclose2");
         return false;
     }
@@ -234,14 +259,19 @@ bool SbtChannel::backup(const std::string &piece, const std::string &file) {
     return true;
 }
 
-bool SbtChannel::backup11(const std::string &piece, FILE *in) {
+bool SbtChannel::backup11(const std::string &piece, int in) {
     bserc se = {0, 0};
     int fd = open11_(&se, const_cast<char *>(piece.c_str()), 2, o_.blockSize);
     if (fd < 0) return failRecord("sbtopen", se);
     uint64_t bytes = 0, blocks = 0;
-    if (!sendFile(in, o_.blockSize, bytes, blocks,
+    std::string why;
+    Progress progress(tag_ + "backup " + piece, o_.channels > 1);
+    if (!sendFile(in, o_.blockSize, progress, bytes, blocks, why,
                   [&](char *b) { return write11_(&se, static_cast<uint32_t>(fd), b) == 0; })) {
-        failRecord("sbtwrite", se);
+        if (why.empty())
+            failRecord("sbtwrite", se);
+        else
+            problem("backup " + piece + " aborted: " + why);
         bserc se2 = {0, 0};
         if (close11_(&se2, static_cast<uint32_t>(fd), 2) != 0) failRecord("sbtclose", se2);
         return false;
@@ -253,17 +283,24 @@ bool SbtChannel::backup11(const std::string &piece, FILE *in) {
 }
 
 bool SbtChannel::restore(const std::string &piece, const std::string &file) {
-    OutputFile out(file);
-    if (out.fd < 0) {
-        printf("%scannot create %s\n", tag_.c_str(), file.c_str());
-        return false;
+    RestoreTarget out(file);
+    if (out.fd() < 0) return problem(out.error());
+    if (o_.sbt11) {
+        if (!restore11(piece, out.fd())) return false;
+        return out.keep() || problem(out.error());
     }
-    if (o_.sbt11) return restore11(piece, out.fd);
     if (ft_->sbtrestore(ctx_, 0, const_cast<char *>(piece.c_str()), o_.blockSize) != 0)
         return fail("sbtrestore");
     std::vector<char> buf(o_.blockSize);
     uint64_t blocks = 0;
+    Progress progress(tag_ + "restore " + piece, o_.channels > 1);
     for (;;) {
+        const std::string why = stopReason();
+        if (!why.empty()) {
+            problem("restore " + piece + " aborted: " + why);
+            ft_->sbtclose2(ctx_, 0);
+            return false;
+        }
         if (ft_->sbtread2(ctx_, 0, buf.data()) != 0) {
             uint64_t code = 0;
             char *native = nullptr;
@@ -274,14 +311,16 @@ bool SbtChannel::restore(const std::string &piece, const std::string &file) {
             ft_->sbtclose2(ctx_, 0);
             return false;
         }
-        if (!writeAll(out.fd, buf.data(), buf.size())) {
-            printf("%scannot write %s\n", tag_.c_str(), file.c_str());
+        if (!writeAll(out.fd(), buf.data(), buf.size())) {
+            problem("cannot write " + file + ": " + strerror(errno));
             ft_->sbtclose2(ctx_, 0);
             return false;
         }
         ++blocks;
+        progress.update(blocks * o_.blockSize);
     }
     if (ft_->sbtclose2(ctx_, 0) != 0) return fail("sbtclose2");
+    if (!out.keep()) return problem(out.error());
     printf("%srestore %s: %" PRIu64 " blocks\n", tag_.c_str(), piece.c_str(), blocks);
     return true;
 }
@@ -292,7 +331,15 @@ bool SbtChannel::restore11(const std::string &piece, int out) {
     if (fd < 0) return failRecord("sbtopen", se);
     std::vector<char> buf(o_.blockSize);
     uint64_t blocks = 0;
+    Progress progress(tag_ + "restore " + piece, o_.channels > 1);
     for (;;) {
+        const std::string why = stopReason();
+        if (!why.empty()) {
+            problem("restore " + piece + " aborted: " + why);
+            bserc se2 = {0, 0};
+            close11_(&se2, static_cast<uint32_t>(fd), 1);
+            return false;
+        }
         if (read11_(&se, static_cast<uint32_t>(fd), buf.data()) != 0) {
             if (isEndOfData11(se)) break;
             failRecord("sbtread", se);
@@ -301,12 +348,13 @@ bool SbtChannel::restore11(const std::string &piece, int out) {
             return false;
         }
         if (!writeAll(out, buf.data(), buf.size())) {
-            printf("%scannot write the restored data of %s\n", tag_.c_str(), piece.c_str());
+            problem("cannot write the restored data of " + piece + ": " + strerror(errno));
             bserc se2 = {0, 0};
             close11_(&se2, static_cast<uint32_t>(fd), 1);
             return false;
         }
         ++blocks;
+        progress.update(blocks * o_.blockSize);
     }
     bserc se3 = {0, 0};
     if (close11_(&se3, static_cast<uint32_t>(fd), 1) != 0) return failRecord("sbtclose", se3);
@@ -314,15 +362,27 @@ bool SbtChannel::restore11(const std::string &piece, int out) {
     return true;
 }
 
+bool SbtChannel::missingPieces(const std::vector<std::string> &pieces,
+                               std::vector<std::string> &missing) {
+    std::vector<char *> names;
+    for (const std::string &p : pieces) names.push_back(const_cast<char *>(p.c_str()));
+    names.push_back(nullptr);
+    sbtItem_t *answer = nullptr;
+    if (ft_->sbtinfo2(ctx_, 0, names.data(), &answer) != 0) return fail("sbtinfo2");
+    missing = describeInfo(answer).missing;
+    return true;
+}
+
 bool SbtChannel::info(const std::vector<std::string> &pieces) {
+    bool ok = true;
     if (o_.sbt11) {
-        bool ok = true;
         for (const std::string &p : pieces) {
             if (&p != &pieces.front() && !restart()) return false;
             bserc se = {0, 0};
             char **answer = info11_(&se, const_cast<char *>(p.c_str()));
             if (answer == nullptr) {
-                ok = failRecord("sbtinfo", se);
+                ok = isNotFound11(se) ? problem("info " + p + ": no such piece")
+                                      : failRecord("sbtinfo", se);
                 continue;
             }
             printf("%sinfo %s: pool '%s'\n", tag_.c_str(), p.c_str(),
@@ -335,52 +395,41 @@ bool SbtChannel::info(const std::vector<std::string> &pieces) {
     names.push_back(nullptr);
     sbtItem_t *answer = nullptr;
     if (ft_->sbtinfo2(ctx_, 0, names.data(), &answer) != 0) return fail("sbtinfo2");
-    for (sbtItem_t *it = answer; it && it->type != SBTBFINFO_END; ++it) {
-        switch (it->type) {
-            case SBTBFINFO_NAME:
-                printf("%sinfo %s:", tag_.c_str(), static_cast<char *>(it->value));
-                break;
-            case SBTBFINFO_NOTFOUND: printf(" not-found"); break;
-            case SBTBFINFO_METHOD:
-            case SBTBFINFO_SHARE:
-            case SBTBFINFO_ORDER:
-                printf(" %s=%" PRIu64,
-                       it->type == SBTBFINFO_METHOD  ? "method"
-                       : it->type == SBTBFINFO_SHARE ? "share"
-                                                     : "order",
-                       *static_cast<uint64_t *>(it->value));
-                break;
-            case SBTBFINFO_CRETIME:
-            case SBTBFINFO_EXPTIME:
-                printf(" %s=%" PRId64, it->type == SBTBFINFO_CRETIME ? "created" : "expires",
-                       *static_cast<int64_t *>(it->value));
-                break;
-            case SBTBFINFO_LABEL: printf(" label=%s", static_cast<char *>(it->value)); break;
-            case SBTBFINFO_MGMTCLASS: printf(" class=%s", static_cast<char *>(it->value)); break;
-            default: printf(" type%" PRIu64, it->type);
-        }
-        if (it[1].type == SBTBFINFO_NAME || it[1].type == SBTBFINFO_END) printf("\n");
-    }
-    return true;
+    InfoText text = describeInfo(answer);
+    for (const std::string &line : text.found) printf("%sinfo %s\n", tag_.c_str(), line.c_str());
+    for (const std::string &name : text.missing) ok = problem("info " + name + ": no such piece");
+    return ok;
 }
 
 bool SbtChannel::remove(const std::vector<std::string> &pieces) {
+    bool ok = true;
     if (o_.sbt11) {
-        bool ok = true;
         for (const std::string &p : pieces) {
             if (&p != &pieces.front() && !restart()) return false;
             bserc se = {0, 0};
-            if (remove11_(&se, const_cast<char *>(p.c_str())) != 0)
-                ok = failRecord("sbtremove", se);
-            else
+            if (remove11_(&se, const_cast<char *>(p.c_str())) == 0)
                 printf("%sremove %s: done\n", tag_.c_str(), p.c_str());
+            else
+                ok = isNotFound11(se) ? problem("remove " + p + ": no such piece")
+                                      : failRecord("sbtremove", se);
         }
         return ok;
     }
+    // The library deletes what it finds and reports the rest to the server
+    // only; which pieces are missing is asked first.
+    std::vector<std::string> missing;
+    if (!missingPieces(pieces, missing)) return false;
     std::vector<char *> names;
     for (const std::string &p : pieces) names.push_back(const_cast<char *>(p.c_str()));
     names.push_back(nullptr);
     if (ft_->sbtremove2(ctx_, 0, names.data()) != 0) return fail("sbtremove2");
-    for (const std::string &p : pieces) printf("%sremove %s: done\n", tag_.c_str(), p.c_str());
-    return true;
+    for (const std::string &p : pieces) {
+        bool gone = false;
+        for (const std::string &m : missing) gone = gone || m == p;
+        if (gone)
+            ok = problem("remove " + p + ": no such piece");
+        else
+            printf("%sremove %s: done\n", tag_.c_str(), p.c_str());
+    }
+    return ok;
 }

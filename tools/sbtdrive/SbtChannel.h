@@ -3,9 +3,12 @@
 // Calls the library exactly as RMAN does: sbtinit with the trace-file name,
 // a context area of the size the library announced (filled with a non-zero
 // pattern), sbtinit2 with trace level and client API version, the
-// operations through the function table, then sbtend. Every failure is
-// printed with sbterror's code and text (or the error record of sbtinit and
-// the version 1.1 calls).
+// operations through the function table, then sbtend. Results go to
+// standard output. Every failure goes to standard error with sbterror's
+// code and text (or the error record of sbtinit and the version 1.1 calls;
+// a failed sbtinit also with the lines the library wrote to its error logs).
+// A transfer shows its progress on a terminal, and aborts its piece when
+// the driver is stopped or has gone.
 #ifndef TOOLS_SBTDRIVE_SBTCHANNEL_H
 #define TOOLS_SBTDRIVE_SBTCHANNEL_H
 
@@ -39,8 +42,11 @@ public:
 private:
     bool fail(const char *func);  // prints sbterror's code and text
     bool failRecord(const char *func, const bserc &se);
-    bool backup11(const std::string &piece, FILE *in);
-    bool restore11(const std::string &piece, int out);  // out: the output file
+    bool problem(const std::string &text);  // prints text as a failure
+    bool backup11(const std::string &piece, int in);
+    bool restore11(const std::string &piece, int out);
+    // The names of pieces that the library does not find (sbtinfo2).
+    bool missingPieces(const std::vector<std::string> &pieces, std::vector<std::string> &missing);
     void *sym(const char *name);
 
     const DriveOptions &o_;

@@ -1,7 +1,9 @@
 // sbtdrive - plays RMAN against a media-management library.
 //
-// Exit status: 0 success, 1 an SBT call failed or the data differed,
-// 2 usage error, 3 the library could not be loaded.
+// Exit status: 0 success, 1 an SBT call failed, a piece was missing or the
+// data differed, 2 usage error or an unusable file, 3 the library could not
+// be loaded. Stopped by a signal, the driver ends by that signal once every
+// channel has aborted its piece.
 #include <errno.h>
 #include <stdio.h>
 #include <string.h>
@@ -15,6 +17,7 @@
 #include "tools/sbtdrive/DriveOptions.h"
 #include "tools/sbtdrive/RestoredData.h"
 #include "tools/sbtdrive/SbtChannel.h"
+#include "tools/sbtdrive/StopRequest.h"
 
 namespace {
 
@@ -24,12 +27,9 @@ bool sameData(const std::string &original, const std::string &restored, uint64_t
               const std::string &tag) {
     uint64_t at = 0;
     if (restoredDataMatch(original, restored, blockSize, at)) return true;
-    printf("%stest: data differ at byte %llu\n", tag.c_str(), (unsigned long long)at);
+    fprintf(stderr, "sbtdrive: %stest: data differ at byte %llu\n", tag.c_str(),
+            (unsigned long long)at);
     return false;
-}
-
-std::string suffixed(const std::string &name, int channel, int channels) {
-    return channels > 1 ? name + "." + std::to_string(channel) : name;
 }
 
 int runChannel(const DriveOptions &o, int channel) {
@@ -44,12 +44,13 @@ int runChannel(const DriveOptions &o, int channel) {
     auto pieces = [&](size_t from) {
         std::vector<std::string> v;
         for (size_t i = from; i < o.args.size(); ++i)
-            v.push_back(suffixed(o.args[i], channel, o.channels));
+            v.push_back(channelName(o.args[i], channel, o.channels));
         return v;
     };
     // The version 1.1 close of a read and sbtinfo/sbtremove end the
     // process's channel, so every version 1.1 step gets a channel of its own.
     auto step = [&](auto fn) {
+        if (!stopReason().empty()) return false;
         if (!o.sbt11) return fn();
         if (!ch.restart()) return false;
         return fn();
@@ -57,10 +58,10 @@ int runChannel(const DriveOptions &o, int channel) {
     if (o.verb == "init") {
         ok = ch.printOutputList();
     } else if (o.verb == "backup") {
-        ok = ch.backup(suffixed(o.args[0], channel, o.channels), o.args[1]);
+        ok = ch.backup(channelName(o.args[0], channel, o.channels), o.args[1]);
     } else if (o.verb == "restore") {
-        ok = ch.restore(suffixed(o.args[0], channel, o.channels),
-                        suffixed(o.args[1], channel, o.channels));
+        ok = ch.restore(channelName(o.args[0], channel, o.channels),
+                        channelName(o.args[1], channel, o.channels));
     } else if (o.verb == "info") {
         ok = ch.info(pieces(0));
     } else if (o.verb == "remove") {
@@ -91,28 +92,45 @@ int main(int argc, char **argv) {
         fprintf(stderr, "sbtdrive: %s\n%s", error.c_str(), driveUsage());
         return EXIT_USAGE;
     }
+    if (o.help) {
+        fputs(driveUsage(), stdout);
+        return EXIT_OK;
+    }
+    if (!checkDriveFiles(o, error)) {
+        fprintf(stderr, "sbtdrive: %s\n", error.c_str());
+        return EXIT_USAGE;
+    }
     if (o.library.empty()) o.library = builtLibrary("libvel.so");
     setvbuf(stdout, nullptr, _IOLBF, 0);  // whole lines when channels share stdout
-    if (o.channels == 1) return runChannel(o, 1);
-
-    std::vector<pid_t> kids;
-    for (int i = 1; i <= o.channels; ++i) {
-        fflush(stdout);
-        pid_t pid = fork();
-        if (pid < 0) {
-            fprintf(stderr, "sbtdrive: fork failed: %s\n", strerror(errno));
-            break;
+    watchStopSignals();
+    int worst = EXIT_OK;
+    if (o.channels == 1) {
+        worst = runChannel(o, 1);
+    } else {
+        std::vector<pid_t> kids;
+        for (int i = 1; i <= o.channels && stopSignal() == 0; ++i) {
+            fflush(stdout);
+            pid_t pid = forkChannel();
+            if (pid < 0) {
+                fprintf(stderr, "sbtdrive: fork failed: %s\n", strerror(errno));
+                break;
+            }
+            if (pid == 0) _exit(runChannel(o, i));
+            kids.push_back(pid);
         }
-        if (pid == 0) _exit(runChannel(o, i));
-        kids.push_back(pid);
+        if (kids.size() != static_cast<size_t>(o.channels)) worst = EXIT_FAILED;
+        for (pid_t pid : kids) {
+            int status = 0;
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+            int rc = WIFEXITED(status) ? WEXITSTATUS(status) : EXIT_FAILED;
+            if (rc > worst) worst = rc;
+        }
     }
-    int worst = kids.size() == static_cast<size_t>(o.channels) ? EXIT_OK : EXIT_FAILED;
-    for (pid_t pid : kids) {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        int rc = WIFEXITED(status) ? WEXITSTATUS(status) : EXIT_FAILED;
-        if (rc > worst) worst = rc;
+    fflush(stdout);
+    if (stopSignal() != 0) {
+        fprintf(stderr, "sbtdrive: %s\n", stopReason().c_str());
+        endByStopSignal();
     }
     return worst;
 }
