@@ -383,3 +383,12 @@ TEST(SampleOptionsFile, ShowsEveryKeywordWithItsDefault) {
         EXPECT_STREQ(defaults->optValues[i], asItStands->optValues[i]) << optLookup[i];
     }
 }
+
+// The administrator's guide describes every keyword in a row of its table.
+TEST(AdministratorsGuide, HasARowForEveryKeyword) {
+    const std::string guide =
+        readFile(std::string(QELO_TEST_SOURCE_DIR) + "/docs/administration.md");
+    ASSERT_FALSE(guide.empty());
+    for (const char *keyword : optLookup)
+        EXPECT_NE(std::string::npos, guide.find(std::string("\n| `") + keyword + "` |")) << keyword;
+}
