@@ -20,7 +20,7 @@ namespace vrx {
 const char *const kAdminUsage =
     "usage: vaultrix-admin --store DIR COMMAND [ARGS]\n"
     "commands:\n"
-    "  init\n"
+    "  init [--kdf-iterations N]\n"
     "  node add NAME --password PW [--max-objects-per-txn N] [--expired]\n"
     "  node expire NAME\n"
     "  node password NAME --password PW\n"
@@ -177,7 +177,15 @@ int objectCommand(StoreDb &db, const std::vector<std::string> &a, size_t i, std:
     return u.run() ? 0 : 1;
 }
 
-int initStore(const std::string &dir, std::ostream &err) {
+int initStore(const std::string &dir, const std::vector<std::string> &a, size_t i,
+              std::ostream &err) {
+    long iterations = 0;  // 0: keep what the store has (a new store: the default)
+    if (i < a.size()) {
+        if (a.size() != i + 2 || a[i] != "--kdf-iterations" ||
+            !toNumber(a[i + 1], 1, kMaxKdfIterations, iterations))
+            return usage(
+                err, "init: --kdf-iterations must be 1 to " + std::to_string(kMaxKdfIterations));
+    }
     StoreDb db;
     std::string why;
     if (!db.open(dir, true, why)) {
@@ -197,6 +205,10 @@ int initStore(const std::string &dir, std::ostream &err) {
     if (db.setting("default_mc").empty() &&
         !(db.setSetting("default_mc", "STANDARD") && db.setSetting("domain", "STANDARD") &&
           db.setSetting("policy_set", "STANDARD") && db.setSetting("journal", "0"))) {
+        err << "vaultrix-admin: " << db.lastError() << "\n";
+        return 1;
+    }
+    if (iterations > 0 && !setKdfIterations(db, static_cast<int>(iterations))) {
         err << "vaultrix-admin: " << db.lastError() << "\n";
         return 1;
     }
@@ -236,7 +248,7 @@ int runAdmin(const std::vector<std::string> &a, std::ostream &out, std::ostream 
         return usage(err, "--store DIR and a command are required");
     const std::string &dir = a[1];
     const std::string &cmd = a[2];
-    if (cmd == "init") return initStore(dir, err);
+    if (cmd == "init") return initStore(dir, a, 3, err);
     StoreDb db;
     std::string why;
     if (!db.open(dir, false, why)) {

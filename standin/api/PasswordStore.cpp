@@ -17,27 +17,29 @@
 namespace vrx {
 
 namespace {
-const int kIterations = 10000;
 const char kHeader[] = "VRXPW1";
 
-bool pbkdf2(const std::string &pw, const std::vector<unsigned char> &salt,
+bool pbkdf2(const std::string &pw, const std::vector<unsigned char> &salt, int iterations,
             std::vector<unsigned char> &out) {
     out.assign(32, 0);
+    if (iterations < 1 || iterations > kMaxKdfIterations) return false;
     return PKCS5_PBKDF2_HMAC(pw.data(), static_cast<int>(pw.size()), salt.data(),
-                             static_cast<int>(salt.size()), kIterations, EVP_sha256(),
+                             static_cast<int>(salt.size()), iterations, EVP_sha256(),
                              static_cast<int>(out.size()), out.data()) == 1;
 }
 }  // namespace
 
-bool hashPassword(const std::string &password, PasswordHash &out) {
+bool hashPassword(const std::string &password, int iterations, PasswordHash &out) {
     out.salt.assign(16, 0);
+    out.iterations = iterations;
     if (RAND_bytes(out.salt.data(), static_cast<int>(out.salt.size())) != 1) return false;
-    return pbkdf2(password, out.salt, out.hash);
+    return pbkdf2(password, out.salt, iterations, out.hash);
 }
 
 bool checkPassword(const std::string &password, const PasswordHash &stored) {
     std::vector<unsigned char> h;
-    if (stored.salt.empty() || !pbkdf2(password, stored.salt, h) || h.size() != stored.hash.size())
+    if (stored.salt.empty() || !pbkdf2(password, stored.salt, stored.iterations, h) ||
+        h.size() != stored.hash.size())
         return false;
     return CRYPTO_memcmp(h.data(), stored.hash.data(), h.size()) == 0;
 }

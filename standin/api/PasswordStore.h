@@ -1,7 +1,7 @@
 // PasswordStore.h - passwords on both sides of the stand-in.
 //
 // Server side: a node's password is kept as PBKDF2-HMAC-SHA256 of a random
-// salt, never in clear. Client side (PASSWORDACCESS generate): the library
+// salt, never in clear, with the iteration count it was made with. Client side (PASSWORDACCESS generate): the library
 // keeps the node's current password in <PASSWORDDIR>/vaultrix.<NODE>.pwd,
 // mode 0600, enciphered with the node key of BlockCipher.h (obfuscation
 // only: the key follows from the node name).
@@ -13,12 +13,18 @@
 
 namespace vrx {
 
+// The count of a store that names none, and of every hash made before
+// hashes carried their own.
+const int kDefaultKdfIterations = 10000;
+const int kMaxKdfIterations = 10000000;
+
 struct PasswordHash {
     std::vector<unsigned char> salt;
     std::vector<unsigned char> hash;
+    int iterations = kDefaultKdfIterations;
 };
 
-bool hashPassword(const std::string &password, PasswordHash &out);
+bool hashPassword(const std::string &password, int iterations, PasswordHash &out);
 bool checkPassword(const std::string &password, const PasswordHash &stored);
 // A fresh random password of 16 letters and digits.
 std::string generatePassword();

@@ -4,6 +4,7 @@
 #include "agents/common/zpmapi.h"
 
 #include <cctype>
+#include <cstdlib>
 
 namespace vrx {
 
@@ -90,6 +91,16 @@ std::string upperName(const std::string &s) {
     return u;
 }
 
+int kdfIterations(StoreDb &db) {
+    long n = std::strtol(db.setting("kdf_iterations").c_str(), nullptr, 10);
+    return n >= 1 && n <= kMaxKdfIterations ? static_cast<int>(n) : kDefaultKdfIterations;
+}
+
+bool setKdfIterations(StoreDb &db, int iterations) {
+    return iterations >= 1 && iterations <= kMaxKdfIterations &&
+           db.setSetting("kdf_iterations", std::to_string(iterations));
+}
+
 bool addNode(StoreDb &db, const std::string &name, const std::string &password, int maxObjs,
              bool expired, std::string &err) {
     if (name.empty() || name.size() > ZPM_MAX_NODE_LENGTH) {
@@ -101,17 +112,17 @@ bool addNode(StoreDb &db, const std::string &name, const std::string &password, 
         return false;
     }
     PasswordHash h;
-    if (!hashPassword(password, h)) {
+    if (!hashPassword(password, kdfIterations(db), h)) {
         err = "cannot hash the password";
         return false;
     }
     Stmt s(db,
-           "INSERT INTO nodes (name, pw_salt, pw_hash, expired, max_objs, created) "
-           "VALUES (?1, ?2, ?3, ?4, ?5, strftime('%s','now'))");
+           "INSERT INTO nodes (name, pw_salt, pw_hash, pw_iterations, expired, max_objs, created) "
+           "VALUES (?1, ?2, ?3, ?4, ?5, ?6, strftime('%s','now'))");
     s.bind(1, upperName(name))
         .bindBlob(2, h.salt.data(), h.salt.size())
         .bindBlob(3, h.hash.data(), h.hash.size());
-    s.bind(4, expired ? 1 : 0).bind(5, maxObjs);
+    s.bind(4, h.iterations).bind(5, expired ? 1 : 0).bind(6, maxObjs);
     if (!s.run()) {
         err = "cannot add node " + upperName(name) + ": " + db.lastError();
         return false;
@@ -121,25 +132,29 @@ bool addNode(StoreDb &db, const std::string &name, const std::string &password, 
 
 bool loadNode(StoreDb &db, const std::string &name, NodeRow &out) {
     Stmt s(db,
-           "SELECT name, pw_salt, pw_hash, expired, max_objs, locked FROM nodes WHERE name = ?1");
+           "SELECT name, pw_salt, pw_hash, pw_iterations, expired, max_objs, locked FROM nodes "
+           "WHERE name = ?1");
     s.bind(1, upperName(name));
     if (s.step() != SQLITE_ROW) return false;
     out.name = s.text(0);
     out.password.salt = s.blob(1);
     out.password.hash = s.blob(2);
-    out.expired = s.i64(3) != 0;
-    out.maxObjs = static_cast<int>(s.i64(4));
-    out.locked = s.i64(5) != 0;
+    out.password.iterations = static_cast<int>(s.i64(3));
+    out.expired = s.i64(4) != 0;
+    out.maxObjs = static_cast<int>(s.i64(5));
+    out.locked = s.i64(6) != 0;
     return true;
 }
 
 bool setNodePassword(StoreDb &db, const std::string &name, const std::string &password,
                      bool expired) {
     PasswordHash h;
-    if (!hashPassword(password, h)) return false;
-    Stmt s(db, "UPDATE nodes SET pw_salt = ?1, pw_hash = ?2, expired = ?3 WHERE name = ?4");
+    if (!hashPassword(password, kdfIterations(db), h)) return false;
+    Stmt s(db,
+           "UPDATE nodes SET pw_salt = ?1, pw_hash = ?2, pw_iterations = ?3, expired = ?4 "
+           "WHERE name = ?5");
     s.bindBlob(1, h.salt.data(), h.salt.size()).bindBlob(2, h.hash.data(), h.hash.size());
-    s.bind(3, expired ? 1 : 0).bind(4, upperName(name));
+    s.bind(3, h.iterations).bind(4, expired ? 1 : 0).bind(5, upperName(name));
     return s.run() && sqlite3_changes(db.handle()) == 1;
 }
 

@@ -64,6 +64,9 @@ struct ActlogRow {
 
 std::string upperName(const std::string &s);
 
+// PBKDF2 iterations of the hashes the store makes from now on.
+int kdfIterations(StoreDb &db);
+bool setKdfIterations(StoreDb &db, int iterations);
 bool addNode(StoreDb &db, const std::string &name, const std::string &password, int maxObjs,
              bool expired, std::string &err);
 bool loadNode(StoreDb &db, const std::string &name, NodeRow &out);

@@ -21,6 +21,7 @@ INSERT OR IGNORE INTO counters VALUES ('fs_id', 0);
 INSERT OR IGNORE INTO counters VALUES ('copy_group', 0);
 CREATE TABLE IF NOT EXISTS nodes (
   name TEXT PRIMARY KEY, pw_salt BLOB NOT NULL, pw_hash BLOB NOT NULL,
+  pw_iterations INTEGER NOT NULL DEFAULT 10000,
   expired INTEGER NOT NULL DEFAULT 0, max_objs INTEGER NOT NULL DEFAULT 256,
   locked INTEGER NOT NULL DEFAULT 0, created INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS mgmt_classes (
@@ -69,6 +70,27 @@ CREATE TABLE IF NOT EXISTS journal (
 bool makeDir(const std::string &path) {
     if (::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST) return true;
     return false;
+}
+
+// A store made before each password hash kept its PBKDF2 iteration count:
+// its hashes were all made with 10000.
+bool hasIterationsColumn(sqlite3 *db) {
+    sqlite3_stmt *st = nullptr;
+    bool has =
+        sqlite3_prepare_v2(db, "SELECT pw_iterations FROM nodes", -1, &st, nullptr) == SQLITE_OK;
+    sqlite3_finalize(st);
+    return has;
+}
+
+bool upgradeSchema(StoreDb &db) {
+    if (hasIterationsColumn(db.handle())) return true;
+    if (!db.beginWrite()) return false;
+    if (!hasIterationsColumn(db.handle()) &&
+        !db.exec("ALTER TABLE nodes ADD COLUMN pw_iterations INTEGER NOT NULL DEFAULT 10000")) {
+        db.rollback();
+        return false;
+    }
+    return db.commit();
 }
 
 bool createSchema(StoreDb &db) {
@@ -223,6 +245,11 @@ bool StoreDb::open(const std::string &dir, bool create, std::string &err) {
         rollback();
         close();
         return false;
+    }
+    if (!upgradeSchema(*this)) {
+        err = "cannot upgrade the schema of " + path + ": " + lastError();
+        close();
+        return !create && openForReading(dir);
     }
     dir_ = dir;
     return true;

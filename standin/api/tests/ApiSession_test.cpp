@@ -4,8 +4,11 @@
 
 #include "standin/api/ClientOptions.h"
 #include "standin/api/PasswordStore.h"
+#include "standin/api/ServerModel.h"
+#include "standin/api/StoreDb.h"
 #include "tests/support/Files.h"
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,6 +46,71 @@ TEST_F(SessionTest, PromptModeStart) {
             EXPECT_EQ(api.zpmTerminate(h), 0);
         }
     }
+}
+
+// The password hash of the node as the store keeps it.
+vrx::PasswordHash storedHash(const std::string &storeDir, const char *node) {
+    vrx::StoreDb db;
+    std::string err;
+    vrx::NodeRow row;
+    EXPECT_TRUE(db.open(storeDir, false, err)) << err;
+    EXPECT_TRUE(vrx::loadNode(db, node, row)) << node;
+    return row.password;
+}
+
+TEST_F(SessionTest, StoreMadeWithAnIterationCount) {
+    // NODE1 was added before: its hash keeps the default count.
+    admin({"--store", storeDir, "init", "--kdf-iterations", "3"});
+    admin({"--store", storeDir, "node", "add", "FAST", "--password", "quick1"});
+    ASSERT_EQ(setUp(), 0);
+    const StartCase cases[] = {
+        {"RightPassword", "FAST", "quick1", 0},
+        {"WrongPassword", "FAST", "quick2", ZPM_RC_AUTH_FAILURE},
+        {"OlderNodeRightPassword", "NODE1", "secret1", 0},
+        {"OlderNodeWrongPassword", "NODE1", "quick1", ZPM_RC_AUTH_FAILURE},
+    };
+    for (const StartCase &c : cases) {
+        dsUint32_t h = 0;
+        EXPECT_EQ(open(h, c.node, c.password), c.rc) << c.label;
+        if (h) {
+            EXPECT_EQ(api.zpmTerminate(h), 0);
+        }
+    }
+    vrx::PasswordHash fast = storedHash(storeDir, "FAST");
+    EXPECT_EQ(fast.iterations, 3);
+    EXPECT_EQ(storedHash(storeDir, "NODE1").iterations, 10000);
+    // The hash is really of that count, not only labelled with it.
+    fast.iterations = 10000;
+    EXPECT_FALSE(vrx::checkPassword("quick1", fast));
+
+    // A changed password is hashed with the store's count too; init without
+    // the option keeps it.
+    admin({"--store", storeDir, "init"});
+    dsUint32_t h = 0;
+    ASSERT_EQ(open(h, "FAST", "quick1"), 0);
+    EXPECT_EQ(api.zpmChangePW(h, const_cast<char *>("quick1"), const_cast<char *>("quick3")), 0);
+    EXPECT_EQ(api.zpmTerminate(h), 0);
+    EXPECT_EQ(storedHash(storeDir, "FAST").iterations, 3);
+    EXPECT_EQ(open(h, "FAST", "quick3"), 0);
+    EXPECT_EQ(api.zpmTerminate(h), 0);
+    EXPECT_EQ(open(h, "FAST", "quick1"), ZPM_RC_AUTH_FAILURE);
+}
+
+TEST_F(SessionTest, StoreOlderThanIterationCountsKeepsWorking) {
+    // A store as made before the hashes kept their count.
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open((storeDir + "/server.db").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(db, "ALTER TABLE nodes DROP COLUMN pw_iterations", nullptr, nullptr, nullptr),
+        SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
+    ASSERT_EQ(setUp(), 0);
+    dsUint32_t h = 0;
+    EXPECT_EQ(open(h, "NODE1", "secret2"), ZPM_RC_AUTH_FAILURE);
+    ASSERT_EQ(open(h, "NODE1", "secret1"), 0);
+    EXPECT_EQ(api.zpmTerminate(h), 0);
+    EXPECT_EQ(storedHash(storeDir, "NODE1").iterations, 10000);
 }
 
 TEST_F(SessionTest, ExpiredPasswordAllowsOnlyTheChange) {
