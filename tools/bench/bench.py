@@ -18,6 +18,10 @@ ratios of another. Each channel is a process with its own input file.
   restore direct   apidrive restore of the same piece to /dev/null
   dd read          dd of that piece's data file to /dev/null
 
+The store is made with one PBKDF2 iteration for its password hashes (the
+stand-in's default is 10000), so the stand-in's session-start check does not
+count as the cost of a piece; the output says so.
+
 With --tmpfs the whole working directory (inputs and store) is on tmpfs,
 which leaves the software's own cost; without it, the benchmark's files are
 evicted from the page cache (posix_fadvise, no root needed) before every
@@ -42,6 +46,10 @@ OWNER = "oracle"
 FS = "/bench"  # libvel's filespace for QELO_FS bench
 FIRST_PASSWORD = "bench-First-1"
 PASSWORD = "bench-Pw-7"
+# The stand-in checks the node's password with PBKDF2 at every session
+# start (10000 iterations by default); a real server does that on its own
+# CPU, so the benchmark's store hashes with one iteration.
+KDF_ITERATIONS = 1
 DD = shutil.which("dd") or "/bin/dd"
 # A child of this interpreter would count the interpreter's pages in its
 # peak memory; GNU time measures the command alone.
@@ -83,7 +91,7 @@ class Site:
 
     def _options(self):
         admin = [os.path.join(self.bin, "vaultrix-admin"), "--store", self.store]
-        subprocess.run(admin + ["init"], check=True)
+        subprocess.run(admin + ["init", "--kdf-iterations", str(KDF_ITERATIONS)], check=True)
         subprocess.run(admin + ["node", "add", NODE, "--password", FIRST_PASSWORD], check=True)
         self.client_opt = os.path.join(self.work, "client.opt")
         with open(self.client_opt, "w") as f:
@@ -285,6 +293,9 @@ def main():
         else:
             print("bench: inputs and store on %s (%s): every file of the benchmark is evicted "
                   "from the page cache before each operation, so reads are cold" % (base_kind, work))
+        print("bench: the store hashes passwords with %d PBKDF2 iteration%s (the stand-in's "
+              "default: 10000), so that its session start does not weigh on each piece"
+              % (KDF_ITERATIONS, "" if KDF_ITERATIONS == 1 else "s"))
         print("bench: backups are synced by the stand-in at each object's end, dd write uses "
               "conv=fsync; restores and dd read write to /dev/null")
         print("bench: %d cores, load average %.2f %.2f %.2f at the start"
