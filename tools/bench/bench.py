@@ -14,9 +14,14 @@ ratios of another. Each channel is a process with its own input file.
   backup  libvel   sbtdrive backup: input file -> libvel -> stand-in store
   backup  direct   apidrive backup: the same through the client API alone
   dd write         dd from the input to the store's file system, conv=fsync
-  restore libvel   sbtdrive restore of a stored piece to /dev/null
-  restore direct   apidrive restore of the same piece to /dev/null
-  dd read          dd of that piece's data file to /dev/null
+  restore libvel   sbtdrive restore of a stored piece to a file
+  restore direct   apidrive restore of the same piece to a file
+  dd read          dd of that piece's data file to a file
+
+Every restore and dd read writes its output to a file of its own in the
+working directory (sbtdrive restores only to regular files), and the
+benchmark syncs those files before it takes the time, so that all three
+write and sync the same bytes the same way.
 
 The store is made with one PBKDF2 iteration for its password hashes (the
 stand-in's default is 10000), so the stand-in's session-start check does not
@@ -154,29 +159,32 @@ class Site:
         self.resident_files = [os.path.join(self.store, "objects", n) for n in new]
 
     def operation(self, name, rnd, channels):
-        """Commands of one operation and what to remove after it."""
+        """Commands of one operation, what to remove after it, and the
+        output files to sync before its time is taken."""
         ch = range(channels)
         bs = "bs=%d" % self.block
+        outs = [os.path.join(self.work, "restored.%d" % i) for i in ch]
+        unlink_outs = lambda: [os.unlink(o) for o in outs]  # noqa: E731
         if name.startswith("backup  libvel"):
             pieces = ["vel.%d.%d" % (rnd, i) for i in ch]
             return ([self.sbtdrive("backup", pieces[i], self.inputs[i]) for i in ch],
-                    lambda: self.remove(pieces))
+                    lambda: self.remove(pieces), [])
         if name == "backup  direct":
             pieces = ["direct.%d.%d" % (rnd, i) for i in ch]
             return ([self.apidrive("backup", pieces[i], self.inputs[i]) for i in ch],
-                    lambda: self.remove(pieces))
+                    lambda: self.remove(pieces), [])
         if name == "dd write":
-            outs = [os.path.join(self.work, "ddwrite.%d" % i) for i in ch]
             return ([[DD, "if=" + self.inputs[i], "of=" + outs[i], bs, "conv=fsync",
-                      "status=none"] for i in ch],
-                    lambda: [os.unlink(o) for o in outs])
+                      "status=none"] for i in ch], unlink_outs, [])
         if name.startswith("restore libvel"):
-            return [self.sbtdrive("restore", self.pieces[i], os.devnull) for i in ch], None
+            return ([self.sbtdrive("restore", self.pieces[i], outs[i]) for i in ch],
+                    unlink_outs, outs)
         if name == "restore direct":
-            return [self.apidrive("restore", self.pieces[i], os.devnull) for i in ch], None
+            return ([self.apidrive("restore", self.pieces[i], outs[i]) for i in ch],
+                    unlink_outs, outs)
         if name == "dd read":
-            return ([[DD, "if=" + self.resident_files[i], "of=" + os.devnull, bs, "status=none"]
-                     for i in ch], None)
+            return ([[DD, "if=" + self.resident_files[i], "of=" + outs[i], bs, "status=none"]
+                     for i in ch], unlink_outs, outs)
         raise ValueError(name)
 
     def remove(self, pieces):
@@ -209,9 +217,10 @@ class Site:
                 os.unlink(o)
 
 
-def run_all(label, commands, site):
-    """Runs the commands at once: wall seconds, CPU seconds of all, largest
-    peak RSS in KiB (None without GNU time)."""
+def run_all(label, commands, site, synced=()):
+    """Runs the commands at once and syncs the files synced once they have
+    ended: wall seconds, CPU seconds of all, largest peak RSS in KiB (None
+    without GNU time)."""
     reports, pids, logs = [], [], []
     t0 = time.monotonic()
     for n, c in enumerate(commands):
@@ -231,10 +240,16 @@ def run_all(label, commands, site):
         cpu += usage.ru_utime + usage.ru_stime
         if os.waitstatus_to_exitcode(status) != 0:
             failed.append(n)
-    secs = time.monotonic() - t0
     if failed:
         with open(logs[failed[0]]) as f:
             sys.exit("bench: %s failed: %s\n%s" % (label, " ".join(commands[failed[0]]), f.read()))
+    for path in synced:
+        fd = os.open(path, os.O_RDONLY)
+        try:
+            os.fsync(fd)
+        finally:
+            os.close(fd)
+    secs = time.monotonic() - t0
     peak = None
     for rep in reports:
         with open(rep) as f:
@@ -297,7 +312,8 @@ def main():
               "default: 10000), so that its session start does not weigh on each piece"
               % (KDF_ITERATIONS, "" if KDF_ITERATIONS == 1 else "s"))
         print("bench: backups are synced by the stand-in at each object's end, dd write uses "
-              "conv=fsync; restores and dd read write to /dev/null")
+              "conv=fsync; restores and dd read write files in the working directory, "
+              "which are synced before the time is taken")
         print("bench: %d cores, load average %.2f %.2f %.2f at the start"
               % ((os.cpu_count() or 0,) + os.getloadavg()))
         site.make_inputs()
@@ -314,11 +330,11 @@ def main():
             took = {}
             for op in order:
                 n = 1 if op in SCALING else a.channels
-                commands, after = site.operation(op, rnd, n)
+                commands, after, synced = site.operation(op, rnd, n)
                 os.sync()  # what earlier operations wrote does not slow this one
                 if not a.tmpfs:
                     site.evict()
-                s, c, p = run_all(op, commands, site)
+                s, c, p = run_all(op, commands, site, synced)
                 if after:
                     after()
                 took[op] = s
