@@ -11,7 +11,7 @@ bool isSizeQuery(const std::string &script) {
     return script.find("dba_data_files") != std::string::npos;
 }
 
-int answerSizeQuery(const std::string &) {
+int answerSizeQuery() {
     const char *mode = getenv("SQLPLUS_STANDIN_MODE");
     std::string m = mode ? mode : "answer";
     const char *size = getenv("SQLPLUS_STANDIN_SIZE");

@@ -12,7 +12,7 @@ namespace sqlstandin {
 bool isSizeQuery(const std::string &script);
 
 // Prints the answer; the exit status.
-int answerSizeQuery(const std::string &script);
+int answerSizeQuery();
 
 }  // namespace sqlstandin
 

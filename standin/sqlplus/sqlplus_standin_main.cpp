@@ -64,7 +64,7 @@ int main(int argc, char **argv) {
 
     int status;
     if (sqlstandin::isSizeQuery(script)) {
-        status = sqlstandin::answerSizeQuery(script);
+        status = sqlstandin::answerSizeQuery();
     } else {
         if (journal && !scriptPath.empty()) fprintf(journal, "%s\n", fileModes(scriptPath).c_str());
         const char *fixture = getenv("SQLPLUS_STANDIN_CATALOG");
