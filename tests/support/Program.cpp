@@ -1,6 +1,7 @@
 // Child processes of the tests.
 #include "tests/support/Program.h"
 
+#include <errno.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -63,9 +64,10 @@ RunResult spawn(const std::vector<std::string> &argv, const EnvChanges &env,
     if (input != nullptr) close(in[0]);
     if (rc == 0) {
         int st = 0;
-        while (waitpid(pid, &st, 0) < 0) {
+        pid_t done;
+        while ((done = waitpid(pid, &st, 0)) < 0 && errno == EINTR) {
         }
-        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        r.status = done == pid && WIFEXITED(st) ? WEXITSTATUS(st) : -1;
         lseek(fd, 0, SEEK_SET);
         char buf[4096];
         ssize_t n;
