@@ -45,12 +45,6 @@ void freeEntry(orcBlock_t *e) {
     if (e->orcCtxP != nullptr) AGT_FREE(e->orcCtxP);
 }
 
-void reportApiText(int16_t rc) {
-    char text[1025] = "";
-    qeloGetApiMsg(0, 0, rc, text);
-    qeloErrorMsg(text);
-}
-
 }  // namespace
 
 uint32_t psqeloGetID(void) {
@@ -88,7 +82,7 @@ int SearchOrcBlock(int traceFlag) {
             }
         }
     }
-    reportApiText(2014);
+    qeloLogApiRc(0, 2014);
     if (traceFlag)
         QEL_TRACE(TR_ORCLEVEL0, " %s: Exit - no entry for process %u\n\n", "SearchOrcBlock()", me);
     return -1;
@@ -177,7 +171,7 @@ int DelOrcBlock(void) {
         for (uint32_t i = 0; i < arraySize && found < 0; ++i)
             if (pOrcBlock[i].blockID == me) found = static_cast<int>(i);
     if (found < 0) {
-        reportApiText(110);
+        qeloLogApiRc(0, 110);
         return 2014;
     }
     ScopedLock l(&orcMutex);

@@ -122,8 +122,12 @@ void qeloReportApiRc(orcObj_t *ctx, int16_t rc) {
         qeloErrorMsg(ctx->errText);
         return;
     }
+    qeloLogApiRc(0, rc);
+}
+
+void qeloLogApiRc(uint32_t handle, int16_t rc) {
     char text[1025] = "";
-    qeloGetApiMsg(0, 0, rc, text);
+    qeloGetApiMsg(handle, 0, rc, text);
     qeloErrorMsg(text);
 }
 

@@ -50,6 +50,10 @@ void qeloReportMsg(orcObj_t *ctx, int msgNum, ...);
  * errText (or a local buffer without context), then the error log. */
 void qeloReportApiRc(orcObj_t *ctx, int16_t rc);
 
+/* The API's text for rc on the session handle (0: none) to the error log
+ * only, for calls that keep no error text. */
+void qeloLogApiRc(uint32_t handle, int16_t rc);
+
 /* Store the SBT code of a failing version 2.0 call (text already kept). */
 void qeloSetSbtError(orcObj_t *ctx, uint64_t sbtCode);
 

@@ -207,9 +207,7 @@ short queryObj(unsigned int handle, S_zpmObjName *objName, const char *owner,
             QEL_TRACE(TR_ORCLEVEL0, " %s: begin query rc = %d\n", "queryObj()", look->beginRc);
         result = look->beginRc == ZPM_RC_FS_NOT_KNOWN ? (short)ZPM_RC_NO_MATCH : look->beginRc;
     } else if (rc != 0) {
-        char text[1025] = "";
-        qeloGetApiMsg(handle, 0, rc, text);
-        qeloErrorMsg(text);
+        qeloLogApiRc(handle, rc);
         result = rc;
     } else if (look->matches == 0) {
         result = ZPM_RC_NO_MATCH;
@@ -219,9 +217,7 @@ short queryObj(unsigned int handle, S_zpmObjName *objName, const char *owner,
         result = qeloObjAmbiguous;
     } else if (look->endQueryRc != 0) {
         // Found, but the query did not end cleanly: the answer is not used.
-        char text[1025] = "";
-        qeloGetApiMsg(handle, 0, look->endQueryRc, text);
-        qeloErrorMsg(text);
+        qeloLogApiRc(handle, look->endQueryRc);
         result = look->endQueryRc;
     } else {
         if (copyGroup) *copyGroup = look->resp.copyGroup;
@@ -267,9 +263,7 @@ short psfillNodeName(char *node) {
     const char *env = getenv("ZPMO_NODE");
     if (env && env[0]) {
         if (strlen(env) > ZPM_MAX_NODE_LENGTH) {
-            char text[1025] = "";
-            qeloGetApiMsg(0, 0, ZPM_RC_NAME_TOO_LONG, text);
-            qeloErrorMsg(text);
+            qeloLogApiRc(0, ZPM_RC_NAME_TOO_LONG);
             return ZPM_RC_NAME_TOO_LONG;
         }
         strcpy(node, env);

@@ -18,11 +18,7 @@ namespace {
 // logs by the update itself) and the close answers what the server holds.
 void updateFSAfterCommit(uint32_t fd, orcObj_t *ctx) {
     short rc = psUpdateFS(fd, SearchOrcBlock(0), ctx);
-    if (rc != 0) {
-        char text[1025] = "";
-        qeloGetApiMsg(fd, 0, rc, text);
-        qeloErrorMsg(text);
-    }
+    if (rc != 0) qeloLogApiRc(fd, rc);
 }
 
 }  // namespace

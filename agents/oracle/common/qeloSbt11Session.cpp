@@ -21,12 +21,6 @@ namespace {
 const char kAppType[] = "QEL Oracle SUN";
 const int kInitCalls = 5;  // session start calls while the server answers -50
 
-void apiText(short rc) {
-    char text[1025] = "";
-    qeloGetApiMsg(0, 0, rc, text);
-    qeloErrorMsg(text);
-}
-
 }  // namespace
 
 bool qeloSbt11Find(qeloSbt11Entry *out) {
@@ -35,7 +29,7 @@ bool qeloSbt11Find(qeloSbt11Entry *out) {
     int i = SearchOrcBlock(1);
     if (i < 0) return false;
     if (pOrcBlock[i].orcCtxP == nullptr) {
-        apiText(ZPM_RC_INVALID_HANDLE);
+        qeloLogApiRc(0, ZPM_RC_INVALID_HANDLE);
         return false;
     }
     out->entry = &pOrcBlock[i];
@@ -70,7 +64,7 @@ short Query_SessOptions(unsigned int handle) {
     optStruct opts;
     memset(&opts, 0, sizeof opts);
     short rc = gZpmApiObjP->dzpmQuerySessOptions(ZpmApiStatusObjP, handle, &opts);
-    if (rc != 0) apiText(rc);
+    if (rc != 0) qeloLogApiRc(0, rc);
     return rc;
 }
 
@@ -116,7 +110,7 @@ short ozpmSess(bserc *se, orcObj_t *ctx) {
         qeloPswdWipe(pswd, sizeof pswd);
     }
     if (rc != 0) {
-        apiText(rc);
+        qeloLogApiRc(0, rc);
         qeloSbt11Fail(se, 7009, rc);
         return rc;
     }
@@ -134,7 +128,7 @@ short qeloSbt11Lookup(unsigned int handle, const orcObj_t *ctx, const char *piec
                       S_zpmObjName *name, unsigned int *copyGroup, char *mcName,
                       dsStruct64_t *objId) {
     if (psfillObjName(piece, ORC_OPT(ctx, OPT_QELO_FS), name) != 0) {
-        apiText(ZPM_RC_NAME_TOO_LONG);
+        qeloLogApiRc(0, ZPM_RC_NAME_TOO_LONG);
         return ZPM_RC_NAME_TOO_LONG;
     }
     short rc = queryObj(handle, name, ORC_OPT(ctx, OPT_QELO_OWNER), copyGroup, mcName, objId, 1);

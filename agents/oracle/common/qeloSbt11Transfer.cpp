@@ -31,12 +31,6 @@ const char *ctxNode() {
     return qeloSbt11Find(&e) ? ORC_OPT(e.ctx, OPT_QELO_NODE) : "";
 }
 
-void apiText(unsigned int handle, short rc) {
-    char text[1025] = "";
-    qeloGetApiMsg(handle, 0, rc, text);
-    qeloErrorMsg(text);
-}
-
 }  // namespace
 
 short regFS(unsigned int handle, const char *fsName) {
@@ -166,7 +160,7 @@ short closeSend(unsigned int handle) {
     if (rc != 0) {
         // The object did not end whole on the server: it must not be
         // committed.
-        apiText(handle, rc);
+        qeloLogApiRc(handle, rc);
         gZpmApiObjP->dzpmEndTxn(ZpmApiStatusObjP, handle, ZPM_VOTE_ABORT, &reason);
         QEL_TRACE(TR_ORCLEVEL0, " %s: Exit - object end rc = %d, aborted\n\n", fn, rc);
         return rc;
@@ -178,7 +172,7 @@ short closeSend(unsigned int handle) {
         return 0;
     }
     log.logApiMsg(handle, logBoth, logSevere, code);
-    apiText(handle, code);
+    qeloLogApiRc(handle, code);
     QEL_TRACE(TR_ORCLEVEL0, " %s: Exit - commit rc = %d\n\n", fn, code);
     return code;
 }
