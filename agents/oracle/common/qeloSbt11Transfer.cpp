@@ -14,6 +14,7 @@
 #include "agents/oracle/common/qeloObjName.h"
 #include "agents/oracle/common/qeloPieceCall.h"
 #include "agents/oracle/common/qeloSbt11Session.h"
+#include "agents/oracle/common/qeloSession.h"
 
 namespace {
 
@@ -46,18 +47,6 @@ short regFS(unsigned int handle, const char *fsName) {
     if (rc == ZPM_RC_FS_ALREADY_REGED) return 0;
     if (rc != 0) log.logApiMsg(handle, logBoth, logSevere, rc);
     return rc;
-}
-
-void fillObjAttr(ObjAttr *attr, const char *objInfo, const char *owner, uint32_t sizeMb) {
-    memset(attr, 0, sizeof *attr);
-    attr->stVersion = ObjAttrVersion;
-    memcpy(attr->owner, owner, strnlen(owner, sizeof attr->owner - 1));
-    uint64_t estimate = (uint64_t)sizeMb * 1048576u;
-    attr->sizeEstimate.hi = (dsUint32_t)(estimate >> 32);
-    attr->sizeEstimate.lo = (dsUint32_t)estimate;
-    attr->objCompressed = 0;
-    attr->objInfo = const_cast<char *>(objInfo);
-    attr->objInfoLength = (dsUint16_t)strlen(objInfo);
 }
 
 short prepareSend(unsigned int handle, const char *objInfo, const char *piece, const char *owner,

@@ -23,10 +23,6 @@ short prepareGet(unsigned int handle, const char *piece, const char *owner, orcO
 // code.
 short regFS(unsigned int handle, const char *fsName);
 
-// The attributes of a new object: owner, size estimate in megabytes,
-// object information.
-void fillObjAttr(ObjAttr *attr, const char *objInfo, const char *owner, uint32_t sizeMb);
-
 // Ends the object send and commits it: 0 only when both succeeded. After
 // a failed object end the transaction is aborted.
 short closeSend(unsigned int handle);

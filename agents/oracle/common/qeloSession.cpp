@@ -203,18 +203,10 @@ short qeloPrepSend(orcObj_t *ctx) {
 
     uint32_t mb = (uint32_t)strtoul(ORC_OPT(ctx, OPT_QELO_AVG_SIZE), nullptr, 10);
     if (mb == 50 && ctx->maxSize != 0) mb = (uint32_t)ctx->maxSize;
-    uint64_t estimate = (uint64_t)mb * 1048576u;
 
     ObjAttr attr;
-    memset(&attr, 0, sizeof attr);
-    attr.stVersion = ObjAttrVersion;
-    const char *owner = ORC_OPT(ctx, OPT_QELO_OWNER);
-    memcpy(attr.owner, owner, strnlen(owner, sizeof attr.owner - 1));
-    attr.sizeEstimate.hi = (dsUint32_t)(estimate >> 32);
-    attr.sizeEstimate.lo = (dsUint32_t)estimate;
-    attr.objCompressed = 0;
-    attr.objInfoLength = sizeof ctx->objInfo;
-    attr.objInfo = ctx->objInfo;
+    fillObjAttr(&attr, ctx->objInfo, ORC_OPT(ctx, OPT_QELO_OWNER), mb);
+    attr.objInfoLength = sizeof ctx->objInfo;  // the whole field, zero bytes too
     attr.mcNameP = const_cast<char *>(mcName);
     rc = gZpmApiObjP->dzpmSendObj(ZpmApiStatusObjP, ctx->zpmHandle, stBackupMountWait, nullptr,
                                   &name, &attr, nullptr);
@@ -238,6 +230,18 @@ short qeloPrepSend(orcObj_t *ctx) {
               endRc, reason);
     if (endRc != 0) return qeloCommitCode(endRc, reason);
     return rc;
+}
+
+void fillObjAttr(ObjAttr *attr, const char *objInfo, const char *owner, uint32_t sizeMb) {
+    memset(attr, 0, sizeof *attr);
+    attr->stVersion = ObjAttrVersion;
+    memcpy(attr->owner, owner, strnlen(owner, sizeof attr->owner - 1));
+    uint64_t estimate = (uint64_t)sizeMb * 1048576u;
+    attr->sizeEstimate.hi = (dsUint32_t)(estimate >> 32);
+    attr->sizeEstimate.lo = (dsUint32_t)estimate;
+    attr->objCompressed = 0;
+    attr->objInfo = const_cast<char *>(objInfo);
+    attr->objInfoLength = (dsUint16_t)strlen(objInfo);
 }
 
 short qeloPrepGet(orcObj_t *ctx) {

@@ -35,6 +35,10 @@ short qeloSession(orcObj_t *ctx);
 // list (objMCInfo_t) stays empty and is freed at every exit.
 short qeloPrepSend(orcObj_t *ctx);
 
+// The attributes of a new object: owner, size estimate in megabytes,
+// object information (up to its terminator); no class named.
+void fillObjAttr(ObjAttr *attr, const char *objInfo, const char *owner, uint32_t sizeMb);
+
 // Begins the get of the context's object id and starts the object; 0 or
 // the API code.
 short qeloPrepGet(orcObj_t *ctx);
