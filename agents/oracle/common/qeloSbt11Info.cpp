@@ -2,10 +2,7 @@
 // management class.
 #include <stdio.h>
 #include <stdlib.h>
-#include <string.h>
 
-#include "agents/common/DZpmApiDL.h"
-#include "agents/common/DZpmApiStatus.h"
 #include "agents/common/QELCTrace.h"
 #include "agents/oracle/common/CEventLog.h"
 #include "agents/oracle/common/orcBlock.h"
@@ -14,6 +11,7 @@
 #include "agents/oracle/common/qeloInit.h"
 #include "agents/oracle/common/qeloSbt11.h"
 #include "agents/oracle/common/qeloSbt11Session.h"
+#include "agents/oracle/common/qeloSession.h"
 #include "common/thrd/ScopedLock.h"
 
 namespace {
@@ -35,32 +33,8 @@ short queryMC(unsigned int handle, const char *mcName, char *pool) {
     CEventLog log("queryMC()");
     const char *node = getenv("ZPMO_NODE");
     log.initNodeName(node ? node : "");
-    qryMCData q;
-    memset(&q, 0, sizeof q);
-    q.stVersion = qryMCDataVersion;
-    q.mcName = const_cast<char *>(mcName);
-    q.mcDetail = 1;
-    short rc = gZpmApiObjP->dzpmBeginQuery(ZpmApiStatusObjP, handle, qtMC, &q);
-    if (rc != 0) {
-        log.logApiMsg(handle, logBoth, logSevere, rc);
-        return rc;
-    }
-    S_qryRespMCDetailData resp;
-    DataBlk blk = {DataBlkVersion, sizeof resp, 0, reinterpret_cast<char *>(&resp)};
-    for (;;) {
-        memset(&resp, 0, sizeof resp);
-        resp.stVersion = qryRespMCDetailDataVersion;
-        blk.numBytes = 0;
-        rc = gZpmApiObjP->dzpmGetNextQObj(ZpmApiStatusObjP, handle, &blk, nullptr);
-        if (rc != ZPM_RC_MORE_DATA) break;
-        snprintf(pool, kPoolChars + 1, "%.*s", (int)sizeof resp.bcgDestName, resp.bcgDestName);
-    }
-    if (rc != ZPM_RC_FINISHED && rc != 0) {
-        gZpmApiObjP->dzpmEndQuery(ZpmApiStatusObjP, handle);
-        log.logApiMsg(handle, logBoth, logSevere, rc);
-        return rc;
-    }
-    rc = gZpmApiObjP->dzpmEndQuery(ZpmApiStatusObjP, handle);
+    qeloMCQueryRc q = qeloQueryMCDetail(handle, mcName, pool, kPoolChars + 1);
+    short rc = q.beginRc != 0 ? q.beginRc : q.fetchRc != 0 ? q.fetchRc : q.endRc;
     if (rc != 0) log.logApiMsg(handle, logBoth, logSevere, rc);
     return rc;
 }

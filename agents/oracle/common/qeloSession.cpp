@@ -28,36 +28,13 @@ void toApiName(const orcObj_t *ctx, S_zpmObjName *name) {
 
 // The management class of copies 2 to 4, confirmed by a class query.
 short confirmClass(orcObj_t *ctx, CEventLog &log, const char *mcName) {
-    qryMCData q;
-    memset(&q, 0, sizeof q);
-    q.stVersion = qryMCDataVersion;
-    q.mcName = const_cast<char *>(mcName);
-    q.mcDetail = 1;
-    short rc = gZpmApiObjP->dzpmBeginQuery(ZpmApiStatusObjP, ctx->zpmHandle, qtMC, &q);
+    qeloMCQueryRc q = qeloQueryMCDetail(ctx->zpmHandle, mcName, nullptr, 0);
+    short rc = q.beginRc != 0 ? q.beginRc : q.fetchRc;
     if (rc != 0) {
         qeloReportApiRc(ctx, rc);
         log.logApiMsg(ctx->zpmHandle, logBoth, logSevere, rc);
-        return rc;
     }
-    S_qryRespMCDetailData resp;
-    DataBlk blk;
-    memset(&blk, 0, sizeof blk);
-    blk.stVersion = DataBlkVersion;
-    blk.bufferLen = sizeof resp;
-    blk.bufferPtr = reinterpret_cast<char *>(&resp);
-    do {
-        memset(&resp, 0, sizeof resp);
-        resp.stVersion = qryRespMCDetailDataVersion;
-        blk.numBytes = 0;
-        rc = gZpmApiObjP->dzpmGetNextQObj(ZpmApiStatusObjP, ctx->zpmHandle, &blk, nullptr);
-    } while (rc == ZPM_RC_MORE_DATA);
-    gZpmApiObjP->dzpmEndQuery(ZpmApiStatusObjP, ctx->zpmHandle);
-    if (rc != ZPM_RC_FINISHED && rc != 0) {
-        qeloReportApiRc(ctx, rc);
-        log.logApiMsg(ctx->zpmHandle, logBoth, logSevere, rc);
-        return rc;
-    }
-    return 0;
+    return rc;
 }
 
 }  // namespace
@@ -230,6 +207,36 @@ short qeloPrepSend(orcObj_t *ctx) {
               endRc, reason);
     if (endRc != 0) return qeloCommitCode(endRc, reason);
     return rc;
+}
+
+qeloMCQueryRc qeloQueryMCDetail(unsigned int handle, const char *mcName, char *pool,
+                                size_t poolSize) {
+    qeloMCQueryRc out = {0, 0, 0};
+    qryMCData q;
+    memset(&q, 0, sizeof q);
+    q.stVersion = qryMCDataVersion;
+    q.mcName = const_cast<char *>(mcName);
+    q.mcDetail = 1;
+    out.beginRc = gZpmApiObjP->dzpmBeginQuery(ZpmApiStatusObjP, handle, qtMC, &q);
+    if (out.beginRc != 0) return out;
+    S_qryRespMCDetailData resp;
+    DataBlk blk;
+    memset(&blk, 0, sizeof blk);
+    blk.stVersion = DataBlkVersion;
+    blk.bufferLen = sizeof resp;
+    blk.bufferPtr = reinterpret_cast<char *>(&resp);
+    short rc;
+    for (;;) {
+        memset(&resp, 0, sizeof resp);
+        resp.stVersion = qryRespMCDetailDataVersion;
+        blk.numBytes = 0;
+        rc = gZpmApiObjP->dzpmGetNextQObj(ZpmApiStatusObjP, handle, &blk, nullptr);
+        if (rc != ZPM_RC_MORE_DATA) break;
+        if (pool) snprintf(pool, poolSize, "%.*s", (int)sizeof resp.bcgDestName, resp.bcgDestName);
+    }
+    if (rc != ZPM_RC_FINISHED) out.fetchRc = rc;
+    out.endRc = gZpmApiObjP->dzpmEndQuery(ZpmApiStatusObjP, handle);
+    return out;
 }
 
 void fillObjAttr(ObjAttr *attr, const char *objInfo, const char *owner, uint32_t sizeMb) {

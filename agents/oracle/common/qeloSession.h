@@ -3,6 +3,8 @@
 #ifndef AGENTS_ORACLE_COMMON_QELOSESSION_H
 #define AGENTS_ORACLE_COMMON_QELOSESSION_H
 
+#include <stddef.h>
+
 #include "agents/common/zpmapi.h"
 
 struct orcObj_t;
@@ -34,6 +36,20 @@ short qeloSession(orcObj_t *ctx);
 // When the object start fails the transaction has been ended. Its class
 // list (objMCInfo_t) stays empty and is freed at every exit.
 short qeloPrepSend(orcObj_t *ctx);
+
+// The codes of a class query: its begin, its fetch (0 when the answers ran
+// out) and its end (0 when not reached).
+struct qeloMCQueryRc {
+    short beginRc;
+    short fetchRc;
+    short endRc;
+};
+
+// Queries the details of class mcName on the session and fetches every
+// answer; pool (poolSize bytes, or null) keeps the backup destination of
+// the last one. A query that began is ended. Reports nothing itself.
+qeloMCQueryRc qeloQueryMCDetail(unsigned int handle, const char *mcName, char *pool,
+                                size_t poolSize);
 
 // The attributes of a new object: owner, size estimate in megabytes,
 // object information (up to its terminator); no class named.
