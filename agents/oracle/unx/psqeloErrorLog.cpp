@@ -18,22 +18,9 @@ namespace {
 // Readable by its owner only, as the product has always created it.
 const mode_t kNewLogMode = 0600;
 
-// Writes all of text; a short write is continued, an error gives up.
-bool writeAll(int fd, const char *text, size_t len) {
-    while (len > 0) {
-        ssize_t n = write(fd, text, len);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        text += n;
-        len -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // Writes all parts in order with as few writes as the kernel allows (one
-// for a line of ordinary length); a short write is continued.
+// for a line of ordinary length); a short write is continued, an error
+// gives up.
 bool writeAllV(int fd, struct iovec *parts, int count) {
     while (count > 0) {
         ssize_t n = writev(fd, parts, count);
@@ -80,7 +67,8 @@ bool psWriteError(const char *path, const char *text) {
         return false;
     }
     lseek(fd, 0, SEEK_END);
-    bool written = writeAll(fd, text, strlen(text));
+    struct iovec whole = {const_cast<char *>(text), strlen(text)};
+    bool written = writeAllV(fd, &whole, 1);
     lseek(fd, 0, SEEK_SET);  // unlock the same range that was locked
     lockf(fd, F_ULOCK, 0);
     close(fd);
