@@ -20,6 +20,7 @@
 #include "common/thrd/ScopedLock.h"
 #include "common/thrd/pkMutex.h"
 #include "common/unx/dsTimer.h"
+#include "common/unx/psFile.h"
 
 instrObject instrObj;
 
@@ -34,10 +35,11 @@ const char kBanner[] =
 // Appending to the report: a regular file of this user, never through a
 // symbolic link, created private when new.
 FILE *openReport(const std::string &name) {
-    int fd = open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return nullptr;
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() || st.st_nlink != 1) {
+    int fd = psFileOpenRegular(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW, 0600, &st);
+    if (fd == PS_OPEN_NOT_REGULAR) errno = EPERM;
+    if (fd < 0) return nullptr;
+    if (st.st_uid != geteuid() || st.st_nlink != 1) {
         close(fd);
         errno = EPERM;
         return nullptr;

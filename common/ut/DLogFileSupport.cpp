@@ -4,10 +4,10 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "common/nls/nlsMessage.h"
+#include "common/unx/psFile.h"
 #include "common/ut/DLogFileInternal.h"
 #include "common/ut/utSiblingFile.h"
 
@@ -17,7 +17,7 @@ FILE *dlogOpen(const char *name, const char *mode) {
         return nullptr;
     }
     bool plus = strchr(mode, '+') != nullptr;
-    int flags = O_NOFOLLOW | O_CLOEXEC;
+    int flags = O_NOFOLLOW;
     const char *fdMode = nullptr;
     switch (mode[0]) {
         case 'r':
@@ -34,14 +34,9 @@ FILE *dlogOpen(const char *name, const char *mode) {
             break;
         default: errno = EINVAL; return nullptr;
     }
-    int fd = open(name, flags, 0644);
+    int fd = psFileOpenRegular(name, flags, 0644, nullptr);
+    if (fd == PS_OPEN_NOT_REGULAR) errno = EBADF;  // a device or directory is no log
     if (fd < 0) return nullptr;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        errno = EBADF;  // a device or directory is no log
-        return nullptr;
-    }
     FILE *f = fdopen(fd, fdMode);
     if (f == nullptr) {
         int err = errno;
