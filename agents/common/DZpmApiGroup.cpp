@@ -7,6 +7,7 @@
 #include "agents/common/CLinkedList.h"
 #include "agents/common/DZpmApi.h"
 #include "agents/common/DZpmApiTrace.h"
+#include "agents/common/zpmResponseBlock.h"
 
 namespace {
 
@@ -83,13 +84,8 @@ int findOpenLeaders(DZpmApi &api, DBaseApiStatus *statusP, dsUint32_t zpmHandle,
         return rc;
     }
     S_qryRespBackupData resp;
-    memset(&resp, 0, sizeof resp);
-    resp.stVersion = qryRespBackupDataVersion;
     DataBlk blk;
-    memset(&blk, 0, sizeof blk);
-    blk.stVersion = DataBlkVersion;
-    blk.bufferLen = sizeof resp;
-    blk.bufferPtr = reinterpret_cast<char *>(&resp);
+    prepareResponseBlock(blk, resp, qryRespBackupDataVersion);
     while (api.dzpmGetNextQObj(statusP, zpmHandle, &blk, nullptr) == ZPM_RC_MORE_DATA) {
         ZPMAPI_TRACE(TR_API, "Found open group leader %s%s%s ID %lu %lu\n", resp.objName.fs,
                      resp.objName.hl, resp.objName.ll, static_cast<unsigned long>(resp.objId.hi),

@@ -8,6 +8,7 @@
 #include "agents/common/DZpmApiDL.h"
 #include "agents/common/DZpmApiTrace.h"
 #include "agents/common/qarnutil.h"
+#include "agents/common/zpmResponseBlock.h"
 #include "common/nls/nlsMessage.h"
 
 namespace {
@@ -103,13 +104,8 @@ int getManagementClassDetails(DBaseApiStatus *statusP, dsUint32_t zpmHandle, cha
         return QARN_RC_API_FAILED;
     }
     S_qryRespMCDetailData resp;
-    memset(&resp, 0, sizeof resp);
-    resp.stVersion = qryRespMCDetailDataVersion;
     DataBlk blk;
-    memset(&blk, 0, sizeof blk);
-    blk.stVersion = DataBlkVersion;
-    blk.bufferLen = sizeof resp;
-    blk.bufferPtr = reinterpret_cast<char *>(&resp);
+    prepareResponseBlock(blk, resp, qryRespMCDetailDataVersion);
     int result = 0;
     while ((rc = gZpmApiObjP->dzpmGetNextQObj(statusP, zpmHandle, &blk, nullptr)) ==
            ZPM_RC_MORE_DATA) {

@@ -10,6 +10,7 @@
 #include "agents/common/qarnText.h"
 #include "agents/common/qarnutil.h"
 #include "agents/common/utConsole.h"
+#include "agents/common/zpmResponseBlock.h"
 #include "common/cu/cuByteOrder.h"
 
 namespace {
@@ -78,16 +79,6 @@ int runQuery(DBaseApiStatus *statusP, dsUint32_t zpmHandle, const int *cancel, c
         ZPMAPI_TRACE(TR_GENERAL, "ZPMENDQUERY() was successful.\n");
     }
     return *cancel == 1 && result == 0 ? QARN_RC_CANCELLED : result;
-}
-
-template <class Resp>
-void prepareBlock(DataBlk &blk, Resp &resp, dsUint16_t version) {
-    memset(&resp, 0, sizeof resp);
-    resp.stVersion = version;
-    memset(&blk, 0, sizeof blk);
-    blk.stVersion = DataBlkVersion;
-    blk.bufferLen = sizeof resp;
-    blk.bufferPtr = reinterpret_cast<char *>(&resp);
 }
 
 void traceEntryFlag(const int *cancelledP) {
@@ -183,7 +174,7 @@ int backupQuery(DBaseApiStatus *statusP, dsUint32_t zpmHandle, dsUint8_t objStat
     qryBackupData record = backupRecord(&objName, owner, objState, queryPit);
     S_qryRespBackupData resp;
     DataBlk blk;
-    prepareBlock(blk, resp, qryRespBackupDataVersion);
+    prepareResponseBlock(blk, resp, qryRespBackupDataVersion);
     QuerySteps q{qtBackup,
                  &record,
                  &blk,
@@ -232,7 +223,7 @@ int qryActiveBackupObjects(DBaseApiStatus *statusP, dsUint32_t zpmHandle, S_zpmO
     record.objName = &objName;
     S_qryARespBackupData resp;
     DataBlk blk;
-    prepareBlock(blk, resp, qryARespBackupDataVersion);
+    prepareResponseBlock(blk, resp, qryARespBackupDataVersion);
     QuerySteps q{qtBackupActive,
                  &record,
                  &blk,
@@ -308,7 +299,7 @@ int qryFilespaces(DBaseApiStatus *statusP, dsUint32_t zpmHandle, dsUint8_t objSt
                  zpmHandle, qtFilespace, record.fsName);
     S_qryRespFSData resp;
     DataBlk blk;
-    prepareBlock(blk, resp, qryRespFSDataVersion);
+    prepareResponseBlock(blk, resp, qryRespFSDataVersion);
     QuerySteps q{qtFilespace,
                  &record,
                  &blk,
