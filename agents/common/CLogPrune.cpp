@@ -51,11 +51,6 @@ bool putSummary(FILE *out, const char *date, const char *time, int days, int pru
     return ok;
 }
 
-const char *baseName(const char *path) {
-    const char *slash = strrchr(path, '/');
-    return slash ? slash + 1 : path;
-}
-
 }  // namespace
 
 int CLog::PruneLogFile() {
@@ -85,7 +80,7 @@ int CLog::PruneLogFile() {
         QEL_TRACE(TR_GENERAL, "Exit %s, could not open %s.\n", fn, m_LogName);
         return CLOG_RC_PRUNE_OPEN;
     }
-    std::string stem = std::string(baseName(m_LogName)) + ".";
+    std::string stem = std::string(trBaseName(m_LogName)) + ".";
     std::string tempName;
     FILE *out = utCreateSiblingFile(m_LogName, stem.c_str(), ".tmp", tempName);
     if (out == nullptr) {

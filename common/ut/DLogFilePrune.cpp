@@ -20,11 +20,6 @@ bool putLine(FILE *out, const std::string &line) {
     return fwrite(line.data(), 1, line.size(), out) == line.size();
 }
 
-const char *baseName(const char *path) {
-    const char *slash = strrchr(path, '/');
-    return slash ? slash + 1 : path;
-}
-
 }  // namespace
 
 int DLogFile::utPruneFile(const char *logName, const char *saveName, FILE *&logStream,
@@ -51,7 +46,7 @@ int DLogFile::utPruneFile(const char *logName, const char *saveName, FILE *&logS
     FILE *save = nullptr;
     std::string savePath;
     if (saveName != nullptr && saveName[0] != '\0') {
-        savePath = dlogDirOf(logName) + baseName(saveName);
+        savePath = dlogDirOf(logName) + trBaseName(saveName);
         save = dlogOpen(savePath.c_str(), "a");
         if (save == nullptr) {
             int err = errno;
