@@ -21,6 +21,7 @@
 #include "common/thrd/pkMutex.h"
 #include "common/unx/dsTimer.h"
 #include "common/unx/psFile.h"
+#include "common/ut/utSiblingFile.h"
 
 instrObject instrObj;
 
@@ -76,12 +77,8 @@ uint32_t instrThreadId() {
 
 int instrObject::instrInit(const char *path, int classes, unsigned char detailedLog) {
     TRACEF(TR_INSTRUMENT, "instrInit ENTRY\n");
-    std::string dir;
-    if (path != nullptr) {
-        const char *slash = strrchr(path, '/');
-        if (slash != nullptr) dir.assign(path, static_cast<size_t>(slash - path) + 1);
-    }
-    std::string name = dir + "zpminstr.report.p" + std::to_string(static_cast<int>(getpid()));
+    std::string name =
+        utDirOf(path) + "zpminstr.report.p" + std::to_string(static_cast<int>(getpid()));
     TRACEF(TR_INSTRUMENT, "File name: '%s', instrumentaion class: %d\n", name.c_str(), classes);
     if (!mutexReady_) {
         psMutexInit(&mutex_);

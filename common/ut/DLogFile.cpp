@@ -15,6 +15,7 @@
 #include "common/unx/psErrno.h"
 #include "common/unx/psFile.h"
 #include "common/ut/DLogFileInternal.h"
+#include "common/ut/utSiblingFile.h"
 
 DLogFile errorLogFile;
 DLogFile schedLogFile;
@@ -119,7 +120,7 @@ FILE *DLogFile::utOpenOutputFile(const char *name) {
 
     bool existed = access(name, F_OK) == 0;
     if (!existed && strchr(name, '/') != nullptr) {
-        std::string dir = dlogDirOf(name);
+        std::string dir = utDirOf(name);
         dir.pop_back();  // the trailing '/'
         if (dir.empty() || utBuildPath(dir.c_str()) != 0) {
             lastError = EACCES;

@@ -1,6 +1,6 @@
 // Helpers shared by the DLogFile sources (internal to common/ut): opening
-// without following symbolic links, the log's directory, the temporary file
-// beside the log, the date test of an entry line, and the messages.
+// without following symbolic links, the temporary file beside the log, the
+// date test of an entry line, and the messages.
 #ifndef COMMON_UT_DLOGFILEINTERNAL_H
 #define COMMON_UT_DLOGFILEINTERNAL_H
 
@@ -29,9 +29,6 @@ enum {
 // with O_NOFOLLOW: a symbolic link is never followed. New files get 0644
 // less the umask. Null with errno set on failure.
 FILE *dlogOpen(const char *name, const char *mode);
-
-// The directory part of a path up to and including its last '/', or "".
-std::string dlogDirOf(const char *path);
 
 // A new file beside the log named <dir>zpmprune<pid>XXXXXX.log
 // (utCreateSiblingFile).

@@ -109,7 +109,7 @@ int saveOldContent(DLogFile &log, const char *name, int fileIsNew) {
         dlogErrnoMessage(DLOG_MSG_OPEN_FAILED, "", ENOENT);
         return -1;
     }
-    std::string savePath = strchr(save, '/') ? std::string(save) : dlogDirOf(name) + save;
+    std::string savePath = strchr(save, '/') ? std::string(save) : utDirOf(name) + save;
     FILE *out = dlogOpen(savePath.c_str(), "a");
     if (out == nullptr) {
         log.lastError = static_cast<uint32_t>(errno);

@@ -46,7 +46,7 @@ int DLogFile::utPruneFile(const char *logName, const char *saveName, FILE *&logS
     FILE *save = nullptr;
     std::string savePath;
     if (saveName != nullptr && saveName[0] != '\0') {
-        savePath = dlogDirOf(logName) + trBaseName(saveName);
+        savePath = utDirOf(logName) + trBaseName(saveName);
         save = dlogOpen(savePath.c_str(), "a");
         if (save == nullptr) {
             int err = errno;
@@ -67,7 +67,7 @@ int DLogFile::utPruneFile(const char *logName, const char *saveName, FILE *&logS
         int err = errno;
         pruneFailed = 1;
         lastError = static_cast<uint32_t>(err);
-        std::string shown = dlogDirOf(logName) + "zpmprune";
+        std::string shown = utDirOf(logName) + "zpmprune";
         dlogErrnoMessage(DLOG_MSG_PRUNE_OPEN, shown.c_str(), err);
         TRACEF(TR_GENERAL, "Couldn't open temp file <%s> for pruning.\nerrno = %d, %s\n",
                shown.c_str(), err, strerror(err));
@@ -161,7 +161,7 @@ FILE *DLogFile::openTemp(const char *logName, char *nameOut) {
     FILE *f = dlogCreateTemp(logName, name);
     if (f == nullptr) {
         int err = errno;
-        std::string shown = dlogDirOf(logName) + "zpmprune";
+        std::string shown = utDirOf(logName) + "zpmprune";
         TRACEF(TR_GENERAL, "Couldn't open temp file <%s>.\nerrno = %d, %s\n", shown.c_str(), err,
                strerror(err));
         return nullptr;

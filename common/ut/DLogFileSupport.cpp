@@ -50,12 +50,6 @@ FILE *dlogOpen(const char *name, const char *mode) {
     return f;
 }
 
-std::string dlogDirOf(const char *path) {
-    if (path == nullptr) return std::string();
-    const char *slash = strrchr(path, '/');
-    return slash ? std::string(path, static_cast<size_t>(slash - path) + 1) : std::string();
-}
-
 FILE *dlogCreateTemp(const char *logName, std::string &nameOut) {
     std::string stem = "zpmprune" + std::to_string(static_cast<unsigned long>(getpid()));
     return utCreateSiblingFile(logName, stem.c_str(), ".log", nameOut);

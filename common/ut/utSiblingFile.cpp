@@ -8,16 +8,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+std::string utDirOf(const char *path) {
+    const char *slash = path != nullptr ? strrchr(path, '/') : nullptr;
+    return slash ? std::string(path, static_cast<size_t>(slash - path) + 1) : std::string();
+}
+
 FILE *utCreateSiblingFile(const char *path, const char *stem, const char *suffix,
                           std::string &nameOut) {
     if (path == nullptr) {
         errno = EINVAL;
         return nullptr;
     }
-    const char *slash = strrchr(path, '/');
-    std::string dir = slash ? std::string(path, static_cast<size_t>(slash - path) + 1) : "";
     std::string sfx = suffix ? suffix : "";
-    std::string buf = dir + (stem ? stem : "") + "XXXXXX" + sfx;
+    std::string buf = utDirOf(path) + (stem ? stem : "") + "XXXXXX" + sfx;
     int fd = mkostemps(&buf[0], static_cast<int>(sfx.size()), O_CLOEXEC);
     if (fd < 0) return nullptr;
     struct stat st;

@@ -8,6 +8,10 @@
 
 #include <string>
 
+// The directory part of a path up to and including its last '/', or ""
+// (also for a null path).
+std::string utDirOf(const char *path);
+
 // A new file in path's directory named <dir><stem>XXXXXX<suffix>, opened
 // "w+" and unbuffered, its name into nameOut. When path names a regular
 // file the new one takes its permission bits. Null with errno on failure.
