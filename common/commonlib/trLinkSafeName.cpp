@@ -1,10 +1,10 @@
 // Setting the trace file name while refusing symbolic links.
 #include "common/commonlib/traceObject.h"
 
-#include <stdlib.h>
 #include <string.h>
 #include <strings.h>
 
+#include "common/nls/nlsLinkRefusal.h"
 #include "common/nls/nlsMessage.h"
 #include "common/unx/psFile.h"
 
@@ -14,15 +14,6 @@ enum {
     kMsgLinkRemoved = 384, /* link (path, target) removed */
     kMsgLinkKept = 385     /* link (path) could not be removed */
 };
-
-static void logMessage(int msgNum, const char *a, const char *b) {
-    char *text = NULL;
-    if (b != NULL)
-        nlLogMessage(text, msgNum, a, b);
-    else
-        nlLogMessage(text, msgNum, a);
-    free(text);
-}
 
 /* The checks and the name's store, under the trace locks: 0,
  * TR_RC_BAD_NAME (reported by the caller once the locks are released) or
@@ -35,21 +26,9 @@ static int setNameLocked(const char *name) {
         if (psBuildCurrentPath(path, name, sizeof path) != 0) return TR_RC_BAD_NAME;
         if (path[0] != '\0') use = path;
         char target[PS_LINK_TARGET_SIZE] = "";
-        int rc = psIsFileSymLink(use, target);
-        if (rc != PS_RC_NOT_FOUND) {
-            /* Only a confirmed link is removed; a path that cannot be
-             * examined is refused without deleting anything. */
-            if (rc == 0 && psDeleteSymLink(use) == 0) {
-                nlprintf(kMsgLinkFound, use);
-                nlprintf(kMsgLinkRemoved, use, target);
-                logMessage(kMsgLinkFound, use, NULL);
-                logMessage(kMsgLinkRemoved, use, target);
-            } else {
-                nlprintf(kMsgLinkFound, use);
-                nlprintf(kMsgLinkKept, use);
-            }
+        if (nlRefuseSymLink(use, kMsgLinkFound, kMsgLinkRemoved, kMsgLinkKept, target) !=
+            NL_LINK_NONE)
             return TR_RC_LINK_REFUSED;
-        }
     }
     snprintf(traceObj->fileName, sizeof traceObj->fileName, "%s", use);
     return 0;

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "common/commonlib/trace.h"
+#include "common/nls/nlsLinkRefusal.h"
 #include "common/nls/nlsMessage.h"
 #include "common/unx/psErrno.h"
 #include "common/unx/psFile.h"
@@ -39,15 +40,6 @@ void loadMarkTexts() {
         copyMark(continuedText, DLOG_MSG_CONTINUED);
         copyMark(endOfDataText, DLOG_MSG_END_OF_DATA);
     });
-}
-
-void logCopy(int msgNum, const char *a, const char *b) {
-    char *text = nullptr;
-    if (b != nullptr)
-        nlLogMessage(text, msgNum, a, b);
-    else
-        nlLogMessage(text, msgNum, a);
-    free(text);
 }
 
 bool isDirectory(const char *path) {
@@ -98,19 +90,8 @@ FILE *DLogFile::utOpenOutputFile(const char *name) {
     snprintf(fileName, sizeof fileName, "%s", name);
 
     char target[PS_LINK_TARGET_SIZE] = "";
-    int linkRc = psIsFileSymLink(name, target);
-    if (linkRc != PS_RC_NOT_FOUND) {
-        // Only a confirmed link is removed; a name that cannot be examined
-        // is refused as it stands.
-        bool removed = linkRc == 0 && psDeleteSymLink(name) == 0;
-        nlprintf(DLOG_MSG_LINK_FOUND, name);
-        if (removed) {
-            nlprintf(DLOG_MSG_LINK_REMOVED, name, target);
-            logCopy(DLOG_MSG_LINK_FOUND, name, nullptr);
-            logCopy(DLOG_MSG_LINK_REMOVED, name, target);
-        } else {
-            nlprintf(DLOG_MSG_LINK_KEPT, name);
-        }
+    if (nlRefuseSymLink(name, DLOG_MSG_LINK_FOUND, DLOG_MSG_LINK_REMOVED, DLOG_MSG_LINK_KEPT,
+                        target) != NL_LINK_NONE) {
         psLogNlsMsg(DLOG_MSG_LINK_FOUND, 7, 1, name);
         psLogNlsMsg(DLOG_MSG_LINK_REMOVED, 7, 1, name, target);
         errno = EBADF;
