@@ -62,6 +62,31 @@ void logActivity(unsigned msgNum, ...) {
     free(text);
 }
 
+// A create or update message: the class and its counts as shown.
+void logPolicy(unsigned msgNum, const S_rvkSimplePolicy &policy) {
+    char versions[32], extra[32];
+    countText(policy.m_iVerExists, versions, sizeof versions);
+    countText(policy.m_iRetExtra, extra, sizeof extra);
+    logActivity(msgNum, policy.m_szMgmtClassName, versions, extra);
+}
+
+// The administration command into command (never sent): 419, or 102 when
+// the manager lacks what a command needs.
+int buildCommand(bool complete, char *command, const char *fn, const char *format, ...)
+    __attribute__((format(printf, 4, 5)));
+int buildCommand(bool complete, char *command, const char *fn, const char *format, ...) {
+    if (!complete) {
+        ZPMAPI_TRACE(TR_GENERAL, "%s: Bad constructor values.\n", fn);
+        return QARN_RC_NO_MEMORY;
+    }
+    va_list args;
+    va_start(args, format);
+    vsnprintf(command, kCommandSize, format, args);
+    va_end(args);
+    ZPMAPI_TRACE(TR_GENERAL, "%s: m_szAdminCommand = '%s'\n", fn, command);
+    return QARN_RC_INVALID;
+}
+
 void apiText(DBaseApiStatus *statusP, dsUint32_t zpmHandle, int rc, char *buffer) {
     gZpmApiObjP->dzpmRCMsg(statusP, zpmHandle, static_cast<dsInt16_t>(rc), buffer);
 }
@@ -157,64 +182,30 @@ bool rvkPolicyManager::complete() const {
 }
 
 int rvkPolicyManager::CreatePolicy(S_rvkSimplePolicy policy, int quiet) {
-    static const char fn[] = "rvkPolicyManager::CreatePolicy()";
-    int rc = QARN_RC_NO_MEMORY;
-    if (!quiet) {
-        char versions[32], extra[32];
-        countText(policy.m_iVerExists, versions, sizeof versions);
-        countText(policy.m_iRetExtra, extra, sizeof extra);
-        logActivity(kMsgCreate, policy.m_szMgmtClassName, versions, extra);
-    }
-    if (complete()) {
-        snprintf(m_szAdminCommand, kCommandSize, "%s DEFINE DOMAIN %s ", kWqfPrefix,
-                 policy.m_szDomainName);
-        ZPMAPI_TRACE(TR_GENERAL, "%s: m_szAdminCommand = '%s'\n", fn, m_szAdminCommand);
-        rc = QARN_RC_INVALID;
-    } else {
-        ZPMAPI_TRACE(TR_GENERAL, "%s: Bad constructor values.\n", fn);
-    }
+    if (!quiet) logPolicy(kMsgCreate, policy);
+    int rc = buildCommand(complete(), m_szAdminCommand, "rvkPolicyManager::CreatePolicy()",
+                          "%s DEFINE DOMAIN %s ", kWqfPrefix, policy.m_szDomainName);
     if (!quiet) logActivity(kMsgCreated, rc);
     return rc;
 }
 
 int rvkPolicyManager::UpdatePolicy(S_rvkSimplePolicy policy, int quiet) {
-    static const char fn[] = "rvkPolicyManager::UpdatePolicy()";
-    int rc = QARN_RC_NO_MEMORY;
-    if (!quiet) {
-        char versions[32], extra[32];
-        countText(policy.m_iVerExists, versions, sizeof versions);
-        countText(policy.m_iRetExtra, extra, sizeof extra);
-        logActivity(kMsgUpdate, policy.m_szMgmtClassName, versions, extra);
-    }
-    if (complete()) {
-        snprintf(m_szAdminCommand, kCommandSize,
-                 "%s UPDATE COPYGROUP %s %s %s %s VEREXISTS=%d VERDELETED=%d RETEXTRA=%d "
-                 "RETONLY=%d ",
-                 kWqfPrefix, policy.m_szDomainName, policy.m_szPolicySetName,
-                 policy.m_szMgmtClassName, policy.m_szCGName, policy.m_iVerExists,
-                 policy.m_iVerDeleted, policy.m_iRetExtra, policy.m_iRetOnly);
-        ZPMAPI_TRACE(TR_GENERAL, "%s: m_szAdminCommand = '%s'\n", fn, m_szAdminCommand);
-        rc = QARN_RC_INVALID;
-    } else {
-        ZPMAPI_TRACE(TR_GENERAL, "%s: Bad constructor values.\n", fn);
-    }
+    if (!quiet) logPolicy(kMsgUpdate, policy);
+    int rc = buildCommand(complete(), m_szAdminCommand, "rvkPolicyManager::UpdatePolicy()",
+                          "%s UPDATE COPYGROUP %s %s %s %s VEREXISTS=%d VERDELETED=%d "
+                          "RETEXTRA=%d RETONLY=%d ",
+                          kWqfPrefix, policy.m_szDomainName, policy.m_szPolicySetName,
+                          policy.m_szMgmtClassName, policy.m_szCGName, policy.m_iVerExists,
+                          policy.m_iVerDeleted, policy.m_iRetExtra, policy.m_iRetOnly);
     if (!quiet) logActivity(kMsgUpdated, rc);
     return rc;
 }
 
 int rvkPolicyManager::DeletePolicy(S_rvkSimplePolicy policy, int quiet) {
-    static const char fn[] = "rvkPolicyManager::DeletePolicy()";
-    int rc = QARN_RC_NO_MEMORY;
     if (!quiet) logActivity(kMsgDelete, policy.m_szMgmtClassName);
-    if (complete()) {
-        snprintf(m_szAdminCommand, kCommandSize, "%s DELETE COPYGROUP %s %s %s %s ", kWqfPrefix,
-                 policy.m_szDomainName, policy.m_szPolicySetName, policy.m_szMgmtClassName,
-                 policy.m_szCGName);
-        ZPMAPI_TRACE(TR_GENERAL, "%s: m_szAdminCommand = '%s'\n", fn, m_szAdminCommand);
-        rc = QARN_RC_INVALID;
-    } else {
-        ZPMAPI_TRACE(TR_GENERAL, "%s: Bad constructor values.\n", fn);
-    }
+    int rc = buildCommand(complete(), m_szAdminCommand, "rvkPolicyManager::DeletePolicy()",
+                          "%s DELETE COPYGROUP %s %s %s %s ", kWqfPrefix, policy.m_szDomainName,
+                          policy.m_szPolicySetName, policy.m_szMgmtClassName, policy.m_szCGName);
     if (!quiet) logActivity(kMsgDeleted, rc);
     return rc;
 }
