@@ -3,31 +3,10 @@
 // outer acquisition of the same thread in place.
 #include <gtest/gtest.h>
 
-#include <future>
-
 #include "common/thrd/ScopedLock.h"
+#include "common/thrd/tests/thrdTestSupport.h"
 
 namespace {
-
-int tryFromOtherThread(pthread_mutex_t *m) {
-    return std::async(std::launch::async,
-                      [m] {
-                          int rc = psMutexTryLock(m);
-                          if (rc == 0) psMutexUnlock(m);
-                          return rc;
-                      })
-        .get();
-}
-
-int tryDescFromOtherThread(MutexDesc *md) {
-    return std::async(std::launch::async,
-                      [md] {
-                          int rc = pkTryMutex(md);
-                          if (rc == 0) pkReleaseMutex(md);
-                          return rc;
-                      })
-        .get();
-}
 
 class NestedLock : public ::testing::Test {
 protected:

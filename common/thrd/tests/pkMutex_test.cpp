@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "common/thrd/pkMutex.h"
+#include "common/thrd/tests/thrdTestSupport.h"
 
 namespace {
 
@@ -15,27 +16,6 @@ using Clock = std::chrono::steady_clock;
 
 long msSince(Clock::time_point t0) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count();
-}
-
-// Result of a try-lock from another thread.
-int tryFromOtherThread(pthread_mutex_t *m) {
-    return std::async(std::launch::async,
-                      [m] {
-                          int rc = psMutexTryLock(m);
-                          if (rc == 0) psMutexUnlock(m);
-                          return rc;
-                      })
-        .get();
-}
-
-int tryDescFromOtherThread(MutexDesc *md) {
-    return std::async(std::launch::async,
-                      [md] {
-                          int rc = pkTryMutex(md);
-                          if (rc == 0) pkReleaseMutex(md);
-                          return rc;
-                      })
-        .get();
 }
 
 TEST(PsMutex, DefaultIsRecursiveAndNeedsEveryUnlock) {
