@@ -71,8 +71,10 @@ void closeSess(orcObj_t *ctx) {
     QEL_TRACE(TR_ORCLEVEL1, " %s: Exit - OK\n\n", "closeSess()");
 }
 
-int qeloStartUtility(int argc, char **argv, orcObj_t *ctx, qeloCommandsInfo_t *commands,
-                     qeloOptionsInfo_t *options, void (*help)(void)) {
+int qeloStartUtility(int argc, char **argv, qeloUtilityRun *run, void (*help)(void)) {
+    orcObj_t *ctx = &run->ctx;
+    qeloCommandsInfo_t *commands = &run->commands;
+    qeloOptionsInfo_t *options = &run->options;
     psMutexInit(&orcMutex);
     psMutexInit(&initMutex);
 

@@ -34,13 +34,11 @@ struct qeloUtilityRun {
     qeloOptionsInfo_t options;
 };
 
-// Runs the start-up for argv into ctx, commands and options (the caller
-// zeroes all three; they live for the whole run). help prints the
+// Runs the start-up for argv into the run's records. help prints the
 // program's help text. 0 when the command may run; otherwise the run has
 // ended (closeSess, trace object deleted) and the result is the program's
 // result code.
-int qeloStartUtility(int argc, char **argv, orcObj_t *ctx, qeloCommandsInfo_t *commands,
-                     qeloOptionsInfo_t *options, void (*help)(void));
+int qeloStartUtility(int argc, char **argv, qeloUtilityRun *run, void (*help)(void));
 
 // Ends the run's message system and, when the API environment was set up
 // (ctx->state 1), the API's process state. Nothing may print through the

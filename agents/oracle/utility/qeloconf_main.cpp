@@ -45,7 +45,7 @@ int main(int argc, char **argv) {
     qeloUtilityRun run;
     orcObj_t &ctx = run.ctx;
     const qeloCommandsInfo_t &commands = run.commands;
-    int rc = qeloStartUtility(argc, argv, &ctx, &run.commands, &run.options, utConfHelp);
+    int rc = qeloStartUtility(argc, argv, &run, utConfHelp);
     if (rc != 0) return qeloExitStatus(rc);
 
     for (const auto &c : kShowCommands) {

@@ -62,7 +62,7 @@ int main(int argc, char **argv) {
     qeloUtilityRun run;
     orcObj_t &ctx = run.ctx;
     const qeloCommandsInfo_t &commands = run.commands;
-    int rc = qeloStartUtility(argc, argv, &ctx, &run.commands, &run.options, utSyncHelp);
+    int rc = qeloStartUtility(argc, argv, &run, utSyncHelp);
     if (rc != 0) return qeloExitStatus(rc);
 
     if (commands.flag[QELO_CMD_SYNCDB] || commands.flag[QELO_CMD_DELETE] ||
