@@ -36,6 +36,27 @@ FieldPositions fieldPositions(const char *format) {
     return pos;
 }
 
+// Year, month and day in the format's order of fields, QELO_DEFAULT_DATE_SIZE
+// bytes at most.
+void writeDate(char *out, char sep, const FieldPositions &pos, const char *y, const char *m,
+               const char *d) {
+    const char *parts[3];
+    if (pos.year == 0) {
+        parts[0] = y;
+        parts[1] = pos.day == 1 ? d : m;
+        parts[2] = pos.day == 1 ? m : d;
+    } else if (pos.year == 1) {
+        parts[0] = pos.day != 0 ? m : d;
+        parts[1] = y;
+        parts[2] = pos.day != 0 ? d : m;
+    } else {
+        parts[0] = pos.day != 0 ? m : d;
+        parts[1] = pos.day != 0 ? d : m;
+        parts[2] = y;
+    }
+    snprintf(out, QELO_DEFAULT_DATE_SIZE, "%s%c%s%c%s", parts[0], sep, parts[1], sep, parts[2]);
+}
+
 // One date: the prompt with its default, then answers until one parses;
 // an empty answer takes the default.
 void askDate(int promptMsg, const char *defaultText, nfDate *date) {
@@ -57,16 +78,9 @@ void askDate(int promptMsg, const char *defaultText, nfDate *date) {
 }  // namespace
 
 void utGetDefaultDates(char *fromText, char *toText) {
-    const size_t size = QELO_DEFAULT_DATE_SIZE;
     const char sep = strlen(date_fmt_str) > 2 ? date_fmt_str[2] : '/';
     const FieldPositions pos = fieldPositions(date_fmt_str);
-
-    if (pos.year == 0)
-        snprintf(fromText, size, "1990%c01%c01", sep, sep);
-    else if (pos.year == 1)
-        snprintf(fromText, size, "01%c1990%c01", sep, sep);
-    else
-        snprintf(fromText, size, "01%c01%c1990", sep, sep);
+    writeDate(fromText, sep, pos, "1990", "01", "01");
 
     time_t now = time(nullptr);
     struct tm tm;
@@ -75,21 +89,7 @@ void utGetDefaultDates(char *fromText, char *toText) {
     snprintf(y, sizeof y, "%04u", static_cast<unsigned>(tm.tm_year + 1900) % 10000u);
     snprintf(m, sizeof m, "%02u", static_cast<unsigned>(tm.tm_mon + 1) % 100u);
     snprintf(d, sizeof d, "%02u", static_cast<unsigned>(tm.tm_mday) % 100u);
-    const char *parts[3];
-    if (pos.year == 0) {
-        parts[0] = y;
-        parts[1] = pos.day == 1 ? d : m;
-        parts[2] = pos.day == 1 ? m : d;
-    } else if (pos.year == 1) {
-        parts[0] = pos.day != 0 ? m : d;
-        parts[1] = y;
-        parts[2] = pos.day != 0 ? d : m;
-    } else {
-        parts[0] = pos.day != 0 ? m : d;
-        parts[1] = pos.day != 0 ? d : m;
-        parts[2] = y;
-    }
-    snprintf(toText, size, "%s%c%s%c%s", parts[0], sep, parts[1], sep, parts[2]);
+    writeDate(toText, sep, pos, y, m, d);
 }
 
 void utGetDates(nfDate *fromDate, nfDate *toDate) {
