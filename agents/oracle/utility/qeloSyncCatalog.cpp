@@ -4,7 +4,6 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -124,16 +123,6 @@ bool isToolErrorLine(const char *line) {
     for (const char *p : prefixes)
         if (strncmp(line, p, strlen(p)) == 0) return true;
     return false;
-}
-
-void logMessage(int msgNum, ...) {
-    va_list args;
-    va_start(args, msgNum);
-    char *text = nullptr;
-    nlvsprintf(text, msgNum, args);
-    va_end(args);
-    if (text) qeloErrorMsg(text);
-    free(text);
 }
 
 void removeSpool(const char *spoolName) {
@@ -270,7 +259,7 @@ short utLoadBTree(const char *spoolName, dsBPlusTree **tree) {
         nlprintf(131);
         nlprintf(QELO_RC_SYNC_SPOOL_OPEN, spoolName);
         nlprintf(131);
-        logMessage(QELO_RC_SYNC_SPOOL_OPEN, spoolName);
+        qeloReportMsg(nullptr, QELO_RC_SYNC_SPOOL_OPEN, spoolName);
         return QELO_RC_SYNC_SPOOL_OPEN;
     }
     // Each line is inserted once the next one shows it is not the last:
@@ -290,7 +279,7 @@ short utLoadBTree(const char *spoolName, dsBPlusTree **tree) {
             nlprintf(2, line);
             nlprintf(QELO_RC_SYNC_TOOL_FAILED);
             nlprintf(131);
-            logMessage(QELO_RC_SYNC_TOOL_FAILED);
+            qeloReportMsg(nullptr, QELO_RC_SYNC_TOOL_FAILED);
             rc = QELO_RC_SYNC_TOOL_FAILED;
             break;
         }
@@ -309,7 +298,7 @@ short utLoadBTree(const char *spoolName, dsBPlusTree **tree) {
     if (rc == 0 && (ferror(f) || !havePending || pending != qeloSpoolEndMark)) {
         QEL_TRACE(TR_ORCLEVEL0, " %s: %s ends before the answer's end\n", fn, spoolName);
         reportToolFailure();
-        logMessage(QELO_RC_SYNC_TOOL_FAILED);
+        qeloReportMsg(nullptr, QELO_RC_SYNC_TOOL_FAILED);
         rc = QELO_RC_SYNC_TOOL_FAILED;
     }
     fclose(f);
