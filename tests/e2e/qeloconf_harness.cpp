@@ -14,10 +14,4 @@ Run qeloconf(const std::vector<std::string> &args) {
     return r;
 }
 
-size_t count(const std::string &text, const std::string &what) {
-    size_t n = 0;
-    for (size_t p = 0; (p = text.find(what, p)) != std::string::npos; p += what.size()) ++n;
-    return n;
-}
-
 }  // namespace conf

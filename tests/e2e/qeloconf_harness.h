@@ -9,20 +9,18 @@
 
 #include "tests/e2e/datapath_harness.h"
 #include "tests/e2e/qeloconf_password.h"
+#include "tests/support/Files.h"
+#include "tests/support/Program.h"
 
 namespace conf {
 
-struct Run {
-    int status = -1;  // exit status, -1 when it did not exit
-    std::string out;  // standard output and error
-};
+using Run = qelotest::RunResult;
 
 // qeloconf with args, its output a file (not a terminal). QELO_OPTFILE
 // comes from the test's environment (dp::Server::writeOptions).
 Run qeloconf(const std::vector<std::string> &args);
 
-// Occurrences of what in text.
-size_t count(const std::string &text, const std::string &what);
+using qelotest::count;
 
 }  // namespace conf
 

@@ -54,12 +54,6 @@ std::string isoText(time_t t) {
     return localText(t, "%Y-%m-%d %H:%M:%S");
 }
 
-size_t count(const std::string &text, const std::string &what) {
-    size_t n = 0;
-    for (size_t p = 0; (p = text.find(what, p)) != std::string::npos; p += what.size()) ++n;
-    return n;
-}
-
 std::vector<Entry> lastPage(const std::string &out) {
     std::vector<Entry> page;
     const size_t at = out.rfind(kTitle);
@@ -159,11 +153,7 @@ Outcome SyncTest::qelosync(const std::vector<std::string> &args, const std::stri
                            const std::map<std::string, std::string> &env) {
     std::vector<std::string> argv = {dp::buildDir() + "/bin/qelosync"};
     argv.insert(argv.end(), args.begin(), args.end());
-    qelotest::RunResult run = qelotest::runProgramWithInput(argv, input, environment(env));
-    Outcome r;
-    r.status = run.status;
-    r.out = run.out;
-    return r;
+    return qelotest::runProgramWithInput(argv, input, environment(env));
 }
 
 bool SyncTest::startOnTerminal(qelotest::PtyProcess &p, const std::vector<std::string> &args,

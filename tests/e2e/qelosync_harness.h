@@ -13,14 +13,13 @@
 #include <vector>
 
 #include "tests/e2e/datapath_harness.h"
+#include "tests/support/Files.h"
+#include "tests/support/Program.h"
 #include "tests/support/PtyProcess.h"
 
 namespace qsync {
 
-struct Outcome {
-    int status = -1;  // exit status, -1 when it did not exit
-    std::string out;  // standard output and error
-};
+using Outcome = qelotest::RunResult;
 
 // Local time of the day daysAgo days before today at hour:minute.
 time_t dayAt(int daysAgo, int hour, int minute);
@@ -37,8 +36,7 @@ struct Entry {
     std::string name;
 };
 std::vector<Entry> lastPage(const std::string &out);
-// Occurrences of what in text.
-size_t count(const std::string &text, const std::string &what);
+using qelotest::count;
 
 class SyncTest : public ::testing::Test {
 protected:

@@ -58,4 +58,10 @@ std::vector<std::string> splitFields(const std::string &line, char separator) {
     return out;
 }
 
+size_t count(const std::string &text, const std::string &what) {
+    size_t n = 0;
+    for (size_t p = 0; (p = text.find(what, p)) != std::string::npos; p += what.size()) ++n;
+    return n;
+}
+
 }  // namespace qelotest

@@ -25,6 +25,8 @@ std::string joinLines(const std::vector<std::string> &lines);
 std::vector<std::string> readLinesFrom(const std::string &path, long from = 0);
 // The fields of a line between separators; an empty line is one empty field.
 std::vector<std::string> splitFields(const std::string &line, char separator);
+// Occurrences of what in text, not overlapping.
+size_t count(const std::string &text, const std::string &what);
 
 }  // namespace qelotest
 

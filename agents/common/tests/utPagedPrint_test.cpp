@@ -11,8 +11,10 @@
 #include "agents/common/utConsole.h"
 #include "common/nls/nlsObject.h"
 #include "qelo_build_config.h"
+#include "tests/support/Files.h"
 #include "tests/support/PtyProcess.h"
 
+using qelotest::count;
 using qelotest::PtyProcess;
 
 namespace {
@@ -22,12 +24,6 @@ void startMessages() {
     newNlsGlobalObject(routines, 1);
     nlsReturnInfo_t info;
     nlinit("qelo.cat", 10, QELO_INSTALL_DIR, ctCLUtlAppl, 1, 1, 1, &info, "qelo.cat");
-}
-
-size_t count(const std::string &text, const std::string &what) {
-    size_t n = 0;
-    for (size_t p = 0; (p = text.find(what, p)) != std::string::npos; p += what.size()) ++n;
-    return n;
 }
 
 // A listing of n lines through the paged printer, the counter starting at

@@ -11,15 +11,12 @@
 #include "agents/common/tests/console_catalogue_fixture.h"
 #include "common/cu/cuByteOrder.h"
 #include "common/cu/cuFormats.h"
+#include "tests/support/Files.h"
 #include "tests/support/StdioRedirect.h"
 
 namespace {
 
-size_t count(const std::string &text, const std::string &what) {
-    size_t n = 0;
-    for (size_t p = 0; (p = text.find(what, p)) != std::string::npos; p += what.size()) ++n;
-    return n;
-}
+using qelotest::count;
 
 std::string today(const char *format) {
     time_t now = time(nullptr);
