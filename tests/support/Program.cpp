@@ -2,6 +2,7 @@
 #include "tests/support/Program.h"
 
 #include <errno.h>
+#include <grp.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -13,9 +14,25 @@ namespace qelotest {
 
 namespace {
 
-// input null: standard input is the caller's.
+// A child that changes user or directory is forked, since posix_spawn can
+// do neither; the rest is set up before the fork, so that the child only
+// makes system calls. Output goes to fd; the child's pid, or -1.
+pid_t forkAs(char *const av[], char *const envp[], int fd, const ChildUser &as) {
+    pid_t pid = fork();
+    if (pid != 0) return pid;
+    if (dup2(fd, 1) < 0 || dup2(fd, 2) < 0) _exit(126);
+    if (!as.cwd.empty() && chdir(as.cwd.c_str()) != 0) _exit(126);
+    if (as.gid != static_cast<gid_t>(-1) && (setgroups(0, nullptr) != 0 || setgid(as.gid) != 0))
+        _exit(126);
+    if (as.uid != static_cast<uid_t>(-1) && setuid(as.uid) != 0) _exit(126);
+    execve(av[0], av, envp);
+    _exit(127);
+}
+
+// input null: standard input is the caller's. as null: the child is this
+// process's user, in its directory.
 RunResult spawn(const std::vector<std::string> &argv, const EnvChanges &env,
-                const std::string *input) {
+                const std::string *input, const ChildUser *as) {
     RunResult r;
     if (argv.empty()) return r;
     int in[2] = {-1, -1};
@@ -47,20 +64,26 @@ RunResult spawn(const std::vector<std::string> &argv, const EnvChanges &env,
     envp.push_back(nullptr);
     for (const auto &a : argv) av.push_back(const_cast<char *>(a.c_str()));
     av.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, fd, 1);
-    posix_spawn_file_actions_adddup2(&fa, fd, 2);
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    if (input != nullptr) {
-        posix_spawn_file_actions_adddup2(&fa, in[0], 0);
-        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+    pid_t pid = -1;
+    int rc = 0;
+    if (as != nullptr) {
+        pid = forkAs(av.data(), envp.data(), fd, *as);
+        rc = pid < 0 ? errno : 0;
+    } else {
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_adddup2(&fa, fd, 1);
+        posix_spawn_file_actions_adddup2(&fa, fd, 2);
+        posix_spawnattr_t attr;
+        posix_spawnattr_init(&attr);
+        if (input != nullptr) {
+            posix_spawn_file_actions_adddup2(&fa, in[0], 0);
+            posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+        }
+        rc = posix_spawn(&pid, av[0], &fa, &attr, av.data(), envp.data());
+        posix_spawnattr_destroy(&attr);
+        posix_spawn_file_actions_destroy(&fa);
     }
-    pid_t pid;
-    int rc = posix_spawn(&pid, av[0], &fa, &attr, av.data(), envp.data());
-    posix_spawnattr_destroy(&attr);
-    posix_spawn_file_actions_destroy(&fa);
     if (input != nullptr) close(in[0]);
     if (rc == 0) {
         int st = 0;
@@ -80,12 +103,17 @@ RunResult spawn(const std::vector<std::string> &argv, const EnvChanges &env,
 }  // namespace
 
 RunResult runProgram(const std::vector<std::string> &argv, const EnvChanges &env) {
-    return spawn(argv, env, nullptr);
+    return spawn(argv, env, nullptr, nullptr);
 }
 
 RunResult runProgramWithInput(const std::vector<std::string> &argv, const std::string &input,
                               const EnvChanges &env) {
-    return spawn(argv, env, &input);
+    return spawn(argv, env, &input, nullptr);
+}
+
+RunResult runProgramAs(const std::vector<std::string> &argv, const ChildUser &as,
+                       const EnvChanges &env) {
+    return spawn(argv, env, nullptr, &as);
 }
 
 }  // namespace qelotest

@@ -3,6 +3,8 @@
 #ifndef TESTS_SUPPORT_PROGRAM_H
 #define TESTS_SUPPORT_PROGRAM_H
 
+#include <sys/types.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -26,6 +28,21 @@ RunResult runProgram(const std::vector<std::string> &argv, const EnvChanges &env
 // so that nothing it reads can come from the tester's terminal.
 RunResult runProgramWithInput(const std::vector<std::string> &argv, const std::string &input,
                               const EnvChanges &env = {});
+
+// Who a child runs as, and where: a user and group other than this
+// process's (the supplementary groups are then dropped; -1 keeps this
+// process's), and a working directory (empty: this process's).
+struct ChildUser {
+    uid_t uid = static_cast<uid_t>(-1);
+    gid_t gid = static_cast<gid_t>(-1);
+    std::string cwd;
+};
+
+// runProgram as that user, in that directory (changing the user needs the
+// super-user). Status 126 when the child could not enter the directory or
+// become the user, 127 when argv[0] could not be run.
+RunResult runProgramAs(const std::vector<std::string> &argv, const ChildUser &as,
+                       const EnvChanges &env = {});
 
 }  // namespace qelotest
 
