@@ -1,10 +1,13 @@
 // qeloconf PASSWORD on a pseudo-terminal against the stand-in server: the
 // entries are not echoed, their lengths and mismatches, an expired
 // password, who may change it in which mode, a password directory that is
-// missing or a file that cannot be written, Ctrl-C at the prompt, and the
-// password file then used by a backup through libvel.
+// missing or a file that cannot be written, Ctrl-C and the other ending
+// signals at the prompt, and the password file then used by a backup
+// through libvel.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <string.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -215,6 +218,29 @@ TEST_F(ConfPassword, CtrlCAtThePromptRestoresEchoAndEnds) {
         EXPECT_TRUE(p.echo()) << typed;
         EXPECT_EQ(std::string::npos, p.output().find(conf::newPrompt()));
     }
+    struct stat st;
+    EXPECT_NE(0, stat(pswdFile().c_str(), &st));
+}
+
+TEST_F(ConfPassword, EndingSignalsAtThePromptRestoreEchoAndEndAsTheSignalWould) {
+    // SIGQUIT dumps no core here.
+    struct rlimit core;
+    ASSERT_EQ(0, getrlimit(RLIMIT_CORE, &core));
+    struct rlimit noCore = {0, core.rlim_max};
+    ASSERT_EQ(0, setrlimit(RLIMIT_CORE, &noCore));
+    for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGINT}) {
+        conf::PtyProcess p;
+        ASSERT_TRUE(conf::startQeloconf(p, dp::buildDir(), {"PASSWORD"}, false, server_.dir()));
+        ASSERT_TRUE(p.waitFor(conf::oldPrompt()));
+        ASSERT_TRUE(p.waitEcho(false));
+        p.type("half-typ");
+        ASSERT_TRUE(p.sendSignal(sig));
+        conf::PtyProcess::Exit e = p.wait();
+        EXPECT_EQ(sig, e.signal) << strsignal(sig) << "\n" << p.output();
+        EXPECT_TRUE(p.echo()) << strsignal(sig);
+        EXPECT_EQ(std::string::npos, p.output().find(conf::newPrompt())) << strsignal(sig);
+    }
+    setrlimit(RLIMIT_CORE, &core);
     struct stat st;
     EXPECT_NE(0, stat(pswdFile().c_str(), &st));
 }

@@ -26,8 +26,9 @@ int getPwInput(char *oldPw, char *newPw, char *verifyPw);
 
 // One line from the terminal with echo off, at most size - 1 bytes kept
 // (the rest of the line dropped): the length stored, or -1 when the
-// terminal could not be used or set back. A SIGINT during the read is
-// delivered again once the terminal is set back.
+// terminal could not be used or set back. A signal that ends the read
+// (SIGINT, or SIGTERM, SIGHUP or SIGQUIT unless ignored) is delivered again
+// once the terminal is set back.
 int readPass(char *buffer, int size);
 
 #endif
