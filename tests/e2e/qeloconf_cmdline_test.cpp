@@ -1,7 +1,9 @@
 // qeloconf's command line, run as a process: shortest forms, wrong words,
 // invalid and misplaced options, counts, repeated options, an options file
 // or output file that cannot be used, and the exit status of each.
+#include <errno.h>
 #include <gtest/gtest.h>
+#include <string.h>
 #include <sys/stat.h>
 
 #include <string>
@@ -141,6 +143,17 @@ TEST_F(ConfCommandLine, OutputFileThatCannotBeOpenedEndsWithSix) {
         << r.out;
     EXPECT_EQ(std::string::npos, r.out.find(kBlock)) << r.out;
     EXPECT_NE(std::string::npos, dp::readFile(server_.errorLog()).find("KWU0201E The file " + bad));
+}
+
+TEST_F(ConfCommandLine, OutputFileThatCannotBeWrittenEndsWithSix) {
+    // A full disk: the file opens, but the block does not get into it.
+    conf::Run r = conf::qeloconf({"SHOWENV", "-OUT=/dev/full"});
+    EXPECT_EQ(6, r.status) << r.out;
+    const std::string message =
+        "KWU2660E The file /dev/full cannot be written: " + std::string(strerror(ENOSPC)) + ".";
+    EXPECT_NE(std::string::npos, r.out.find(message)) << r.out;
+    EXPECT_EQ(std::string::npos, r.out.find(kBlock)) << r.out;
+    EXPECT_NE(std::string::npos, dp::readFile(server_.errorLog()).find(message));
 }
 
 }  // namespace
