@@ -199,6 +199,13 @@ TEST_F(ConfPassword, AFileThatCannotBeWrittenAfterTheServerChangedIsAFailure) {
                                             "server, but the password file could not be updated"))
         << out();
     EXPECT_EQ(std::string::npos, out().find(kChanged));
+    // The error log keeps it too, on a line of its own.
+    EXPECT_NE(std::string::npos,
+              dp::readFile(server_.errorLog())
+                  .find("==> KWU0160W The password was changed on the Vaultrix server, but the "
+                        "password file could not be updated. Check the QELO_PSWDPATH directory "
+                        "and change the password again.\n"))
+        << dp::readFile(server_.errorLog());
     // The server has the new one: it is the old password of the next change.
     rmdir(pswdFile().c_str());
     e = run(change("Half-1", "Whole-2", "Whole-2"));

@@ -15,8 +15,8 @@ enum {
 };
 
 // The whole command. When the server took the new password but the
-// password file could not be written, message 160 says so and the result
-// is the file writer's code (never 0).
+// password file could not be written, message 160 says so on the screen
+// and in the error log, and the result is the file writer's code (never 0).
 short psqeloPassWord(orcObj_t *ctx);
 
 // Asks for the old password, the new one and the new one again (three

@@ -91,7 +91,7 @@ short changePassword(orcObj_t *ctx, char *oldPw, char *newPw) {
         // The server already has the new password: the run must not pass for
         // a success while the file still holds the old one.
         QEL_TRACE(TR_ORCLEVEL0, " %s: Exit - password file not written rc = %d\n\n", fn, fileRc);
-        nlprintf(160);
+        qeloShowAndLogMsg(160);
         return fileRc;
     }
     nlprintf(260);
