@@ -191,6 +191,35 @@ TEST_F(ConfPassword, PasswordDirectoryMustOpen) {
     }
 }
 
+TEST_F(ConfPassword, WithoutANodeEveryUserOfThePasswordFileNamesTheMissingOption) {
+    server_.writeOptions({"QELO_OWNER dba", "QELO_PSWDPATH " + server_.dir()});
+    const std::string noNode =
+        "KWU2663E The option QELO_NODE is not set, but the password is "
+        "kept in the password file";
+    // The change is refused before anything is asked or changed.
+    conf::PtyProcess::Exit e = run({});
+    EXPECT_EQ(2663 & 0xff, e.code) << out();
+    EXPECT_NE(std::string::npos, out().find(noNode)) << out();
+    EXPECT_EQ(std::string::npos, out().find(conf::oldPrompt()));
+
+    conf::Run info = conf::qeloconf({"SHOWSESSINFO"});
+    EXPECT_EQ(168, info.status) << info.out;
+    EXPECT_NE(std::string::npos, info.out.find(noNode)) << info.out;
+    conf::Run env = conf::qeloconf({"SHOWENV"});
+    EXPECT_EQ(0, env.status) << env.out;
+    EXPECT_NE(std::string::npos, env.out.find(noNode)) << env.out;
+
+    dp::Rman rman;
+    ASSERT_TRUE(rman.start());
+    EXPECT_EQ(-1, rman.backupData("no-node", 4096, dp::pattern(4096, 9)));
+    EXPECT_EQ(0u, rman.text().find(noNode)) << rman.text();
+    const std::string log = dp::readFile(server_.errorLog());
+    EXPECT_EQ(3u, conf::count(log, noNode)) << log;
+    EXPECT_EQ(std::string::npos, log.find("QELO. cannot be read")) << log;
+    struct stat st;
+    EXPECT_NE(0, stat((server_.dir() + "/QELO.").c_str(), &st));
+}
+
 TEST_F(ConfPassword, AFileThatCannotBeWrittenAfterTheServerChangedIsAFailure) {
     ASSERT_EQ(0, mkdir(pswdFile().c_str(), 0700));  // a directory where the file belongs
     conf::PtyProcess::Exit e = run(change(dp::Server::password(), "Half-1", "Half-1"));

@@ -7,7 +7,8 @@
 #include "agents/oracle/common/orcObj.h"
 
 // Result codes of PASSWORD besides 0, -1 (an entry refused or the prompt
-// failed) and the API's code of a failing session start or change.
+// failed), QELO_MSG_PSWD_NO_NODE (password file in use, QELO_NODE not set)
+// and the API's code of a failing session start or change.
 enum {
     QELO_RC_PW_NOT_SUPERUSER = 2620,  // password file in use, caller not the super-user
     QELO_RC_PW_SUPERUSER = 2621,      // password generated, caller the super-user

@@ -167,6 +167,14 @@ short psqeloPassWord(orcObj_t *ctx) {
             return QELO_RC_PW_DIRECTORY;
         }
         closedir(d);
+        // No file name without the node: refused before the server changes.
+        if (!psqeloHasNodeName(ctx)) {
+            QEL_TRACE(TR_ORCLEVEL0, " %s: Exit - QELO_NODE not set\n\n", fn);
+            nlprintf(131);
+            nlprintf(QELO_MSG_PSWD_NO_NODE);
+            nlprintf(131);
+            return QELO_MSG_PSWD_NO_NODE;
+        }
         QEL_TRACE(TR_ORCLEVEL2, " %s: Using pw prompt to authenticate\n", fn);
     }
 
