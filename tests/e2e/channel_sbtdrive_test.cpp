@@ -112,6 +112,26 @@ TEST_F(Drive, FailureShowsSbterrorCodeAndText) {
     EXPECT_EQ(0u, r.err.find("sbtdrive: sbtbackup failed: code 7503: ")) << r.err;
 }
 
+// One of a thing is counted in the singular, through either interface.
+TEST_F(Drive, OneByteInOneBlockIsSaidInTheSingular) {
+    const std::string one = site.path("one.bin");
+    writeFile(one, "x");
+    for (const char *sbt11 : {"", "--sbt11"}) {
+        std::vector<std::string> args;
+        if (sbt11[0]) args.push_back(sbt11);
+        const std::string piece = std::string("one") + sbt11;
+        std::vector<std::string> backup = args, restore = args;
+        backup.insert(backup.end(), {"backup", piece, one});
+        restore.insert(restore.end(), {"restore", piece, site.path(piece + ".back")});
+        Site::Streams r = site.sbtdriveStreams(backup);
+        EXPECT_EQ(0, r.status) << r.err;
+        EXPECT_EQ("backup " + piece + ": 1 byte in 1 block\n", r.out);
+        r = site.sbtdriveStreams(restore);
+        EXPECT_EQ(0, r.status) << r.err;
+        EXPECT_EQ("restore " + piece + ": 1 block\n", r.out);
+    }
+}
+
 // A restore goes to a file beside the target and takes the target's name
 // only when the whole piece has come: a failed one leaves neither, and an
 // existing file keeps what it held.

@@ -1,7 +1,9 @@
 // qeloconf's command line, run as a process: shortest forms, wrong words,
 // invalid and misplaced options, counts, repeated options, an options file
 // or output file that cannot be used, and the exit status of each.
+#include <errno.h>
 #include <gtest/gtest.h>
+#include <string.h>
 #include <sys/stat.h>
 
 #include <string>
@@ -141,6 +143,39 @@ TEST_F(ConfCommandLine, OutputFileThatCannotBeOpenedEndsWithSix) {
         << r.out;
     EXPECT_EQ(std::string::npos, r.out.find(kBlock)) << r.out;
     EXPECT_NE(std::string::npos, dp::readFile(server_.errorLog()).find("KWU0201E The file " + bad));
+}
+
+TEST_F(ConfCommandLine, ACatalogueDirectoryWithoutACatalogueStopsBothUtilitiesSayingWhy) {
+    const std::string none = server_.dir() + "/no-catalogue";
+    server_.writeOptions({"ZPMI_ORC_DIR " + none});
+    const std::string warning = "KWS0102W Unable to open the message repository " + none +
+                                "/EN_US/qelo.cat. The American English repository will be used "
+                                "instead.\n";
+    const std::string stop =
+        "\nKWU2662E The message catalogue cannot be opened from the directory " + none +
+        " that ZPMI_ORC_DIR names (code 610), so the program stops.";
+    struct Case {
+        const char *program, *command;
+    } cases[] = {{"qeloconf", "SHOWVERSIONS"}, {"qelosync", "HELP"}};
+    for (const Case &c : cases) {
+        std::string out;
+        const int status = dp::run({dp::buildDir() + "/bin/" + c.program, c.command}, &out);
+        EXPECT_EQ(610 & 0xff, status) << c.program << "\n" << out;
+        const size_t warned = out.find(warning);
+        ASSERT_NE(std::string::npos, warned) << c.program << "\n" << out;
+        EXPECT_EQ(warned + warning.size(), out.find(stop)) << c.program << "\n" << out;
+    }
+}
+
+TEST_F(ConfCommandLine, OutputFileThatCannotBeWrittenEndsWithSix) {
+    // A full disk: the file opens, but the block does not get into it.
+    conf::Run r = conf::qeloconf({"SHOWENV", "-OUT=/dev/full"});
+    EXPECT_EQ(6, r.status) << r.out;
+    const std::string message =
+        "KWU2660E The file /dev/full cannot be written: " + std::string(strerror(ENOSPC)) + ".";
+    EXPECT_NE(std::string::npos, r.out.find(message)) << r.out;
+    EXPECT_EQ(std::string::npos, r.out.find(kBlock)) << r.out;
+    EXPECT_NE(std::string::npos, dp::readFile(server_.errorLog()).find(message));
 }
 
 }  // namespace

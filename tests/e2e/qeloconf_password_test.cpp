@@ -1,10 +1,13 @@
 // qeloconf PASSWORD on a pseudo-terminal against the stand-in server: the
 // entries are not echoed, their lengths and mismatches, an expired
 // password, who may change it in which mode, a password directory that is
-// missing or a file that cannot be written, Ctrl-C at the prompt, and the
-// password file then used by a backup through libvel.
+// missing or a file that cannot be written, Ctrl-C and the other ending
+// signals at the prompt, and the password file then used by a backup
+// through libvel.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <string.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -188,6 +191,35 @@ TEST_F(ConfPassword, PasswordDirectoryMustOpen) {
     }
 }
 
+TEST_F(ConfPassword, WithoutANodeEveryUserOfThePasswordFileNamesTheMissingOption) {
+    server_.writeOptions({"QELO_OWNER dba", "QELO_PSWDPATH " + server_.dir()});
+    const std::string noNode =
+        "KWU2663E The option QELO_NODE is not set, but the password is "
+        "kept in the password file";
+    // The change is refused before anything is asked or changed.
+    conf::PtyProcess::Exit e = run({});
+    EXPECT_EQ(2663 & 0xff, e.code) << out();
+    EXPECT_NE(std::string::npos, out().find(noNode)) << out();
+    EXPECT_EQ(std::string::npos, out().find(conf::oldPrompt()));
+
+    conf::Run info = conf::qeloconf({"SHOWSESSINFO"});
+    EXPECT_EQ(168, info.status) << info.out;
+    EXPECT_NE(std::string::npos, info.out.find(noNode)) << info.out;
+    conf::Run env = conf::qeloconf({"SHOWENV"});
+    EXPECT_EQ(0, env.status) << env.out;
+    EXPECT_NE(std::string::npos, env.out.find(noNode)) << env.out;
+
+    dp::Rman rman;
+    ASSERT_TRUE(rman.start());
+    EXPECT_EQ(-1, rman.backupData("no-node", 4096, dp::pattern(4096, 9)));
+    EXPECT_EQ(0u, rman.text().find(noNode)) << rman.text();
+    const std::string log = dp::readFile(server_.errorLog());
+    EXPECT_EQ(3u, conf::count(log, noNode)) << log;
+    EXPECT_EQ(std::string::npos, log.find("QELO. cannot be read")) << log;
+    struct stat st;
+    EXPECT_NE(0, stat((server_.dir() + "/QELO.").c_str(), &st));
+}
+
 TEST_F(ConfPassword, AFileThatCannotBeWrittenAfterTheServerChangedIsAFailure) {
     ASSERT_EQ(0, mkdir(pswdFile().c_str(), 0700));  // a directory where the file belongs
     conf::PtyProcess::Exit e = run(change(dp::Server::password(), "Half-1", "Half-1"));
@@ -196,6 +228,13 @@ TEST_F(ConfPassword, AFileThatCannotBeWrittenAfterTheServerChangedIsAFailure) {
                                             "server, but the password file could not be updated"))
         << out();
     EXPECT_EQ(std::string::npos, out().find(kChanged));
+    // The error log keeps it too, on a line of its own.
+    EXPECT_NE(std::string::npos,
+              dp::readFile(server_.errorLog())
+                  .find("==> KWU0160W The password was changed on the Vaultrix server, but the "
+                        "password file could not be updated. Check the QELO_PSWDPATH directory "
+                        "and change the password again.\n"))
+        << dp::readFile(server_.errorLog());
     // The server has the new one: it is the old password of the next change.
     rmdir(pswdFile().c_str());
     e = run(change("Half-1", "Whole-2", "Whole-2"));
@@ -215,6 +254,29 @@ TEST_F(ConfPassword, CtrlCAtThePromptRestoresEchoAndEnds) {
         EXPECT_TRUE(p.echo()) << typed;
         EXPECT_EQ(std::string::npos, p.output().find(conf::newPrompt()));
     }
+    struct stat st;
+    EXPECT_NE(0, stat(pswdFile().c_str(), &st));
+}
+
+TEST_F(ConfPassword, EndingSignalsAtThePromptRestoreEchoAndEndAsTheSignalWould) {
+    // SIGQUIT dumps no core here.
+    struct rlimit core;
+    ASSERT_EQ(0, getrlimit(RLIMIT_CORE, &core));
+    struct rlimit noCore = {0, core.rlim_max};
+    ASSERT_EQ(0, setrlimit(RLIMIT_CORE, &noCore));
+    for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGINT}) {
+        conf::PtyProcess p;
+        ASSERT_TRUE(conf::startQeloconf(p, dp::buildDir(), {"PASSWORD"}, false, server_.dir()));
+        ASSERT_TRUE(p.waitFor(conf::oldPrompt()));
+        ASSERT_TRUE(p.waitEcho(false));
+        p.type("half-typ");
+        ASSERT_TRUE(p.sendSignal(sig));
+        conf::PtyProcess::Exit e = p.wait();
+        EXPECT_EQ(sig, e.signal) << strsignal(sig) << "\n" << p.output();
+        EXPECT_TRUE(p.echo()) << strsignal(sig);
+        EXPECT_EQ(std::string::npos, p.output().find(conf::newPrompt())) << strsignal(sig);
+    }
+    setrlimit(RLIMIT_CORE, &core);
     struct stat st;
     EXPECT_NE(0, stat(pswdFile().c_str(), &st));
 }

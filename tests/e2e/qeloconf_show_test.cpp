@@ -98,6 +98,28 @@ TEST_F(ConfShow, EnvironmentWithoutAServerEndsWithTheSessionsText) {
               rest);
 }
 
+// What the guide tells a health check: which commands exit non-zero when
+// the server cannot be reached.
+TEST_F(ConfShow, OnlyTheSessionCommandsFailForAServerThatCannotBeReached) {
+    // The password file is there; the store is not.
+    dp::writeFile(server_.dir() + "/client.opt", "STOREDIR " + server_.dir() +
+                                                     "/gone\nNODENAME DPNODE\n"
+                                                     "PASSWORDACCESS prompt\n");
+    struct Case {
+        const char *command;
+        int status;
+    } cases[] = {{"SHOWENV", 0},
+                 {"SHOWCLIOP", 0},
+                 {"SHOWSESSOP", -50 & 0xff},
+                 {"SHOWSESSINFO", -50 & 0xff},
+                 {"SHOWVER", -50 & 0xff},
+                 {"HELP", 0}};
+    for (const Case &c : cases) {
+        conf::Run r = conf::qeloconf({c.command});
+        EXPECT_EQ(c.status, r.status) << c.command << "\n" << r.out;
+    }
+}
+
 TEST_F(ConfShow, EnvironmentShowsAQuotedOptionsFileWithoutItsQuotes) {
     for (const char *q : {"\"", "'"}) {
         setenv("QELO_OPTFILE", (q + server_.optFile() + q).c_str(), 1);

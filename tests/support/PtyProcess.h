@@ -117,6 +117,9 @@ public:
         }
     }
 
+    // Sends sig to the child; false when there is none to send it to.
+    bool sendSignal(int sig) const { return pid_ > 0 && kill(pid_, sig) == 0; }
+
     // Changes the terminal's window size (the child gets SIGWINCH).
     bool resize(unsigned short rows, unsigned short cols) {
         struct winsize ws = {};

@@ -8,6 +8,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <string>
 #include <vector>
 
 #include "tools/sbtdrive/BlockIo.h"
@@ -39,6 +40,11 @@ struct InputFile {
         if (fd >= 0) close(fd);
     }
 };
+
+// "1 block", "2 blocks", "0 blocks".
+std::string countOf(uint64_t n, const char *one, const char *many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
 
 const char *itemName(uint64_t type) {
     switch (type) {
@@ -254,8 +260,8 @@ bool SbtChannel::backup(const std::string &piece, const std::string &file) {
         return false;
     }
     if (ft_->sbtclose2(ctx_, 0) != 0) return fail("sbtclose2");
-    printf("%sbackup %s: %" PRIu64 " bytes in %" PRIu64 " blocks\n", tag_.c_str(), piece.c_str(),
-           bytes, blocks);
+    printf("%sbackup %s: %s in %s\n", tag_.c_str(), piece.c_str(),
+           countOf(bytes, "byte", "bytes").c_str(), countOf(blocks, "block", "blocks").c_str());
     return true;
 }
 
@@ -277,8 +283,8 @@ bool SbtChannel::backup11(const std::string &piece, int in) {
         return false;
     }
     if (close11_(&se, static_cast<uint32_t>(fd), 1) != 0) return failRecord("sbtclose", se);
-    printf("%sbackup %s: %" PRIu64 " bytes in %" PRIu64 " blocks\n", tag_.c_str(), piece.c_str(),
-           bytes, blocks);
+    printf("%sbackup %s: %s in %s\n", tag_.c_str(), piece.c_str(),
+           countOf(bytes, "byte", "bytes").c_str(), countOf(blocks, "block", "blocks").c_str());
     return true;
 }
 
@@ -321,7 +327,8 @@ bool SbtChannel::restore(const std::string &piece, const std::string &file) {
     }
     if (ft_->sbtclose2(ctx_, 0) != 0) return fail("sbtclose2");
     if (!out.keep()) return problem(out.error());
-    printf("%srestore %s: %" PRIu64 " blocks\n", tag_.c_str(), piece.c_str(), blocks);
+    printf("%srestore %s: %s\n", tag_.c_str(), piece.c_str(),
+           countOf(blocks, "block", "blocks").c_str());
     return true;
 }
 
@@ -358,7 +365,8 @@ bool SbtChannel::restore11(const std::string &piece, int out) {
     }
     bserc se3 = {0, 0};
     if (close11_(&se3, static_cast<uint32_t>(fd), 1) != 0) return failRecord("sbtclose", se3);
-    printf("%srestore %s: %" PRIu64 " blocks\n", tag_.c_str(), piece.c_str(), blocks);
+    printf("%srestore %s: %s\n", tag_.c_str(), piece.c_str(),
+           countOf(blocks, "block", "blocks").c_str());
     return true;
 }
 

@@ -3,11 +3,13 @@
 // for Enter, single keys, passwords).
 //
 // Every terminal read goes through psTtyReadEchoOff: it opens the terminal
-// of the build setting QELO_TTY_DEVICE, catches SIGINT for the time of the
-// read only and, on every way out, sets back the attributes it saved and
-// the SIGINT action it replaced. A SIGINT that arrived is reported to the
-// caller, which delivers it again once its own clean-up is done, so that
-// the previous action (by default: end the process) takes effect then.
+// of the build setting QELO_TTY_DEVICE, catches SIGINT, and SIGTERM, SIGHUP
+// and SIGQUIT unless they are ignored, for the time of the read only and,
+// on every way out, sets back the attributes it saved and the actions it
+// replaced. The signal that ended the read is reported to the caller,
+// which delivers it again once its own clean-up is done, so that the
+// previous action (by default: end the process) takes effect then, with
+// the terminal as it was.
 //
 // Single-threaded use by the utilities.
 #ifndef AGENTS_COMMON_UNX_PSCONSOLE_H
@@ -31,12 +33,13 @@ void psGetScreenSize(unsigned *rows, unsigned *columns);
 // 1 when standard output is a regular file or a pipe, else 0.
 int psIsStdoutRedirected(void);
 
-// Waits, echo off, until Enter (or end of file, or SIGINT, which is then
-// raised again). 0, or PS_RC_NO_CONSOLE without waiting.
+// Waits, echo off, until Enter (or end of file, or a caught signal, which
+// is then raised again). 0, or PS_RC_NO_CONSOLE without waiting.
 int psWaitForEnterKey(void);
 
 // Reads, echo off, until one of keys is typed and returns it; 0 when the
-// terminal cannot be used, at end of file or after SIGINT (raised again).
+// terminal cannot be used, at end of file or after a caught signal (raised
+// again).
 int psWaitForSpecifedKeys(const char *keys);
 
 // Reads one line, echo off, keeping at most size - 1 bytes (the rest of the
@@ -64,8 +67,9 @@ typedef int (*psTtyByteFn)(int byte, void *arg);
 
 // Flushes standard output, then reads bytes from the terminal with echo
 // off and hands each to fn until fn ends the read, end of file, a read
-// error or SIGINT. *interrupted (may be null) is set to 1 when SIGINT
-// arrived, else 0; the signal is not delivered again here.
+// error or a caught signal. *interrupted (may be null) is set to the
+// number of the signal that arrived, else 0; the signal is not delivered
+// again here.
 psTtyStatus psTtyReadEchoOff(psTtyByteFn fn, void *arg, int *interrupted);
 
 // Tests only: reads another device than QELO_TTY_DEVICE (null: back to

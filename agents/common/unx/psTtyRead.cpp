@@ -1,5 +1,5 @@
 // The echo-off read from the controlling terminal that every prompt of the
-// utilities uses, with SIGINT caught for the time of the read.
+// utilities uses, with the ending signals caught for the time of the read.
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -12,14 +12,39 @@
 
 namespace {
 
-// Set by Catch when SIGINT arrives during a terminal read.
+// The signals that end a read. SIGINT is always caught (Ctrl-C ends a
+// prompt); the others only when they are not ignored, since then they
+// would end the program with echo still off.
+const int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+const int kNumEndingSignals = sizeof kEndingSignals / sizeof kEndingSignals[0];
+
+// Set by Catch to the first ending signal that arrives during a read.
 volatile sig_atomic_t intrupt = 0;
 
 const char *ttyDevice = QELO_TTY_DEVICE;
 
-void Catch(int) {
-    intrupt = 1;
+void Catch(int sig) {
+    if (intrupt == 0) intrupt = sig;
 }
+
+// The actions that the read replaced, set back on every way out.
+struct CaughtSignals {
+    struct sigaction previous[kNumEndingSignals];
+    bool replaced[kNumEndingSignals];
+
+    void catchAll() {
+        for (int i = 0; i < kNumEndingSignals; ++i) {
+            const int sig = kEndingSignals[i];
+            replaced[i] = sigaction(sig, nullptr, &previous[i]) == 0 &&
+                          (sig == SIGINT || previous[i].sa_handler != SIG_IGN);
+            if (replaced[i]) install_sig_handler(sig, Catch);
+        }
+    }
+    void restoreAll() {
+        for (int i = 0; i < kNumEndingSignals; ++i)
+            if (replaced[i]) sigaction(kEndingSignals[i], &previous[i], nullptr);
+    }
+};
 
 struct LineRead {
     char *buf;
@@ -55,9 +80,8 @@ psTtyStatus psTtyReadEchoOff(psTtyByteFn fn, void *arg, int *interrupted) {
     if (fd < 0) return PS_TTY_NO_DEVICE;
 
     intrupt = 0;
-    struct sigaction previous;
-    sigaction(SIGINT, nullptr, &previous);
-    install_sig_handler(SIGINT, Catch);
+    CaughtSignals caught;
+    caught.catchAll();
 
     psTtyStatus status = PS_TTY_OK;
     struct termios saved;
@@ -82,9 +106,9 @@ psTtyStatus psTtyReadEchoOff(psTtyByteFn fn, void *arg, int *interrupted) {
     // state is set again all the same, in case the call changed part of it.
     if (haveSaved && tcsetattr(fd, TCSANOW, &saved) != 0 && status == PS_TTY_OK)
         status = PS_TTY_NOT_RESTORED;
-    sigaction(SIGINT, &previous, nullptr);
+    caught.restoreAll();
     close(fd);
-    if (interrupted) *interrupted = intrupt ? 1 : 0;
+    if (interrupted) *interrupted = intrupt;
     return status;
 }
 

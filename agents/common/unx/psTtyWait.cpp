@@ -28,10 +28,13 @@ void traceStatus(psTtyStatus status) {
     }
 }
 
+// The signal that ended a read, delivered again now that the terminal is
+// set back.
 void raiseAgain(int interrupted) {
     if (!interrupted) return;
-    QEL_TRACE(TR_FILEOPS, "'BREAK' interrupt intercepted, re-raising 'BREAK' interrupt.\n");
-    raise(SIGINT);
+    if (interrupted == SIGINT)
+        QEL_TRACE(TR_FILEOPS, "'BREAK' interrupt intercepted, re-raising 'BREAK' interrupt.\n");
+    raise(interrupted);
 }
 
 int untilNewline(int byte, void *) {

@@ -5,6 +5,7 @@
 #include "agents/oracle/common/qeloOptions.h"
 
 #include <errno.h>
+#include <limits.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
@@ -32,6 +33,31 @@ namespace {
 const size_t kLineSize = 513;  // at most 512 characters a line
 const size_t kPathSize = 1025;
 const char kDelims[] = " ,\t\n";
+
+// The keywords whose value is a whole number, and its range: a value
+// outside it would wrap where the number is used.
+struct NumericKeyword {
+    int slot;
+    long min, max;
+};
+const NumericKeyword kNumericKeywords[] = {
+    {OPT_QELO_AVG_SIZE, 0, INT32_MAX},  // megabytes
+};
+
+// The range of a numeric keyword's value, or null for any other keyword.
+const NumericKeyword *numericKeyword(int slot) {
+    for (const NumericKeyword &k : kNumericKeywords)
+        if (k.slot == slot) return &k;
+    return nullptr;
+}
+
+// Decimal digits only, and within the keyword's range.
+bool numberInRange(const char *value, const NumericKeyword &k) {
+    if (value[0] == '\0' || strspn(value, "0123456789") != strlen(value)) return false;
+    errno = 0;
+    const long v = strtol(value, nullptr, 10);
+    return errno != ERANGE && v >= k.min && v <= k.max;
+}
 
 bool isDelim(char c) {
     return c != '\0' && strchr(kDelims, c) != nullptr;
@@ -193,6 +219,13 @@ int qeloParseOptionFile(orcObj_t *ctx, FILE *fp, const char *path, int *lineNo, 
         qeloCleanOptionValue(raw, value, sizeof value);
         if (value[0] == '\0') {
             writeFixed(qeloFormatMsg(2616, kw, path));
+            rc = QELO_RC_OPTFILE;
+            break;
+        }
+        const NumericKeyword *number = numericKeyword(idx);
+        if (number != nullptr && !numberInRange(value, *number)) {
+            writeFixed(qeloFormatMsg(QELO_MSG_OPT_BAD_NUMBER, value, kw, path,
+                                     static_cast<int>(number->min), static_cast<int>(number->max)));
             rc = QELO_RC_OPTFILE;
             break;
         }

@@ -17,6 +17,9 @@
 #define QELO_MSG_OPT_LINE_TOO_LONG  2650
 #define QELO_MSG_OPT_LINE_NUL       2651
 #define QELO_MSG_OPT_VALUE_TOO_LONG 2652
+/* A numeric keyword's value that is not a whole number in its range
+ * (value, keyword, path, lowest, highest). */
+#define QELO_MSG_OPT_BAD_NUMBER 2661
 
 /* Keyword texts in slot order. */
 extern const char *const optLookup[QELO_NUM_OPTIONS];
@@ -38,7 +41,8 @@ int qeloOpenOptionFile(FILE **fp, char *path, int *lineNo, int *lineFlag);
 
 /* Reads every line into the context. 0 or 2534. A line that does not fit
  * 512 characters or holds a NUL byte refuses the file, and nothing of it is
- * used. */
+ * used; so does a QELO_AVG_SIZE that is not a whole number from 0 to
+ * 2147483647. */
 int qeloParseOptionFile(orcObj_t *ctx, FILE *fp, const char *path, int *lineNo, int *lineFlag);
 
 /* Value of one upper-case keyword from an open options file into value

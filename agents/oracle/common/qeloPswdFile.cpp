@@ -79,6 +79,10 @@ void qeloPswdSetCipher(const qeloPswdCipher_t *cipher) {
     gCipher = cipher ? *cipher : qeloPswdCipher_t{apiEncrypt, apiDecrypt};
 }
 
+bool psqeloHasNodeName(const orcObj_t *ctx) {
+    return ORC_OPT(ctx, OPT_QELO_NODE)[0] != '\0';
+}
+
 void psqeloGetFileName(char *dir, char *path, const orcObj_t *ctx) {
     const char *d = ORC_OPT(ctx, OPT_QELO_PSWDPATH);
     if (!d[0]) d = ORC_OPT(ctx, OPT_ZPMI_ORC_DIR);
@@ -87,8 +91,9 @@ void psqeloGetFileName(char *dir, char *path, const orcObj_t *ctx) {
     size_t len = strlen(dir);
     const char *sep = (len > 0 && dir[len - 1] == '/') ? "" : "/";
     int n = snprintf(path, 1025, "%s%sQELO.%s", dir, sep, ORC_OPT(ctx, OPT_QELO_NODE));
-    // A path that does not fit would name another file: leave none.
-    if (n < 0 || n >= 1025) path[0] = '\0';
+    // Without a node, or not fitting, the path would name another file:
+    // leave none.
+    if (!psqeloHasNodeName(ctx) || n < 0 || n >= 1025) path[0] = '\0';
 }
 
 void psqeloSetKey(unsigned int *key, const orcObj_t *ctx) {
@@ -200,6 +205,12 @@ short psqeloReadPswdFromFile(const char *path, char *pswd, unsigned int *key,
 }
 
 short psqeloReadPswd(char *pswd, orcObj_t *ctx) {
+    if (!psqeloHasNodeName(ctx)) {
+        pswd[0] = '\0';
+        qeloReportMsg(ctx, QELO_MSG_PSWD_NO_NODE);
+        QEL_TRACE(TR_ORCLEVEL0, " %s: QELO_NODE not set\n", "psqeloReadPswd()");
+        return 168;
+    }
     char dir[1025], path[1025];
     unsigned int key[qeloPswdKeyWords];
     psqeloGetFileName(dir, path, ctx);
@@ -223,6 +234,7 @@ short psqeloReadPswd(char *pswd, orcObj_t *ctx) {
 }
 
 short psqeloUpdatePswd(const char *newPswd, orcObj_t *ctx) {
+    if (!psqeloHasNodeName(ctx)) return -1;  // no file to name
     char dir[1025], path[1025];
     unsigned int key[qeloPswdKeyWords];
     psqeloGetFileName(dir, path, ctx);

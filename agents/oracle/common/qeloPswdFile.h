@@ -21,21 +21,31 @@
 struct orcObj_t;
 struct qeloFileCause_t;
 
+// The password is kept in the password file, but QELO_NODE, which names
+// it, is not set (no inserts).
+enum { QELO_MSG_PSWD_NO_NODE = 2663 };
+
 enum {
     qeloPswdMax = 64,      // characters of a password
     qeloPswdBuf = 65,      // a password buffer with its terminator
     qeloPswdKeyWords = 64  // unsigned ints reserved for the API's key
 };
 
-// Fills dir and path (1025 bytes each) by the location rule.
+// Fills dir and path (1025 bytes each) by the location rule; path is
+// empty when QELO_NODE is not set or the path does not fit, since it would
+// name another file.
 void psqeloGetFileName(char *dir, char *path, const orcObj_t *ctx);
+// True when QELO_NODE, which names the password file, is set.
+bool psqeloHasNodeName(const orcObj_t *ctx);
 // Asks the API for the node's key (key: qeloPswdKeyWords words).
 void psqeloSetKey(unsigned int *key, const orcObj_t *ctx);
 // Reads the node's password into pswd (qeloPswdBuf bytes): 0 or 168, with
 // message 2519 in errText and the error log on failure, and beside it in the
-// log the file's path and why it could not be read.
+// log the file's path and why it could not be read; without QELO_NODE the
+// message is QELO_MSG_PSWD_NO_NODE instead.
 short psqeloReadPswd(char *pswd, orcObj_t *ctx);
-// Writes the node's password file: 0, 2521, 167 or -1.
+// Writes the node's password file: 0, 2521, 167 or -1 (also without
+// QELO_NODE).
 short psqeloUpdatePswd(const char *newPswd, orcObj_t *ctx);
 // 0 or 168 (missing, unreadable, not a regular file, writable by others
 // than its owner, malformed); *cause (may be null) says which.

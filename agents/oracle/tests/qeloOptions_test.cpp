@@ -88,6 +88,11 @@ const LineCase kLineCases[] = {
      {{OPT_QELO_TRACE_FLAGS, "ORCLEVEL1 API"}},
      1},
     {"later line wins", "QELO_AVG_SIZE 10\nQELO_AVG_SIZE 20\n", {{OPT_QELO_AVG_SIZE, "20"}}, 1},
+    {"smallest average size", "QELO_AVG_SIZE 0\n", {{OPT_QELO_AVG_SIZE, "0"}}, 1},
+    {"largest average size",
+     "QELO_AVG_SIZE \"2147483647\" \n",
+     {{OPT_QELO_AVG_SIZE, "2147483647"}},
+     1},
     {"filespace with slash stays", "QELO_FS /fs1\n", {{OPT_QELO_FS, "/fs1"}}, 1},
     {"filespace with backslash", "QELO_FS \\fs2\n", {{OPT_QELO_FS, "/fs2"}}, 1},
     {"filespace with letter", "QELO_FS fs3\n", {{OPT_QELO_FS, "/fs3"}}, 1},
@@ -154,6 +159,15 @@ const ErrorCase kErrorCases[] = {
     {"NUL byte inside a value", std::string("QELO_NODE n1\nQELO_FS /a\0b\n", 24), "KWU2651E",
      "Line 2 ", "n1"},
     {"NUL byte in a comment", std::string("QELO_NODE n1\n* x\0\n", 19), "KWU2651E", "Line 2 ",
+     "n1"},
+    // A size estimate that would wrap where it is used.
+    {"negative average size", "QELO_NODE n1\nQELO_AVG_SIZE -1\n", "KWU2661E",
+     "value -1 of the keyword QELO_AVG_SIZE", "n1"},
+    {"average size of 2^31", "QELO_NODE n1\nQELO_AVG_SIZE 2147483648\n", "KWU2661E",
+     "from 0 to 2147483647", "n1"},
+    {"average size of 2^32", "QELO_NODE n1\nQELO_AVG_SIZE 4294967296\n", "KWU2661E",
+     "value 4294967296 ", "n1"},
+    {"average size with a unit", "QELO_NODE n1\nQELO_AVG_SIZE 50M\n", "KWU2661E", "value 50M ",
      "n1"},
 };
 

@@ -11,8 +11,10 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "agents/oracle/common/orcObj.h"
+#include "agents/oracle/tests/channelProcess.h"
 #include "agents/oracle/unx/psqeloConfigFile.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
@@ -243,26 +245,50 @@ struct Location {
     const char *label;
     const char *pswdPath;
     const char *orcDir;
+    const char *node;
     const char *dir;
     const char *path;
 };
 
 TEST(PswdFileName, DirectoryRule) {
     const Location cases[] = {
-        {"password path first", "/p/w", "/o/d", "/p/w", "/p/w/QELO.n1"},
-        {"then the catalogue directory", "", "/o/d/", "/o/d/", "/o/d/QELO.n1"},
+        {"password path first", "/p/w", "/o/d", "n1", "/p/w", "/p/w/QELO.n1"},
+        {"then the catalogue directory", "", "/o/d/", "n1", "/o/d/", "/o/d/QELO.n1"},
+        {"no file without a node", "/p/w", "/o/d", "", "/p/w", ""},
     };
     for (const auto &c : cases) {
         orcObj_t *ctx = (orcObj_t *)calloc(1, sizeof(orcObj_t));
         strcpy(ORC_OPT(ctx, OPT_QELO_PSWDPATH), c.pswdPath);
         strcpy(ORC_OPT(ctx, OPT_ZPMI_ORC_DIR), c.orcDir);
-        strcpy(ORC_OPT(ctx, OPT_QELO_NODE), "n1");
+        strcpy(ORC_OPT(ctx, OPT_QELO_NODE), c.node);
         char dir[1025], path[1025];
         psqeloGetFileName(dir, path, ctx);
         EXPECT_STREQ(dir, c.dir) << c.label;
         EXPECT_STREQ(path, c.path) << c.label;
         free(ctx);
     }
+}
+
+// Without QELO_NODE the reader names the missing option, not a file
+// "QELO." that cannot be read, and the writer writes no such file.
+TEST(PswdFileName, WithoutANodeTheMissingOptionIsNamed) {
+    ASSERT_EQ(0, channeltest::startMessages());
+    qelotest::TempDir dir("pswd");
+    channeltest::useOptions(dir, "ZPMI_LOG " + dir.path() + "\n");
+    orcObj_t *ctx = (orcObj_t *)calloc(1, sizeof(orcObj_t));
+    strcpy(ORC_OPT(ctx, OPT_QELO_PSWDPATH), dir.path().c_str());
+    char pswd[qeloPswdBuf];
+    EXPECT_EQ(168, psqeloReadPswd(pswd, ctx));
+    const char kNoNode[] = "KWU2663E The option QELO_NODE is not set, but the password is kept";
+    EXPECT_EQ(0u, std::string(ctx->errText).find(kNoNode)) << ctx->errText;
+    std::vector<std::string> lines = channeltest::linesOf(dir.file("qeloerror.log"), getpid());
+    ASSERT_EQ(1u, lines.size());
+    EXPECT_NE(std::string::npos, lines[0].find(kNoNode)) << lines[0];
+
+    EXPECT_EQ(-1, psqeloUpdatePswd("secret", ctx));
+    struct stat st;
+    EXPECT_NE(0, stat(dir.file("QELO.").c_str(), &st));
+    free(ctx);
 }
 
 }  // namespace

@@ -132,12 +132,16 @@ short validateOptions(char *arg, qeloOptionsInfo_t *options, short *row) {
     return QELO_PARSE_BAD_OPTION;
 }
 
-short qeloParseCmdLine(int argc, char **argv, qeloCommandsInfo_t *commands,
-                       qeloOptionsInfo_t *options) {
+int qeloStartInstallCatalogue(void) {
     nlsReturnInfo_t info;
     memset(&info, 0, sizeof info);
-    int rc = nlinit(kCatalogue, kCacheLimit, psqeloGetQeloDir(), ctCLUtlAppl, 1, 1, 1, &info,
-                    kCatalogue);
+    return nlinit(kCatalogue, kCacheLimit, psqeloGetQeloDir(), ctCLUtlAppl, 1, 1, 1, &info,
+                  kCatalogue);
+}
+
+short qeloParseCmdLine(int argc, char **argv, qeloCommandsInfo_t *commands,
+                       qeloOptionsInfo_t *options) {
+    int rc = qeloStartInstallCatalogue();
     if (rc != 0) {
         printf(
             "\nError: Couldn't initialize NLS object. Check that the message file, %s, exists in "

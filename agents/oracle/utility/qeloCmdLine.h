@@ -79,6 +79,11 @@ struct qeloOptionsInfo_t {
     int32_t noCatalog;                 // 1 with -NOCATalog
 };
 
+// Opens the catalogue "qelo.cat" of the installation directory for the
+// utilities (client type 10, formats 1) in the message-system object that
+// exists: 0 or the message system's code.
+int qeloStartInstallCatalogue(void);
+
 // Starts the message system from the installation directory (client type
 // 10), then parses argv[1] (the command word) and argv[2..] (options). The
 // caller zeroes both records. The arguments are changed in place: the word

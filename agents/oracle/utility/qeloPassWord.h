@@ -7,7 +7,8 @@
 #include "agents/oracle/common/orcObj.h"
 
 // Result codes of PASSWORD besides 0, -1 (an entry refused or the prompt
-// failed) and the API's code of a failing session start or change.
+// failed), QELO_MSG_PSWD_NO_NODE (password file in use, QELO_NODE not set)
+// and the API's code of a failing session start or change.
 enum {
     QELO_RC_PW_NOT_SUPERUSER = 2620,  // password file in use, caller not the super-user
     QELO_RC_PW_SUPERUSER = 2621,      // password generated, caller the super-user
@@ -15,8 +16,8 @@ enum {
 };
 
 // The whole command. When the server took the new password but the
-// password file could not be written, message 160 says so and the result
-// is the file writer's code (never 0).
+// password file could not be written, message 160 says so on the screen
+// and in the error log, and the result is the file writer's code (never 0).
 short psqeloPassWord(orcObj_t *ctx);
 
 // Asks for the old password, the new one and the new one again (three
@@ -26,8 +27,9 @@ int getPwInput(char *oldPw, char *newPw, char *verifyPw);
 
 // One line from the terminal with echo off, at most size - 1 bytes kept
 // (the rest of the line dropped): the length stored, or -1 when the
-// terminal could not be used or set back. A SIGINT during the read is
-// delivered again once the terminal is set back.
+// terminal could not be used or set back. A signal that ends the read
+// (SIGINT, or SIGTERM, SIGHUP or SIGQUIT unless ignored) is delivered again
+// once the terminal is set back.
 int readPass(char *buffer, int size);
 
 #endif

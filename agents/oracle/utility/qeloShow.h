@@ -13,7 +13,8 @@
 #include "agents/oracle/utility/qeloCmdLine.h"
 
 // SHOWENVIRONMENT: library, server and node settings, also appended to the
-// -OUTfile file when given (6 when it cannot be opened). Without a session
+// -OUTfile file when given (6 when it cannot be opened, or the block not
+// written or the file not closed: then nothing is shown). Without a session
 // the listing goes on from the client options and ends with the session
 // start's failure text.
 short qeloShowEnv(orcObj_t *ctx, qeloOptionsInfo_t &options);

@@ -1,5 +1,6 @@
 // SHOWENVIRONMENT: the library version, the server, the node and the local
 // files in one block, on the screen and optionally appended to a file.
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -19,7 +20,8 @@ namespace {
 
 const char fn[] = "qeloShowEnv()";
 const int kOutFileFailed = 6;
-const size_t kShownPathSize = 513;  // the path shown holds 512 characters
+const int kOutFileNotWritten = 2660;  // (path, system error text)
+const size_t kShownPathSize = 513;    // the path shown holds 512 characters
 
 // What the block shows.
 struct EnvBlock {
@@ -107,6 +109,28 @@ void printBlock(FILE *fp, const EnvBlock &b) {
     nlfprintf(fp, 131);
 }
 
+// Appends the block to the -OUTfile file and closes it: 0, or the system
+// error number of the write or close that failed, so that a full disk is
+// not taken for a listing.
+int appendBlock(FILE *fp, const EnvBlock &b) {
+    errno = 0;
+    printBlock(fp, b);
+    int err = 0;
+    if (fflush(fp) != 0 || ferror(fp)) err = errno != 0 ? errno : EIO;
+    errno = 0;
+    if (fclose(fp) != 0 && err == 0) err = errno != 0 ? errno : EIO;
+    return err;
+}
+
+// A message about the -OUTfile file in the error log and on the screen.
+void reportOutFile(char *text) {
+    if (text) qeloErrorMsg(text);
+    nlprintf(131);
+    nlprintf(2, text ? text : "");
+    nlprintf(131);
+    free(text);
+}
+
 }  // namespace
 
 short qeloShowEnv(orcObj_t *ctx, qeloOptionsInfo_t &options) {
@@ -155,18 +179,18 @@ short qeloShowEnv(orcObj_t *ctx, qeloOptionsInfo_t &options) {
     if (options.outFile[0] != '\0') {
         FILE *fp = fopen(options.outFile, "a+");
         if (fp == nullptr) {
-            char *text = qeloFormatMsg(201, options.outFile);
-            if (text) qeloErrorMsg(text);
-            nlprintf(131);
-            nlprintf(2, text ? text : "");
-            nlprintf(131);
-            free(text);
+            reportOutFile(qeloFormatMsg(201, options.outFile));
             qeloEndSession(ctx);
             QEL_TRACE(TR_ORCLEVEL0, " %s: Exit - error opening file '%s'\n\n", fn, options.outFile);
             return kOutFileFailed;
         }
-        printBlock(fp, b);
-        fclose(fp);
+        const int err = appendBlock(fp, b);
+        if (err != 0) {
+            reportOutFile(qeloFormatMsg(kOutFileNotWritten, options.outFile, strerror(err)));
+            qeloEndSession(ctx);
+            QEL_TRACE(TR_ORCLEVEL0, " %s: Exit - error writing file '%s'\n\n", fn, options.outFile);
+            return kOutFileFailed;
+        }
     }
     printBlock(stdout, b);
 

@@ -1,6 +1,7 @@
 // Server calls of the utilities' commands and their failure texts.
 #include "agents/oracle/utility/qeloUtilCalls.h"
 
+#include <stdlib.h>
 #include <string.h>
 
 #include "agents/common/DZpmApiDL.h"
@@ -21,6 +22,16 @@ void qeloTakeSessionText(orcObj_t *ctx, char *text) {
     qeloCopyText(text, QELO_API_TEXT_SIZE, ctx->errText);
     // A start that failed at the session information leaves its session open.
     qeloEndSession(ctx);
+}
+
+void qeloShowAndLogMsg(int msgNum) {
+    nlprintf(msgNum);
+    char *text = qeloFormatMsg(msgNum);
+    if (text == nullptr) return;
+    size_t len = strlen(text);
+    if (len > 0 && text[len - 1] == '\n') text[len - 1] = '\0';
+    qeloErrorMsg(text);
+    free(text);
 }
 
 void qeloReportApiFailure(const orcObj_t *ctx, short rc) {

@@ -18,6 +18,10 @@ void qeloTakeApiText(const orcObj_t *ctx, short rc, char *text);
 // message when the password could not be read. An open session is ended.
 void qeloTakeSessionText(orcObj_t *ctx, char *text);
 
+// Message msgNum (no inserts) on the screen and, without the final line
+// feed that ends the utility's output, in the error log.
+void qeloShowAndLogMsg(int msgNum);
+
 // qeloTakeApiText, then the text on the screen after a blank line
 // (messages 131 and 2).
 void qeloReportApiFailure(const orcObj_t *ctx, short rc);

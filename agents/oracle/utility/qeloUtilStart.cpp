@@ -22,10 +22,24 @@ namespace {
 
 const char kMain[] = "main()";
 const char kEnvName[] = "QELO_OPTFILE=";
+const int kCatalogueStop = 2662;  // (ZPMI_ORC_DIR, the message system's code)
 
 // The process environment keeps pointing at this entry until the process
 // ends; it holds any path the command line accepts.
 char optFileEnv[sizeof kEnvName + QELO_CLI_PATH_SIZE];
+
+// The catalogue of the directory ZPMI_ORC_DIR names did not open, and the
+// message system went with it: the installation directory's catalogue says
+// why the run stops, after the message system's own warning.
+void reportCatalogueStop(const orcObj_t *ctx, int rc) {
+    nlsOutRoutine_t routines[NLS_NUM_SEVERITIES] = {};
+    if (newNlsGlobalObject(routines, 1) == nullptr) return;
+    setNlsGlobalObjectMsgPrefix("KWU");
+    if (qeloStartInstallCatalogue() != 0) return;
+    nlprintf(131);
+    nlprintf(kCatalogueStop, ORC_OPT(ctx, OPT_ZPMI_ORC_DIR), rc);
+    nlprintf(131);
+}
 
 // A failure after the trace object exists.
 int endRun(orcObj_t *ctx, int code) {
@@ -118,7 +132,10 @@ int qeloStartUtility(int argc, char **argv, qeloUtilityRun *run, void (*help)(vo
     }
     ctx->cliType = ctCLUtlAppl;
     rc = callNlinit(ctx);
-    if (rc != 0) return endRun(ctx, rc);
+    if (rc != 0) {
+        reportCatalogueStop(ctx, rc);
+        return endRun(ctx, rc);
+    }
     qeloInitTrace(ctx);
 
     if (parsed != 0) {

@@ -2,8 +2,9 @@
 //
 // Both programs start in one order: locks, message system (standard
 // output), command line, screen clearing, banner, QELO_OPTFILE from
-// -QELO_OPTfile, trace object, options file, catalogue restart, trace
-// options; only then is a command-line error reported; then the API
+// -QELO_OPTfile, trace object, options file, catalogue restart (when the
+// catalogue of ZPMI_ORC_DIR does not open, KWU2662E says that the run
+// stops and why), trace options; only then is a command-line error reported; then the API
 // library and environment and the trace banner. A run ends with closeSess
 // and the trace object's deletion; the API library stays loaded until the
 // process ends.

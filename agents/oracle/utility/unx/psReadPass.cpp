@@ -30,6 +30,6 @@ int readPass(char *buffer, int size) {
             break;
     }
     // Echo is on again and the old action back: now the signal may end us.
-    if (interrupted) kill(getpid(), SIGINT);
+    if (interrupted) kill(getpid(), interrupted);
     return status == PS_TTY_OK ? static_cast<int>(len) : -1;
 }

@@ -91,7 +91,7 @@ short changePassword(orcObj_t *ctx, char *oldPw, char *newPw) {
         // The server already has the new password: the run must not pass for
         // a success while the file still holds the old one.
         QEL_TRACE(TR_ORCLEVEL0, " %s: Exit - password file not written rc = %d\n\n", fn, fileRc);
-        nlprintf(160);
+        qeloShowAndLogMsg(160);
         return fileRc;
     }
     nlprintf(260);
@@ -167,6 +167,14 @@ short psqeloPassWord(orcObj_t *ctx) {
             return QELO_RC_PW_DIRECTORY;
         }
         closedir(d);
+        // No file name without the node: refused before the server changes.
+        if (!psqeloHasNodeName(ctx)) {
+            QEL_TRACE(TR_ORCLEVEL0, " %s: Exit - QELO_NODE not set\n\n", fn);
+            nlprintf(131);
+            nlprintf(QELO_MSG_PSWD_NO_NODE);
+            nlprintf(131);
+            return QELO_MSG_PSWD_NO_NODE;
+        }
         QEL_TRACE(TR_ORCLEVEL2, " %s: Using pw prompt to authenticate\n", fn);
     }
 
