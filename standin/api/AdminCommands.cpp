@@ -5,6 +5,7 @@
 #include "standin/api/FaultRules.h"
 #include "standin/api/ObjectFiles.h"
 #include "standin/api/ServerModel.h"
+#include "standin/api/StoreCheck.h"
 #include "standin/api/StoreDb.h"
 
 #include <openssl/evp.h>
@@ -27,6 +28,7 @@ const char *const kAdminUsage =
     "  mc add NAME [--dest POOL] [--description TEXT] [--verexists N] [--verdeleted N]\n"
     "              [--retextra N] [--retonly N] [--media-class fixed|library] [--default]\n"
     "  objects\n"
+    "  check\n"
     "  object dates ID --inserted SECONDS [--deactivated SECONDS]\n"
     "  filespaces\n"
     "  actlog\n"
@@ -45,6 +47,17 @@ bool toNumber(const std::string &s, long lo, long hi, long &out) {
     if (errno || *end || v < lo || v > hi) return false;
     out = v;
     return true;
+}
+
+std::string storeError(StoreDb &db) {
+    return "cannot read the store: " + db.lastError();
+}
+
+// The exit status of a listing that ended with the statement's code rc.
+int listEnd(StoreDb &db, int rc, std::ostream &err) {
+    if (rc == SQLITE_DONE) return 0;
+    err << "vaultrix-admin: " << storeError(db) << "\n";
+    return 1;
 }
 
 int usage(std::ostream &err, const std::string &why) {
@@ -90,8 +103,10 @@ int nodeCommand(StoreDb &db, const std::vector<std::string> &a, size_t i, std::o
         return 0;
     }
     if (sub == "password") {
-        if (!setNodePassword(db, name, password, false)) {
-            err << "vaultrix-admin: no node " << upperName(name) << "\n";
+        Found set = setNodePassword(db, name, password, false);
+        if (set != Found::yes) {
+            err << "vaultrix-admin: "
+                << (set == Found::no ? "no node " + upperName(name) : storeError(db)) << "\n";
             return 1;
         }
         return 0;
@@ -166,8 +181,10 @@ int objectCommand(StoreDb &db, const std::vector<std::string> &a, size_t i, std:
     }
     if (inserted < 0) return usage(err, "object dates: --inserted is required");
     ObjectRow r;
-    if (!loadObject(db, id, r)) {
-        err << "vaultrix-admin: no object " << id << "\n";
+    Found f = loadObject(db, id, r);
+    if (f != Found::yes) {
+        err << "vaultrix-admin: "
+            << (f == Found::no ? "no object " + std::to_string(id) : storeError(db)) << "\n";
         return 1;
     }
     Stmt u(db, "UPDATE objects SET ins_date = ?1, deact_date = ?2 WHERE id = ?3");
@@ -193,7 +210,14 @@ int initStore(const std::string &dir, const std::vector<std::string> &a, size_t 
         return 1;
     }
     McRow existing;
-    if (!loadMc(db, "STANDARD", existing)) {
+    Found standard = loadMc(db, "STANDARD", existing);
+    std::string defaultMc;
+    Found haveDefault = db.setting("default_mc", defaultMc);
+    if (standard == Found::error || haveDefault == Found::error) {
+        err << "vaultrix-admin: " << storeError(db) << "\n";
+        return 1;
+    }
+    if (standard == Found::no) {
         McRow mc;
         mc.name = "STANDARD";
         mc.description = "Default management class";
@@ -202,7 +226,7 @@ int initStore(const std::string &dir, const std::vector<std::string> &a, size_t 
             return 1;
         }
     }
-    if (db.setting("default_mc").empty() &&
+    if (defaultMc.empty() &&
         !(db.setSetting("default_mc", "STANDARD") && db.setSetting("domain", "STANDARD") &&
           db.setSetting("policy_set", "STANDARD") && db.setSetting("journal", "0"))) {
         err << "vaultrix-admin: " << db.lastError() << "\n";
@@ -258,8 +282,17 @@ int runAdmin(const std::vector<std::string> &a, std::ostream &out, std::ostream 
     if (cmd == "node") return nodeCommand(db, a, 3, err);
     if (cmd == "mc") return mcCommand(db, a, 3, err);
     if (cmd == "object") return objectCommand(db, a, 3, err);
+    if (cmd == "check") {
+        if (a.size() != 3) return usage(err, "check takes no arguments");
+        return checkStore(db, out, err);
+    }
     if (cmd == "objects") {
-        for (const ObjectRow &r : listObjects(db, "")) {
+        std::vector<ObjectRow> rows;
+        if (!listObjects(db, "", rows)) {
+            err << "vaultrix-admin: " << storeError(db) << "\n";
+            return 1;
+        }
+        for (const ObjectRow &r : rows) {
             out << r.id << '\t' << r.fs << '\t' << r.hl << '\t' << r.ll << '\t' << r.owner << '\t'
                 << (r.state == ZPM_ACTIVE ? "ACTIVE" : "INACTIVE") << '\t' << r.bytes << '\t'
                 << fileSha256(objectPath(dir, r.dataFile)) << '\n';
@@ -269,13 +302,19 @@ int runAdmin(const std::vector<std::string> &a, std::ostream &out, std::ostream 
     if (cmd == "filespaces") {
         Stmt s(db,
                "SELECT node, name, type, occupancy, db_size FROM filespaces ORDER BY node, name");
-        while (s.step() == SQLITE_ROW)
+        int rc;
+        while ((rc = s.step()) == SQLITE_ROW)
             out << s.text(0) << '\t' << s.text(1) << '\t' << s.text(2) << '\t' << s.i64(3) << '\t'
                 << s.i64(4) << '\n';
-        return 0;
+        return listEnd(db, rc, err);
     }
     if (cmd == "actlog") {
-        for (const ActlogRow &r : listActlog(db))
+        std::vector<ActlogRow> rows;
+        if (!listActlog(db, rows)) {
+            err << "vaultrix-admin: " << storeError(db) << "\n";
+            return 1;
+        }
+        for (const ActlogRow &r : rows)
             out << r.severity << '\t' << r.msgId << '\t' << r.appName << '\t' << r.text << '\n';
         return 0;
     }
@@ -283,7 +322,12 @@ int runAdmin(const std::vector<std::string> &a, std::ostream &out, std::ostream 
         if (a.size() < 4) return usage(err, "fault add|clear|list expected");
         if (a[3] == "clear") return clearFaultRules(db) ? 0 : 1;
         if (a[3] == "list") {
-            for (const FaultRule &r : listFaultRules(db))
+            std::vector<FaultRule> rules;
+            if (!listFaultRules(db, rules)) {
+                err << "vaultrix-admin: " << storeError(db) << "\n";
+                return 1;
+            }
+            for (const FaultRule &r : rules)
                 out << r.id << '\t' << r.func << '\t' << r.rc << '\t' << r.nth << '\t' << r.count
                     << '\t' << r.reason << '\t' << r.afterBytes << '\t' << r.seen << '\t' << r.fired
                     << '\n';
@@ -306,10 +350,11 @@ int runAdmin(const std::vector<std::string> &a, std::ostream &out, std::ostream 
             return db.setSetting("journal", a[3] == "on" ? "1" : "0") ? 0 : 1;
         if (a.size() != 3) return usage(err, "journal [on|off]");
         Stmt s(db, "SELECT ts, pid, handle, func, args, rc FROM journal ORDER BY id");
-        while (s.step() == SQLITE_ROW)
+        int rc;
+        while ((rc = s.step()) == SQLITE_ROW)
             out << s.i64(0) << '\t' << s.i64(1) << '\t' << s.i64(2) << '\t' << s.text(3) << '\t'
                 << s.text(4) << '\t' << s.i64(5) << '\n';
-        return 0;
+        return listEnd(db, rc, err);
     }
     return usage(err, "unknown command " + cmd);
 }

@@ -23,6 +23,12 @@ Level currentLevel() {
     return Level();
 }
 
+// The code's text, or the cause of the last answer when it was this code.
+std::string answerText(int rc) {
+    const ProcessState &st = processState();
+    return st.causeRc == rc && rc != ZPM_RC_OK ? rcText(rc, st.cause) : rcText(rc);
+}
+
 }  // namespace
 
 void vrx::fillOptionsRecord(const ClientOptions &o, const std::string &node, optStruct *p) {
@@ -73,16 +79,17 @@ dsInt16_t zpmSetUp(zpmBool_t mtFlag, S_envSetUp *envSetUpP) {
         st.logName = logName.empty() ? "zpmerror.log" : logName;
         st.setUp = true;
         // The server is reached at the first session; a store that cannot be
-        // opened now makes zpmInitEx answer -50.
+        // opened now makes zpmInitEx answer -50 (naming the store and why).
         if (st.db.open(opts.storeDir, false, err)) {
             // The rules of zpmSetUp itself can only be read once the store is known.
-            if (!c.faultFired) c.faultFired = consumeFault(st.db, "zpmSetUp", 0, c.fault);
-            if (c.faultFired) {
+            Found f = consumeFault(st.db, "zpmSetUp", 0, c.fault);
+            c.faultFired = f == Found::yes;
+            if (f != Found::no) {
                 st.db.close();
                 st.setUp = false;
-                return c.fault.rc;
+                return f == Found::yes ? c.fault.rc : ZPM_RC_STORE_ERROR;
             }
-            sweepDeadFiles(st.db);
+            sweepLeftovers(st.db);
         }
         c.args += " config=" + cfg;
         return ZPM_RC_OK;
@@ -90,7 +97,7 @@ dsInt16_t zpmSetUp(zpmBool_t mtFlag, S_envSetUp *envSetUpP) {
 }
 
 dsInt16_t zpmCleanUp(zpmBool_t mtFlag) {
-    return static_cast<dsInt16_t>(apiCall("zpmCleanUp", 0, kPlain, [&](Call &c) -> int {
+    return static_cast<dsInt16_t>(apiCall("zpmCleanUp", 0, kNeedsNoStore, [&](Call &c) -> int {
         c.args = "mt=" + std::to_string(mtFlag);
         ProcessState &st = processState();
         for (auto &kv : st.sessions) endSession(kv.second);
@@ -101,7 +108,7 @@ dsInt16_t zpmCleanUp(zpmBool_t mtFlag) {
 }
 
 void zpmQueryApiVersion(zpmApiVersion *apiVersionP) {
-    apiCall("zpmQueryApiVersion", 0, kPlain, [&](Call &) -> int {
+    apiCall("zpmQueryApiVersion", 0, kNeedsNoStore, [&](Call &) -> int {
         if (apiVersionP == nullptr) return ZPM_RC_NULL_BUFFER;
         Level l = currentLevel();
         apiVersionP->version = static_cast<dsUint16_t>(l.version);
@@ -112,7 +119,7 @@ void zpmQueryApiVersion(zpmApiVersion *apiVersionP) {
 }
 
 void zpmQueryApiVersionEx(zpmApiVersionEx *apiVersionP) {
-    apiCall("zpmQueryApiVersionEx", 0, kPlain, [&](Call &) -> int {
+    apiCall("zpmQueryApiVersionEx", 0, kNeedsNoStore, [&](Call &) -> int {
         if (apiVersionP == nullptr) return ZPM_RC_NULL_BUFFER;
         Level l = currentLevel();
         apiVersionP->stVersion = zpmApiVersionExVersion;
@@ -135,26 +142,27 @@ dsInt16_t zpmQueryCliOptions(optStruct *optstructP) {
 }
 
 dsInt16_t zpmRCMsg(dsUint32_t zpmHandle, dsInt16_t zpmRC, char *msg) {
-    return static_cast<dsInt16_t>(apiCall("zpmRCMsg", zpmHandle, kPlain, [&](Call &c) -> int {
-        c.args = "rc=" + std::to_string(zpmRC);
-        if (msg == nullptr) return ZPM_RC_NULL_BUFFER;
-        copyField(msg, ZPM_MAX_RC_MSG_LENGTH + 1, rcText(zpmRC));
-        return ZPM_RC_OK;
-    }));
+    return static_cast<dsInt16_t>(
+        apiCall("zpmRCMsg", zpmHandle, kKeepsCause | kNeedsNoStore, [&](Call &c) -> int {
+            c.args = "rc=" + std::to_string(zpmRC);
+            if (msg == nullptr) return ZPM_RC_NULL_BUFFER;
+            copyField(msg, ZPM_MAX_RC_MSG_LENGTH + 1, answerText(zpmRC));
+            return ZPM_RC_OK;
+        }));
 }
 
 dsInt16_t zpmRCMsgEx(zpmRCMsgIn_t *inP, zpmRCMsgOut_t *outP) {
-    return static_cast<dsInt16_t>(
-        apiCall("zpmRCMsgEx", inP ? inP->zpmHandle : 0, kPlain, [&](Call &c) -> int {
+    return static_cast<dsInt16_t>(apiCall(
+        "zpmRCMsgEx", inP ? inP->zpmHandle : 0, kKeepsCause | kNeedsNoStore, [&](Call &c) -> int {
             if (inP == nullptr || outP == nullptr) return ZPM_RC_NULL_BUFFER;
             c.args = "rc=" + std::to_string(inP->rc) + " form=" + std::to_string(inP->msgForm);
-            copyField(outP->msg, sizeof outP->msg, rcText(inP->rc));
+            copyField(outP->msg, sizeof outP->msg, answerText(inP->rc));
             return ZPM_RC_OK;
         }));
 }
 
 void zpmCreateDesKeyEx(unsigned int *keyP, char *nodeName) {
-    apiCall("zpmCreateDesKeyEx", 0, kPlain, [&](Call &) -> int {
+    apiCall("zpmCreateDesKeyEx", 0, kNeedsNoStore, [&](Call &) -> int {
         if (keyP == nullptr) return ZPM_RC_NULL_BUFFER;
         deriveNodeKey(nodeName ? nodeName : "", keyP);
         return ZPM_RC_OK;
@@ -162,14 +170,14 @@ void zpmCreateDesKeyEx(unsigned int *keyP, char *nodeName) {
 }
 
 void zpmEncryptEx(unsigned int *keyP, unsigned char *inBuf, unsigned char *outBuf) {
-    apiCall("zpmEncryptEx", 0, kPlain, [&](Call &) -> int {
+    apiCall("zpmEncryptEx", 0, kNeedsNoStore, [&](Call &) -> int {
         if (keyP == nullptr || inBuf == nullptr || outBuf == nullptr) return ZPM_RC_NULL_BUFFER;
         return cryptBlock(keyP, inBuf, outBuf, true) ? ZPM_RC_OK : ZPM_RC_INVALID_PARM;
     });
 }
 
 void zpmDecryptEx(unsigned int *keyP, unsigned char *inBuf, unsigned char *outBuf) {
-    apiCall("zpmDecryptEx", 0, kPlain, [&](Call &) -> int {
+    apiCall("zpmDecryptEx", 0, kNeedsNoStore, [&](Call &) -> int {
         if (keyP == nullptr || inBuf == nullptr || outBuf == nullptr) return ZPM_RC_NULL_BUFFER;
         return cryptBlock(keyP, inBuf, outBuf, false) ? ZPM_RC_OK : ZPM_RC_INVALID_PARM;
     });

@@ -21,15 +21,22 @@ bool fsInfo(const zpmFSAttr &a, std::vector<unsigned char> &out) {
     return true;
 }
 
-// The one active object of the name that the session may change.
-bool findActive(const Session &s, const ObjectKey &k, ObjectRow &out) {
-    for (const ObjectRow &r : listObjects(processState().db, s.node))
-        if (r.state == ZPM_ACTIVE && !r.isGroupLeader && r.fs == k.fs && r.hl == k.hl &&
-            r.ll == k.ll && (s.owner.empty() || s.owner == r.owner)) {
-            out = r;
-            return true;
-        }
-    return false;
+// The one active object of the name that the session may change (the first
+// in id order), read through the name index.
+Found findActive(const Session &s, const ObjectKey &k, ObjectRow &out) {
+    Stmt q(processState().db,
+           std::string("SELECT ") + kObjectCols +
+               " FROM objects WHERE node = ?1 AND fs = ?2 AND hl = ?3 AND ll = ?4 AND state = 1 "
+               "AND is_group_leader = 0 AND (?5 = '' OR owner = ?5) ORDER BY id LIMIT 1");
+    q.bind(1, s.node).bind(2, k.fs).bind(3, k.hl).bind(4, k.ll).bind(5, s.owner);
+    Found f = q.find();
+    if (f == Found::yes) out = objectFrom(q);
+    return f;
+}
+
+// 0 when found, missing when not there, the store error when it cannot be read.
+int lookupAnswer(Found f, int missing) {
+    return f == Found::yes ? ZPM_RC_OK : f == Found::no ? missing : ZPM_RC_STORE_ERROR;
 }
 
 }  // namespace
@@ -67,7 +74,8 @@ dsInt16_t zpmUpdateFS(dsUint32_t zpmHandle, char *fs, S_zpmFSUpd *updP, dsUint32
         if ((action & ~kKnownFsBits) != 0 || action == 0) return ZPM_RC_INVALID_PARM;
         ProcessState &st = processState();
         FsRow f;
-        if (!loadFs(st.db, s->node, fs, f)) return ZPM_RC_FS_NOT_REGISTERED;
+        if (int rc = lookupAnswer(loadFs(st.db, s->node, fs, f), ZPM_RC_FS_NOT_REGISTERED))
+            return rc;
         int64_t now = static_cast<int64_t>(::time(nullptr));
         if (action & ZPM_FSUPD_FSTYPE) {
             std::string t = updP->fsType ? updP->fsType : "";
@@ -106,23 +114,35 @@ dsInt16_t zpmDeleteFS(dsUint32_t zpmHandle, char *fsName, dsUint8_t repository) 
         if (s->state != SessState::Idle) return ZPM_RC_BAD_CALL_SEQUENCE;
         ProcessState &st = processState();
         FsRow f;
-        if (!loadFs(st.db, s->node, fsName, f)) return ZPM_RC_FS_NOT_KNOWN;
+        if (int rc = lookupAnswer(loadFs(st.db, s->node, fsName, f), ZPM_RC_FS_NOT_KNOWN))
+            return rc;
         if (!st.db.beginWrite()) return ZPM_RC_STORE_ERROR;
+        std::vector<int64_t> ids;
         std::vector<std::string> files;
+        int rc;
         {
-            Stmt q(st.db, "SELECT data_file FROM objects WHERE node = ?1 AND fs = ?2");
+            Stmt q(st.db, "SELECT id, data_file FROM objects WHERE node = ?1 AND fs = ?2");
             q.bind(1, s->node).bind(2, f.name);
-            while (q.step() == SQLITE_ROW) files.push_back(objectPath(st.db.dir(), q.text(0)));
+            while ((rc = q.step()) == SQLITE_ROW) {
+                ids.push_back(q.i64(0));
+                files.push_back(q.text(1));
+            }
         }
-        Stmt d1(st.db, "DELETE FROM objects WHERE node = ?1 AND fs = ?2");
-        d1.bind(1, s->node).bind(2, f.name);
+        bool ok = rc == SQLITE_DONE;
+        for (int64_t id : ids) ok = ok && deleteObjectRow(st.db, id);
         Stmt d2(st.db, "DELETE FROM filespaces WHERE node = ?1 AND name = ?2");
         d2.bind(1, s->node).bind(2, f.name);
-        if (!d1.run() || !d2.run() || !st.db.commit()) {
+        if (!ok || !d2.run()) {
             st.db.rollback();
             return ZPM_RC_STORE_ERROR;
         }
-        for (const std::string &p : files) ::unlink(p.c_str());
+        // A commit that fails may still be on disk: its files stay noted
+        // for the sweep, and none is removed here.
+        if (!st.db.commit()) {
+            st.db.rollback();
+            return ZPM_RC_STORE_ERROR;
+        }
+        dropUnlinked(st.db, files);
         return ZPM_RC_OK;
     }));
 }
@@ -144,7 +164,7 @@ dsInt16_t zpmUpdateObj(dsUint32_t zpmHandle, zpmSendType sendType, void *sendBuf
         if ((objUpdAct & ~known) != 0 || objUpdAct == 0) return ZPM_RC_INVALID_PARM;
         ProcessState &st = processState();
         ObjectRow r;
-        if (!findActive(*s, k, r)) return ZPM_RC_NO_MATCH;
+        if (int rc = lookupAnswer(findActive(*s, k, r), ZPM_RC_NO_MATCH)) return rc;
         if (objUpdAct & ZPM_BACKUPD_OWNER) {
             std::string owner;
             if (!boundedText(objAttrPtr->owner, sizeof objAttrPtr->owner, owner))
@@ -162,7 +182,8 @@ dsInt16_t zpmUpdateObj(dsUint32_t zpmHandle, zpmSendType sendType, void *sendBuf
             std::string name =
                 objAttrPtr->mcNameP && *objAttrPtr->mcNameP ? objAttrPtr->mcNameP : s->boundMc;
             McRow mc;
-            if (name.empty() || !loadMc(st.db, name, mc)) return ZPM_RC_MC_NOT_FOUND;
+            if (name.empty()) return ZPM_RC_MC_NOT_FOUND;
+            if (int rc = lookupAnswer(loadMc(st.db, name, mc), ZPM_RC_MC_NOT_FOUND)) return rc;
             r.mcName = mc.name;
             r.copyGroup = mc.copyGroup;
         }
@@ -196,7 +217,7 @@ dsInt16_t zpmRenameObj(zpmRenameIn_t *inP, zpmRenameOut_t *outP) {
             if (ll.empty()) return ZPM_RC_INVALID_PARM;
             ProcessState &st = processState();
             ObjectRow r;
-            if (!findActive(*s, k, r)) return ZPM_RC_NO_MATCH;
+            if (int rc = lookupAnswer(findActive(*s, k, r), ZPM_RC_NO_MATCH)) return rc;
             if (!st.db.beginWrite()) return ZPM_RC_STORE_ERROR;
             int64_t now = static_cast<int64_t>(::time(nullptr));
             Stmt old(st.db,
@@ -204,8 +225,9 @@ dsInt16_t zpmRenameObj(zpmRenameIn_t *inP, zpmRenameOut_t *outP) {
                      "AND state = 1");
             old.bind(1, s->node).bind(2, k.fs).bind(3, hl).bind(4, ll);
             std::vector<int64_t> ids;
-            while (old.step() == SQLITE_ROW) ids.push_back(old.i64(0));
-            bool ok = true;
+            int rc;
+            while ((rc = old.step()) == SQLITE_ROW) ids.push_back(old.i64(0));
+            bool ok = rc == SQLITE_DONE;
             for (int64_t id : ids) ok = ok && deactivateObject(st.db, id, now);
             Stmt u(st.db, "UPDATE objects SET hl = ?1, ll = ?2 WHERE id = ?3");
             u.bind(1, hl).bind(2, ll).bind(3, r.id);

@@ -87,8 +87,9 @@ dsInt16_t zpmGetObj(dsUint32_t zpmHandle, dsStruct64_t *objIdP, DataBlk *dataBlk
         ++s->getIndex;
         ProcessState &st = processState();
         ObjectRow r;
-        if (!loadObject(st.db, id, r) || r.node != s->node ||
-            !(s->owner.empty() || s->owner == r.owner))
+        Found f = loadObject(st.db, id, r);
+        if (f == Found::error) return ZPM_RC_STORE_ERROR;
+        if (f == Found::no || r.node != s->node || !(s->owner.empty() || s->owner == r.owner))
             return ZPM_RC_NO_MATCH;
         int fd = ::open(objectPath(st.db.dir(), r.dataFile).c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) return ZPM_RC_STORE_ERROR;

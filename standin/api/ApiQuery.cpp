@@ -1,7 +1,10 @@
 // ApiQuery.cpp - queries: backup objects (1), active backup objects (2),
 // filespaces (3), management classes (4) and group leaders (10). The begin
 // call takes a snapshot; each next call hands out one record (2200), then
-// 121; a query that matched nothing answers 2 on its first next call.
+// 121; a query that matched nothing answers 2 on its first next call. The
+// records come row by row from one statement held open on the snapshot; a
+// name part without wildcards narrows the statement, so an exact name reads
+// its rows through the name index alone.
 #include "agents/common/zpmapi.h"
 #include "standin/api/ApiState.h"
 #include "standin/api/NameMatch.h"
@@ -13,8 +16,9 @@ using namespace vrx;
 
 namespace {
 
-bool ownerVisible(const Session &s, const std::string &objOwner) {
-    return s.owner.empty() || s.owner == objOwner;
+// A session opened with an owner sees only that owner's objects.
+bool ownerVisible(const std::string &sessionOwner, const std::string &objOwner) {
+    return sessionOwner.empty() || sessionOwner == objOwner;
 }
 
 bool nameMatches(const ObjectKey &k, const ObjectRow &r) {
@@ -39,7 +43,42 @@ bool stateMatches(int selector, const ObjectRow &r, int64_t pit) {
 int checkFilespace(const Session &s, const ObjectKey &k) {
     if (hasWildcard(k.fs)) return ZPM_RC_OK;
     FsRow fs;
-    return loadFs(processState().db, s.node, k.fs, fs) ? ZPM_RC_OK : ZPM_RC_FS_NOT_KNOWN;
+    switch (loadFs(processState().db, s.node, k.fs, fs)) {
+        case Found::yes: return ZPM_RC_OK;
+        case Found::no: return ZPM_RC_FS_NOT_KNOWN;
+        default: return ZPM_RC_STORE_ERROR;
+    }
+}
+
+// The objects of the node in id order, narrowed to the name parts that hold
+// no wildcard; the patterns are matched in code.
+struct ObjectSelect {
+    std::string sql;
+    std::vector<std::string> values;  // ?2, ?3, ... after the node (?1)
+
+    ObjectSelect(const ObjectKey &k, const char *extra = "") {
+        sql = std::string("SELECT ") + kObjectCols + " FROM objects WHERE node = ?1";
+        const std::pair<const char *, const std::string *> parts[] = {
+            {"fs", &k.fs}, {"hl", &k.hl}, {"ll", &k.ll}};
+        for (const auto &p : parts) {
+            if (hasWildcard(*p.second)) continue;
+            values.push_back(*p.second);
+            sql += std::string(" AND ") + p.first + " = ?" + std::to_string(values.size() + 1);
+        }
+        sql += extra;
+        sql += " ORDER BY id";
+    }
+    std::function<void(Stmt &)> binder(const std::string &node) const {
+        std::vector<std::string> v = values;
+        return [node, v](Stmt &st) {
+            st.bind(1, node);
+            for (size_t i = 0; i < v.size(); ++i) st.bind(static_cast<int>(i + 2), v[i]);
+        };
+    }
+};
+
+bool journalOn() {
+    return processState().rules.journal();
 }
 
 void restoreOrder(const ObjectRow &r, dsUint32_t out[5]) {
@@ -148,13 +187,18 @@ int queryBackup(Session &s, const qryBackupData *q, Call &c) {
     c.args += " state=" + std::to_string(q->objState) + " owner=" + owner + nameArgs(k) +
               (pit ? " pit=" + std::to_string(pit) : "");
     if (int rc = checkFilespace(s, k)) return rc;
-    for (const ObjectRow &r : listObjects(processState().db, s.node)) {
-        if (!nameMatches(k, r) || !ownerVisible(s, r.owner)) continue;
-        if (!owner.empty() && !wildcardMatch(owner, r.owner)) continue;
-        if (!stateMatches(q->objState, r, pit)) continue;
-        s.results.push_back(backupRecord(r));
-    }
-    return ZPM_RC_OK;
+    ObjectSelect sel(k);
+    const std::string sessionOwner = s.owner;
+    const int selector = q->objState;
+    auto answer = [k, owner, sessionOwner, selector, pit](const Stmt &row, std::vector<char> &out) {
+        ObjectRow r = objectFrom(row);
+        if (!nameMatches(k, r) || !ownerVisible(sessionOwner, r.owner)) return false;
+        if (!owner.empty() && !wildcardMatch(owner, r.owner)) return false;
+        if (!stateMatches(selector, r, pit)) return false;
+        out = backupRecord(r);
+        return true;
+    };
+    return s.query.open(processState().db, sel.sql, sel.binder(s.node), answer, journalOn());
 }
 
 int queryActive(Session &s, const qryABackupData *q, Call &c) {
@@ -164,28 +208,48 @@ int queryActive(Session &s, const qryABackupData *q, Call &c) {
     if (!keyFromObjName(q->objName, k)) return ZPM_RC_NAME_TOO_LONG;
     c.args += nameArgs(k);
     if (int rc = checkFilespace(s, k)) return rc;
-    for (const ObjectRow &r : listObjects(processState().db, s.node))
-        if (r.state == ZPM_ACTIVE && nameMatches(k, r) && ownerVisible(s, r.owner))
-            s.results.push_back(activeRecord(r));
-    return ZPM_RC_OK;
+    ObjectSelect sel(k, " AND state = 1");
+    const std::string sessionOwner = s.owner;
+    auto answer = [k, sessionOwner](const Stmt &row, std::vector<char> &out) {
+        ObjectRow r = objectFrom(row);
+        if (r.state != ZPM_ACTIVE || !nameMatches(k, r) || !ownerVisible(sessionOwner, r.owner))
+            return false;
+        out = activeRecord(r);
+        return true;
+    };
+    return s.query.open(processState().db, sel.sql, sel.binder(s.node), answer, journalOn());
 }
 
 int queryFilespaces(Session &s, const qryFSData *q, Call &c) {
     if (q->stVersion != qryFSDataVersion) return ZPM_RC_UNKNOWN_VERSION;
     std::string pattern = q->fsName && *q->fsName ? q->fsName : "*";
     c.args += " fs=" + pattern;
-    for (const FsRow &f : listFs(processState().db, s.node))
-        if (wildcardMatch(pattern, f.name)) s.results.push_back(fsRecord(f));
-    return ZPM_RC_OK;
+    const std::string node = s.node;
+    auto answer = [pattern](const Stmt &row, std::vector<char> &out) {
+        FsRow f = fsFrom(row);
+        if (!wildcardMatch(pattern, f.name)) return false;
+        out = fsRecord(f);
+        return true;
+    };
+    return s.query.open(
+        processState().db,
+        std::string("SELECT ") + kFsCols + " FROM filespaces WHERE node = ?1 ORDER BY name",
+        [node](Stmt &st) { st.bind(1, node); }, answer, journalOn());
 }
 
 int queryClasses(Session &s, const qryMCData *q, Call &c) {
     if (q->stVersion != qryMCDataVersion) return ZPM_RC_UNKNOWN_VERSION;
     std::string name = q->mcName ? upperName(q->mcName) : "";
     c.args += " mc=" + name;
-    for (const McRow &m : listMcs(processState().db))
-        if (name.empty() || wildcardMatch(name, m.name)) s.results.push_back(mcRecord(m));
-    return ZPM_RC_OK;
+    auto answer = [name](const Stmt &row, std::vector<char> &out) {
+        McRow m = mcFrom(row);
+        if (!name.empty() && !wildcardMatch(name, m.name)) return false;
+        out = mcRecord(m);
+        return true;
+    };
+    return s.query.open(
+        processState().db, std::string("SELECT ") + kMcCols + " FROM mgmt_classes ORDER BY name",
+        [](Stmt &) {}, answer, journalOn());
 }
 
 int queryGroups(Session &s, const qryGroupData *q, Call &c) {
@@ -197,13 +261,19 @@ int queryGroups(Session &s, const qryGroupData *q, Call &c) {
     if (!boundedText(q->owner, sizeof q->owner, owner)) return ZPM_RC_NAME_TOO_LONG;
     c.args += nameArgs(k) + " owner=" + owner;
     if (int rc = checkFilespace(s, k)) return rc;
-    for (const ObjectRow &r : listObjects(processState().db, s.node)) {
-        if (!r.isGroupLeader || !nameMatches(k, r) || !ownerVisible(s, r.owner)) continue;
-        if (!owner.empty() && owner != r.owner) continue;
-        if (q->groupSelector == ZPM_GROUP_SELECT_OPEN && !r.isOpenGroup) continue;
-        s.results.push_back(backupRecord(r));
-    }
-    return ZPM_RC_OK;
+    ObjectSelect sel(k, " AND is_group_leader = 1");
+    const std::string sessionOwner = s.owner;
+    const bool openOnly = q->groupSelector == ZPM_GROUP_SELECT_OPEN;
+    auto answer = [k, owner, sessionOwner, openOnly](const Stmt &row, std::vector<char> &out) {
+        ObjectRow r = objectFrom(row);
+        if (!r.isGroupLeader || !nameMatches(k, r) || !ownerVisible(sessionOwner, r.owner))
+            return false;
+        if (!owner.empty() && owner != r.owner) return false;
+        if (openOnly && !r.isOpenGroup) return false;
+        out = backupRecord(r);
+        return true;
+    };
+    return s.query.open(processState().db, sel.sql, sel.binder(s.node), answer, journalOn());
 }
 
 }  // namespace
@@ -217,9 +287,7 @@ dsInt16_t zpmBeginQuery(dsUint32_t zpmHandle, zpmQueryType queryType, void *quer
         if (int rc = usableSession(zpmHandle, s)) return rc;
         if (s->state != SessState::Idle) return ZPM_RC_BAD_CALL_SEQUENCE;
         if (queryBuffer == nullptr) return ZPM_RC_NULL_BUFFER;
-        s->results.clear();
-        s->nextResult = 0;
-        s->firstFetch = true;
+        s->query.close();
         int rc;
         switch (queryType) {
             case qtBackup:
@@ -238,11 +306,11 @@ dsInt16_t zpmBeginQuery(dsUint32_t zpmHandle, zpmQueryType queryType, void *quer
             default: rc = ZPM_RC_NOT_SUPPORTED; break;
         }
         if (rc != ZPM_RC_OK) {
-            s->results.clear();
+            s->query.close();
             return rc;
         }
         s->state = SessState::Querying;
-        c.args += " matches=" + std::to_string(s->results.size());
+        if (journalOn()) c.args += " matches=" + std::to_string(s->query.matches());
         return ZPM_RC_OK;
     }));
 }
@@ -254,16 +322,7 @@ dsInt16_t zpmGetNextQObj(dsUint32_t zpmHandle, DataBlk *dataBlkPtr) {
         if (s->state != SessState::Querying) return ZPM_RC_BAD_CALL_SEQUENCE;
         if (dataBlkPtr == nullptr || dataBlkPtr->bufferPtr == nullptr) return ZPM_RC_NULL_DATABLK;
         dataBlkPtr->numBytes = 0;
-        bool first = s->firstFetch;
-        s->firstFetch = false;
-        if (s->nextResult >= s->results.size())
-            return (first && s->results.empty()) ? ZPM_RC_NO_MATCH : ZPM_RC_FINISHED;
-        const std::vector<char> &rec = s->results[s->nextResult];
-        if (dataBlkPtr->bufferLen < rec.size()) return ZPM_RC_INVALID_PARM;
-        ++s->nextResult;
-        std::memcpy(dataBlkPtr->bufferPtr, rec.data(), rec.size());
-        dataBlkPtr->numBytes = static_cast<dsUint32_t>(rec.size());
-        return ZPM_RC_MORE_DATA;
+        return s->query.next(dataBlkPtr);
     }));
 }
 
@@ -272,7 +331,7 @@ dsInt16_t zpmEndQuery(dsUint32_t zpmHandle) {
         Session *s = nullptr;
         if (int rc = usableSession(zpmHandle, s)) return endCallAnswer(c, rc);
         if (s->state != SessState::Querying) return endCallAnswer(c, ZPM_RC_BAD_CALL_SEQUENCE);
-        s->results.clear();
+        s->query.close();
         s->state = SessState::Idle;
         return endCallAnswer(c, ZPM_RC_OK);
     }));

@@ -23,13 +23,21 @@ bool textArg(const char *p, size_t max, std::string &out) {
     return out.size() <= max;
 }
 
-// Opens the store when set-up could not; -50 when the server is unreachable.
+// Opens the store when set-up could not; -50 when it cannot be opened, with
+// the store and the cause for the code's text.
 int reachServer(ProcessState &st) {
     if (st.db.isOpen()) return ZPM_RC_OK;
     std::string err;
-    if (!st.db.open(st.opts.storeDir, false, err)) return ZPM_RC_SERVER_DOWN;
-    sweepDeadFiles(st.db);
+    if (!st.db.open(st.opts.storeDir, false, err))
+        return answerWithCause(ZPM_RC_SERVER_DOWN,
+                               "The session could not be started: the server store " +
+                                   st.opts.storeDir + " cannot be opened (" + err + ").");
+    sweepLeftovers(st.db);
     return ZPM_RC_OK;
+}
+
+int passwordFileUnwritable(const std::string &why) {
+    return answerWithCause(ZPM_RC_STORE_ERROR, "The client password file " + why + ".");
 }
 
 int startSession(const StartArgs &a, dsUint32_t *handleP, Call &c) {
@@ -57,7 +65,9 @@ int startSession(const StartArgs &a, dsUint32_t *handleP, Call &c) {
     if (int rc = reachServer(st)) return rc;
 
     NodeRow row;
-    if (!loadNode(st.db, node, row)) return ZPM_RC_AUTH_FAILURE;
+    Found known = loadNode(st.db, node, row);
+    if (known == Found::error) return ZPM_RC_STORE_ERROR;
+    if (known == Found::no) return ZPM_RC_AUTH_FAILURE;
     if (row.locked) return ZPM_RC_NODE_LOCKED;
     bool generate = opts.passwordAccess == ZPM_PASSWD_GENERATE;
     bool fromStore = false;
@@ -66,19 +76,22 @@ int startSession(const StartArgs &a, dsUint32_t *handleP, Call &c) {
         fromStore = true;
     }
     if (!checkPassword(password, row.password)) return ZPM_RC_AUTH_FAILURE;
-    if (generate && !fromStore && !writeClientPassword(opts.passwordDir, node, password))
-        return ZPM_RC_STORE_ERROR;
+    std::string why;
+    if (generate && !fromStore && !writeClientPassword(opts.passwordDir, node, password, &why))
+        return passwordFileUnwritable(why);
 
     bool expiredOnly = false;
     if (row.expired) {
-        if (generate) {
-            // The library owns the password in this mode: it replaces an expired one.
-            std::string fresh = generatePassword();
-            if (fresh.empty() || !setNodePassword(st.db, node, fresh, false) ||
-                !writeClientPassword(opts.passwordDir, node, fresh))
-                return ZPM_RC_STORE_ERROR;
-        } else if (!newPassword.empty()) {
-            if (!setNodePassword(st.db, node, newPassword, false)) return ZPM_RC_STORE_ERROR;
+        // The new password replaces the one just checked, and only that one.
+        std::string fresh = generate ? generatePassword() : newPassword;
+        if (generate && fresh.empty()) return ZPM_RC_STORE_ERROR;
+        if (!fresh.empty()) {
+            Found set = setNodePassword(st.db, node, fresh, false, &row.password);
+            if (set == Found::error) return ZPM_RC_STORE_ERROR;
+            if (set == Found::no) return ZPM_RC_AUTH_FAILURE;
+            // The library owns the password in generate mode: it keeps the new one.
+            if (generate && !writeClientPassword(opts.passwordDir, node, fresh, &why))
+                return passwordFileUnwritable(why);
         } else {
             expiredOnly = true;
         }
@@ -159,13 +172,14 @@ dsInt16_t zpmInit(dsUint32_t *zpmHandleP, zpmApiVersion *apiVersionP, char *clie
 }
 
 dsInt16_t zpmTerminate(dsUint32_t zpmHandle) {
-    return static_cast<dsInt16_t>(apiCall("zpmTerminate", zpmHandle, kPlain, [&](Call &) -> int {
-        Session *s = findSession(zpmHandle);
-        if (s == nullptr) return ZPM_RC_INVALID_HANDLE;
-        endSession(*s);
-        processState().sessions.erase(zpmHandle);
-        return ZPM_RC_OK;
-    }));
+    return static_cast<dsInt16_t>(
+        apiCall("zpmTerminate", zpmHandle, kNeedsNoStore, [&](Call &) -> int {
+            Session *s = findSession(zpmHandle);
+            if (s == nullptr) return ZPM_RC_INVALID_HANDLE;
+            endSession(*s);
+            processState().sessions.erase(zpmHandle);
+            return ZPM_RC_OK;
+        }));
 }
 
 dsInt16_t zpmChangePW(dsUint32_t zpmHandle, char *oldPW, char *newPW) {
@@ -180,12 +194,19 @@ dsInt16_t zpmChangePW(dsUint32_t zpmHandle, char *oldPW, char *newPW) {
         if (newText.empty()) return ZPM_RC_NEWPW_INVALID;
         ProcessState &st = processState();
         NodeRow row;
-        if (!loadNode(st.db, s->node, row)) return ZPM_RC_AUTH_FAILURE;
-        if (!checkPassword(oldText, row.password)) return ZPM_RC_AUTH_FAILURE;
-        if (!setNodePassword(st.db, s->node, newText, false)) return ZPM_RC_STORE_ERROR;
+        Found known = loadNode(st.db, s->node, row);
+        if (known == Found::error) return ZPM_RC_STORE_ERROR;
+        if (known == Found::no || !checkPassword(oldText, row.password)) return ZPM_RC_AUTH_FAILURE;
+        // Check and set in one step: the change holds only while the node
+        // still has the password just checked, so of two changes at once
+        // one succeeds and the other finds the old password gone.
+        Found set = setNodePassword(st.db, s->node, newText, false, &row.password);
+        if (set == Found::error) return ZPM_RC_STORE_ERROR;
+        if (set == Found::no) return ZPM_RC_AUTH_FAILURE;
+        std::string why;
         if (s->opts.passwordAccess == ZPM_PASSWD_GENERATE &&
-            !writeClientPassword(s->opts.passwordDir, s->node, newText))
-            return ZPM_RC_STORE_ERROR;
+            !writeClientPassword(s->opts.passwordDir, s->node, newText, &why))
+            return passwordFileUnwritable(why);
         s->expiredOnly = false;
         return ZPM_RC_OK;
     }));
@@ -199,6 +220,15 @@ dsInt16_t zpmQuerySessInfo(dsUint32_t zpmHandle, ApiSessInfo *sessInfoP) {
             if (sessInfoP == nullptr) return ZPM_RC_NULL_BUFFER;
             c.args = "stVersion=" + std::to_string(sessInfoP->stVersion);
             ProcessState &st = processState();
+            std::string domain, policySet, created, defaultMc;
+            Found fd = st.db.setting("domain", domain);
+            Found fp = st.db.setting("policy_set", policySet);
+            Found fc = st.db.setting("created", created);
+            if (fd == Found::error || fp == Found::error || fc == Found::error ||
+                !defaultMcName(st.db, defaultMc))
+                return ZPM_RC_STORE_ERROR;
+            if (fd == Found::no) domain = "STANDARD";
+            if (fp == Found::no) policySet = "STANDARD";
             dsUint16_t version = sessInfoP->stVersion;
             std::memset(sessInfoP, 0, sizeof *sessInfoP);
             sessInfoP->stVersion = version;
@@ -221,12 +251,10 @@ dsInt16_t zpmQuerySessInfo(dsUint32_t zpmHandle, ApiSessInfo *sessInfoP) {
             copyField(sessInfoP->id, sizeof sessInfoP->id, s->node);
             copyField(sessInfoP->owner, sizeof sessInfoP->owner, s->owner);
             copyField(sessInfoP->confFile, sizeof sessInfoP->confFile, s->opts.path);
-            copyField(sessInfoP->domainName, sizeof sessInfoP->domainName,
-                      st.db.setting("domain", "STANDARD"));
-            copyField(sessInfoP->policySetName, sizeof sessInfoP->policySetName,
-                      st.db.setting("policy_set", "STANDARD"));
-            sessInfoP->polActDate = toDsmDate(std::atoll(st.db.setting("created", "0").c_str()));
-            copyField(sessInfoP->dfltMCName, sizeof sessInfoP->dfltMCName, defaultMcName(st.db));
+            copyField(sessInfoP->domainName, sizeof sessInfoP->domainName, domain);
+            copyField(sessInfoP->policySetName, sizeof sessInfoP->policySetName, policySet);
+            sessInfoP->polActDate = toDsmDate(std::atoll(created.c_str()));
+            copyField(sessInfoP->dfltMCName, sizeof sessInfoP->dfltMCName, defaultMc);
             sessInfoP->gpBackRetn = 30;
             sessInfoP->gpArchRetn = 365;
             copyField(sessInfoP->adsmServerName, sizeof sessInfoP->adsmServerName,

@@ -76,20 +76,34 @@ int apiCall(const char *func, uint32_t handle, unsigned flags,
     c.func = func;
     c.handle = handle;
     int rc = ZPM_RC_STORE_ERROR;
+    if (!(flags & kKeepsCause)) {
+        st.causeRc = 0;
+        st.cause.clear();
+    }
     try {
         forgetParent(st);
+        // Rules that cannot be read are no answer "no rule": the call answers
+        // the store's error, unless it needs nothing of the store.
+        bool unreadable = false;
         if (st.setUp) {
-            st.rules.look(st.db);
-            if (st.rules.faultsFor(func)) {
+            unreadable = !st.rules.look(st.db);
+            if (!unreadable && st.rules.faultsFor(func)) {
                 int64_t bytes = (flags & kDataCall) ? currentObjectBytes(st, handle) : 0;
-                c.faultFired = consumeFault(st.db, func, bytes, c.fault);
+                Found f = consumeFault(st.db, func, bytes, c.fault);
+                unreadable = f == Found::error;
+                c.faultFired = f == Found::yes;
                 st.rules.forget();
             }
         }
-        if (c.faultFired && !(flags & kOwnFault))
+        if (unreadable && !(flags & kNeedsNoStore))
+            rc = ZPM_RC_STORE_ERROR;
+        else if (c.faultFired && !(flags & kOwnFault))
             rc = c.fault.rc;
         else
             rc = body(c);
+        if (rc == ZPM_RC_STORE_ERROR && st.causeRc == 0 && !st.db.readOnlyCause().empty())
+            answerWithCause(rc, "The server store " + st.db.dir() + " is open for reading only (" +
+                                    st.db.readOnlyCause() + "): nothing can be written to it.");
         if (st.setUp) st.rules.lookIfUnknown(st.db);
         if (st.setUp && st.rules.journal()) {
             std::string args = c.args;
@@ -106,6 +120,13 @@ int apiCall(const char *func, uint32_t handle, unsigned flags,
     } catch (...) {
         rc = ZPM_RC_STORE_ERROR;
     }
+    return rc;
+}
+
+int answerWithCause(int rc, const std::string &cause) {
+    ProcessState &st = processState();
+    st.causeRc = rc;
+    st.cause = cause;
     return rc;
 }
 
@@ -152,7 +173,7 @@ void resetTransaction(Session &s) {
 void endSession(Session &s) {
     resetTransaction(s);
     closeGet(s);
-    s.results.clear();
+    s.query.close();
     s.state = SessState::Idle;
 }
 

@@ -13,6 +13,7 @@
 #include "standin/api/ClientOptions.h"
 #include "standin/api/FaultRules.h"
 #include "standin/api/ObjectFiles.h"
+#include "standin/api/OpenQuery.h"
 #include "standin/api/ServerModel.h"
 #include "standin/api/StoreDb.h"
 
@@ -21,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -74,9 +76,7 @@ struct Session {
     PendingObject current;
 
     // query
-    std::vector<std::vector<char>> results;
-    size_t nextResult = 0;
-    bool firstFetch = true;
+    OpenQuery query;
 
     // get
     std::vector<int64_t> getList;
@@ -98,6 +98,10 @@ struct ProcessState {
     std::map<uint32_t, Session> sessions;
     uint32_t nextHandle = 1;
     bool cleanUpAfterCall = false;  // set by zpmCleanUp, done after its journal row
+    // The cause behind the code that the last call answered (0: none known),
+    // which zpmRCMsg(Ex) then gives as that code's text.
+    int causeRc = 0;
+    std::string cause;
 };
 
 ProcessState &processState();
@@ -114,9 +118,15 @@ struct Call {
 
 enum CallFlags : unsigned {
     kPlain = 0,
-    kDataCall = 1,  // the rule may wait for the current object's bytes
-    kOwnFault = 2,  // the body applies a fired rule itself
+    kDataCall = 1,      // the rule may wait for the current object's bytes
+    kOwnFault = 2,      // the body applies a fired rule itself
+    kKeepsCause = 4,    // the call tells the cause of the last answer (zpmRCMsg)
+    kNeedsNoStore = 8,  // runs even when the store's rules cannot be read
 };
+
+// The call answers rc for this cause: the text of rc that zpmRCMsg gives
+// next (after the message number) names what failed and why.
+int answerWithCause(int rc, const std::string &cause);
 
 int apiCall(const char *func, uint32_t handle, unsigned flags,
             const std::function<int(Call &)> &body);

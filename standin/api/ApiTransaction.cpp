@@ -38,14 +38,16 @@ int txnObjectLimit(Session &s) {
 
 int bindClass(Session &s, const std::string &explicitMc, McRow &mc) {
     ProcessState &st = processState();
-    std::string name = !explicitMc.empty()  ? explicitMc
-                       : !s.boundMc.empty() ? s.boundMc
-                                            : defaultMcName(st.db);
-    if (!loadMc(st.db, name, mc)) return ZPM_RC_MC_NOT_FOUND;
-    return ZPM_RC_OK;
+    std::string name = !explicitMc.empty() ? explicitMc : s.boundMc;
+    if (name.empty()) {
+        if (!defaultMcName(st.db, name)) return ZPM_RC_STORE_ERROR;
+    }
+    Found f = loadMc(st.db, name, mc);
+    if (f == Found::error) return ZPM_RC_STORE_ERROR;
+    return f == Found::yes ? ZPM_RC_OK : ZPM_RC_MC_NOT_FOUND;
 }
 
-void applyGroupActions(StoreDb &db, const Session &s) {
+bool applyGroupActions(StoreDb &db, const Session &s) {
     for (const GroupAction &g : s.groupActions) {
         if (g.action == ZPM_GROUP_CLOSE) {
             Stmt u(
@@ -57,21 +59,25 @@ void applyGroupActions(StoreDb &db, const Session &s) {
                 .bind(3, g.key.fs)
                 .bind(4, g.key.hl)
                 .bind(5, g.key.ll);
-            u.run();
+            if (!u.run()) return false;
         } else if (g.action == ZPM_GROUP_REMOVE || g.action == ZPM_GROUP_ASSIGNTO) {
             for (int64_t m : g.members) {
                 Stmt u(db, "UPDATE objects SET group_leader_id = ?1 WHERE id = ?2 AND node = ?3");
                 u.bind(1, g.action == ZPM_GROUP_ASSIGNTO ? g.leaderId : 0)
                     .bind(2, m)
                     .bind(3, s.node);
-                u.run();
+                if (!u.run()) return false;
             }
         }
     }
+    return true;
 }
 
-// The commit: rows first, then the data files renamed into place, then the
-// database commit. Until that commit nothing of the transaction is visible.
+// The commit: rows first, then the data files linked under their final
+// names, then the database commit; until that commit nothing of the
+// transaction is visible. A commit that answers an error may still be on
+// disk (its sync failed, and the database can replay it when next opened):
+// then nothing is removed, and the sweep settles the files by the rows.
 int commitTransaction(Session &s, dsUint16_t &reason, int64_t &leaderId) {
     ProcessState &st = processState();
     StoreDb &db = st.db;
@@ -79,6 +85,7 @@ int commitTransaction(Session &s, dsUint16_t &reason, int64_t &leaderId) {
     reason = 0;
     leaderId = 0;
     if (!db.beginWrite()) {
+        resetTransaction(s);
         reason = ZPM_RS_ABORT_STORE_ERROR;
         return ZPM_RC_CHECK_REASON_CODE;
     }
@@ -97,12 +104,17 @@ int commitTransaction(Session &s, dsUint16_t &reason, int64_t &leaderId) {
         if (!ok) break;
         if (d.type == dtBackupID) {
             ObjectRow r;
-            if (!loadObject(db, d.id, r) || r.node != s.node || !ownerAllowed(s, r.owner)) {
+            Found f = loadObject(db, d.id, r);
+            if (f == Found::error) {
+                ok = false;
+                break;
+            }
+            if (f == Found::no || r.node != s.node || !ownerAllowed(s, r.owner)) {
                 noMatch = true;
                 continue;
             }
             ok = deleteObjectRow(db, d.id);
-            unlinkAfter.push_back(objectPath(db.dir(), r.dataFile));
+            unlinkAfter.push_back(r.dataFile);
         } else {
             Stmt q(
                 db,
@@ -114,32 +126,46 @@ int commitTransaction(Session &s, dsUint16_t &reason, int64_t &leaderId) {
                 .bind(4, d.key.ll)
                 .bind(5, d.copyGroup);
             std::vector<int64_t> ids;
-            while (q.step() == SQLITE_ROW)
+            int rc;
+            while ((rc = q.step()) == SQLITE_ROW)
                 if (ownerAllowed(s, q.text(1))) ids.push_back(q.i64(0));
+            if (rc != SQLITE_DONE) {
+                ok = false;
+                break;
+            }
             if (ids.empty()) noMatch = true;
             for (int64_t id : ids) ok = ok && deactivateObject(db, id, now);
         }
     }
-    if (ok) applyGroupActions(db, s);
-    std::vector<std::string> published;
+    if (ok) ok = applyGroupActions(db, s);
+    std::vector<PendingObject *> published;
     for (PendingObject &o : s.objects) {
         if (!ok) break;
         if (!publishObject(db.dir(), o.file)) {
             ok = false;
             break;
         }
-        published.push_back(objectPath(db.dir(), o.file.finalName));
-        o.file.tempPath.clear();  // nothing left to discard
+        published.push_back(&o);
     }
-    if (ok && !db.commit()) ok = false;
     if (!ok) {
+        // Nothing was committed: the published names go with the rest.
         db.rollback();
-        for (const std::string &p : published) ::unlink(p.c_str());
+        for (PendingObject *o : published) unpublishObject(db.dir(), o->file);
         resetTransaction(s);
         reason = ZPM_RS_ABORT_STORE_ERROR;
         return ZPM_RC_CHECK_REASON_CODE;
     }
-    for (const std::string &p : unlinkAfter) ::unlink(p.c_str());
+    if (!db.commit()) {
+        // The outcome is not known: every file stays as it is, to be settled
+        // by the rows once this process is gone.
+        db.rollback();
+        for (PendingObject &o : s.objects) o.file = TempObjectFile();
+        resetTransaction(s);
+        reason = ZPM_RS_ABORT_STORE_ERROR;
+        return ZPM_RC_CHECK_REASON_CODE;
+    }
+    for (PendingObject &o : s.objects) retireTemp(o.file);
+    dropUnlinked(db, unlinkAfter);
     s.objects.clear();
     resetTransaction(s);
     if (noMatch) {
@@ -305,7 +331,9 @@ dsInt16_t zpmSendObj(dsUint32_t zpmHandle, zpmSendType sendType, void *sendBuff,
         if (k.fs.empty() || k.ll.empty()) return ZPM_RC_INVALID_PARM;
         ProcessState &st = processState();
         FsRow fs;
-        if (!loadFs(st.db, s->node, k.fs, fs)) return ZPM_RC_FS_NOT_REGISTERED;
+        Found known = loadFs(st.db, s->node, k.fs, fs);
+        if (known == Found::error) return ZPM_RC_STORE_ERROR;
+        if (known == Found::no) return ZPM_RC_FS_NOT_REGISTERED;
         std::string owner;
         if (!boundedText(objAttrPtr->owner, sizeof objAttrPtr->owner, owner))
             return ZPM_RC_NAME_TOO_LONG;

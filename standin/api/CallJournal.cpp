@@ -5,8 +5,12 @@
 
 namespace vrx {
 
-bool journalEnabled(StoreDb &db) {
-    return db.isOpen() && db.setting("journal") == "1";
+Found journalEnabled(StoreDb &db) {
+    if (!db.isOpen()) return Found::no;
+    std::string v;
+    Found f = db.setting("journal", v);
+    if (f != Found::yes) return f;
+    return v == "1" ? Found::yes : Found::no;
 }
 
 void journalWrite(StoreDb &db, int64_t pid, uint32_t handle, const char *func,

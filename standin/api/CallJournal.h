@@ -12,7 +12,8 @@
 
 namespace vrx {
 
-bool journalEnabled(StoreDb &db);
+// yes when the store has the journal on; error when it could not be read.
+Found journalEnabled(StoreDb &db);
 // pid: the calling process.
 void journalWrite(StoreDb &db, int64_t pid, uint32_t handle, const char *func,
                   const std::string &args, int rc);

@@ -20,8 +20,9 @@ namespace vrx {
 
 class CallRules {
 public:
-    // Brings the answers up to date with the store; once per call.
-    void look(StoreDb &db);
+    // Brings the answers up to date with the store; once per call. False
+    // when the store could not be read (nothing is known then).
+    bool look(StoreDb &db);
     // Looks only when nothing is known of this connection yet (the call
     // opened the store, or consumed a rule).
     void lookIfUnknown(StoreDb &db) {

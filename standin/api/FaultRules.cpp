@@ -139,22 +139,24 @@ bool clearFaultRules(StoreDb &db) {
     return db.exec("DELETE FROM faults");
 }
 
-std::vector<FaultRule> listFaultRules(StoreDb &db) {
-    std::vector<FaultRule> out;
+bool listFaultRules(StoreDb &db, std::vector<FaultRule> &out) {
+    out.clear();
     Stmt s(db, (std::string("SELECT ") + kRuleCols + " FROM faults ORDER BY id").c_str());
-    while (s.step() == SQLITE_ROW) out.push_back(ruleFrom(s));
-    return out;
+    int rc;
+    while ((rc = s.step()) == SQLITE_ROW) out.push_back(ruleFrom(s));
+    return rc == SQLITE_DONE;
 }
 
-bool consumeFault(StoreDb &db, const char *func, int64_t bytesSoFar, FaultRule &hit) {
-    if (!db.isOpen()) return false;
+Found consumeFault(StoreDb &db, const char *func, int64_t bytesSoFar, FaultRule &hit) {
+    if (!db.isOpen()) return Found::no;
     {
         // Cheap read first: most calls meet no rule at all.
         Stmt any(db, "SELECT 1 FROM faults WHERE func = ?1 AND fired < count LIMIT 1");
         any.bindText(1, func);
-        if (any.step() != SQLITE_ROW) return false;
+        Found f = any.find();
+        if (f != Found::yes) return f;
     }
-    if (!db.beginWrite()) return false;
+    if (!db.beginWrite()) return Found::error;
     bool fires = false;
     {
         Stmt s(db, (std::string("SELECT ") + kRuleCols +
@@ -162,7 +164,12 @@ bool consumeFault(StoreDb &db, const char *func, int64_t bytesSoFar, FaultRule &
                        .c_str());
         s.bindText(1, func);
         std::vector<FaultRule> rules;
-        while (s.step() == SQLITE_ROW) rules.push_back(ruleFrom(s));
+        int rc;
+        while ((rc = s.step()) == SQLITE_ROW) rules.push_back(ruleFrom(s));
+        if (rc != SQLITE_DONE) {
+            db.rollback();
+            return Found::error;
+        }
         for (FaultRule &r : rules) {
             if (r.afterBytes >= 0 && bytesSoFar < r.afterBytes) continue;
             ++r.seen;
@@ -176,15 +183,15 @@ bool consumeFault(StoreDb &db, const char *func, int64_t bytesSoFar, FaultRule &
             up.bind(1, r.seen).bind(2, r.fired).bind(3, r.id);
             if (!up.run()) {
                 db.rollback();
-                return false;
+                return Found::error;
             }
         }
     }
     if (!db.commit()) {
         db.rollback();
-        return false;
+        return Found::error;
     }
-    return fires;
+    return fires ? Found::yes : Found::no;
 }
 
 }  // namespace vrx

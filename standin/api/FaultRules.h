@@ -37,11 +37,12 @@ bool parseFaultRule(const std::vector<std::string> &args, FaultRule &out, std::s
 
 bool addFaultRule(StoreDb &db, const FaultRule &rule, std::string &err);
 bool clearFaultRules(StoreDb &db);
-std::vector<FaultRule> listFaultRules(StoreDb &db);
+bool listFaultRules(StoreDb &db, std::vector<FaultRule> &out);
 
 // Counts this call against the rules of func and reports the rule that
-// fires, if any. bytesSoFar: the current object's bytes (data calls), else 0.
-bool consumeFault(StoreDb &db, const char *func, int64_t bytesSoFar, FaultRule &hit);
+// fires: yes (in hit), no, or error when the rules could not be read or
+// counted. bytesSoFar: the current object's bytes (data calls), else 0.
+Found consumeFault(StoreDb &db, const char *func, int64_t bytesSoFar, FaultRule &hit);
 
 }  // namespace vrx
 

@@ -1,13 +1,14 @@
-// ObjectFiles.cpp - durable data files and the sweep of dead processes' leftovers.
+// ObjectFiles.cpp - durable data files, their publication, and the sweep of
+// what a commit or a process left unsettled.
 #include "standin/api/ObjectFiles.h"
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <openssl/rand.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +18,8 @@ namespace vrx {
 
 namespace {
 
-std::atomic<unsigned long> gSeq{0};
+// At most this many noted files per sweep; the next sweep takes the rest.
+const int kUnlinksPerSweep = 256;
 
 // The pid embedded after the one-letter prefix, or -1.
 long pidOfName(const char *name, char prefix) {
@@ -36,16 +38,92 @@ bool syncDir(const std::string &dir) {
     return ok;
 }
 
+bool uniquePart(std::string &out) {
+    unsigned char r[16];
+    if (RAND_bytes(r, sizeof r) != 1) return false;
+    char hex[sizeof r * 2 + 1];
+    for (size_t i = 0; i < sizeof r; ++i) std::snprintf(hex + 2 * i, 3, "%02x", r[i]);
+    out.assign(hex, sizeof r * 2);
+    return true;
+}
+
+struct Leftover {
+    std::string tempName, finalName;
+    Found named = Found::error;
+};
+
+// Asks the rows about every leftover inside one write transaction that
+// records the sweep: once that commit is on disk, no earlier commit whose
+// outcome was unknown can still appear, so the answers stay true.
+bool askRows(StoreDb &db, std::vector<Leftover> &left) {
+    if (!db.beginWrite()) return false;
+    for (Leftover &l : left) {
+        Stmt s(db, "SELECT 1 FROM objects WHERE data_file = ?1 LIMIT 1");
+        s.bind(1, l.finalName);
+        l.named = s.find();
+        if (l.named == Found::error) {
+            db.rollback();
+            return false;
+        }
+    }
+    if (!db.setSetting("last_sweep", std::to_string(static_cast<long long>(::time(nullptr)))) ||
+        !db.commit()) {
+        db.rollback();
+        return false;
+    }
+    return true;
+}
+
+int settleTemps(StoreDb &db) {
+    const std::string &store = db.dir();
+    std::vector<Leftover> left;
+    if (DIR *d = ::opendir((store + "/tmp").c_str())) {
+        while (dirent *e = ::readdir(d)) {
+            long pid = pidOfName(e->d_name, 'p');
+            if (pid <= 0 || processAlive(pid)) continue;
+            Leftover l;
+            l.tempName = e->d_name;
+            l.finalName = finalNameOf(l.tempName);
+            if (!l.finalName.empty()) left.push_back(l);
+        }
+        ::closedir(d);
+    }
+    if (left.empty() || !askRows(db, left)) return 0;
+    int removed = 0;
+    for (const Leftover &l : left) {
+        const std::string temp = store + "/tmp/" + l.tempName;
+        const std::string data = objectPath(store, l.finalName);
+        if (l.named == Found::yes) {
+            // Recorded: the data name is there (synced before the commit);
+            // should it not be, the temporary name gives it back.
+            if (::access(data.c_str(), F_OK) != 0 && ::link(temp.c_str(), data.c_str()) != 0)
+                continue;
+        } else if (::unlink(data.c_str()) == 0) {
+            ++removed;
+        }
+        if (::unlink(temp.c_str()) == 0) ++removed;
+    }
+    return removed;
+}
+
 }  // namespace
 
 bool createTempObject(const std::string &storeDir, TempObjectFile &out) {
-    char name[96];
-    std::snprintf(name, sizeof name, "%ld-%ld-%lu", static_cast<long>(::getpid()),
-                  static_cast<long>(::time(nullptr)), gSeq.fetch_add(1) + 1);
+    std::string unique;
+    if (!uniquePart(unique)) return false;
+    const std::string name = std::to_string(static_cast<long>(::getpid())) + "-" + unique;
     out.tempPath = storeDir + "/tmp/p" + name + ".part";
-    out.finalName = std::string("o") + name + ".dat";
+    out.finalName = "o" + name + ".dat";
     out.fd = ::open(out.tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     return out.fd >= 0;
+}
+
+std::string finalNameOf(const std::string &tempName) {
+    const std::string suffix = ".part";
+    if (tempName.size() <= suffix.size() + 1 || tempName[0] != 'p' ||
+        tempName.compare(tempName.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return "";
+    return "o" + tempName.substr(1, tempName.size() - 1 - suffix.size()) + ".dat";
 }
 
 bool writeAll(int fd, const void *data, size_t n) {
@@ -74,6 +152,7 @@ void discardTemp(TempObjectFile &f) {
     if (f.fd >= 0) ::close(f.fd);
     f.fd = -1;
     if (!f.tempPath.empty()) ::unlink(f.tempPath.c_str());
+    f.tempPath.clear();
 }
 
 std::string objectPath(const std::string &storeDir, const std::string &finalName) {
@@ -81,39 +160,54 @@ std::string objectPath(const std::string &storeDir, const std::string &finalName
 }
 
 bool publishObject(const std::string &storeDir, const TempObjectFile &f) {
-    if (::rename(f.tempPath.c_str(), objectPath(storeDir, f.finalName).c_str()) != 0) return false;
+    if (::link(f.tempPath.c_str(), objectPath(storeDir, f.finalName).c_str()) != 0) return false;
     return syncDir(storeDir + "/objects");
+}
+
+void unpublishObject(const std::string &storeDir, TempObjectFile &f) {
+    ::unlink(objectPath(storeDir, f.finalName).c_str());
+    discardTemp(f);
+}
+
+void retireTemp(TempObjectFile &f) {
+    if (!f.tempPath.empty()) ::unlink(f.tempPath.c_str());
+    f.tempPath.clear();
+}
+
+void dropUnlinked(StoreDb &db, const std::vector<std::string> &names) {
+    for (const std::string &name : names) {
+        Found named = Found::error;
+        {
+            Stmt s(db, "SELECT 1 FROM objects WHERE data_file = ?1 LIMIT 1");
+            s.bind(1, name);
+            named = s.find();
+        }
+        if (named == Found::error) continue;
+        if (named == Found::no && ::unlink(objectPath(db.dir(), name).c_str()) != 0 &&
+            errno != ENOENT)
+            continue;
+        Stmt done(db, "DELETE FROM unlinks WHERE data_file = ?1");
+        done.bind(1, name);
+        done.run();
+    }
 }
 
 bool processAlive(long pid) {
     return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
 }
 
-int sweepDeadFiles(StoreDb &db) {
-    int removed = 0;
-    const std::string &store = db.dir();
-    if (DIR *d = ::opendir((store + "/tmp").c_str())) {
-        while (dirent *e = ::readdir(d)) {
-            long pid = pidOfName(e->d_name, 'p');
-            if (pid > 0 && !processAlive(pid) &&
-                ::unlink((store + "/tmp/" + e->d_name).c_str()) == 0)
-                ++removed;
-        }
-        ::closedir(d);
+int sweepLeftovers(StoreDb &db) {
+    int removed = settleTemps(db);
+    std::vector<std::string> noted;
+    {
+        Stmt s(db, "SELECT data_file FROM unlinks LIMIT ?1");
+        s.bind(1, kUnlinksPerSweep);
+        int rc;
+        while ((rc = s.step()) == SQLITE_ROW) noted.push_back(s.text(0));
+        if (rc != SQLITE_DONE) noted.clear();
     }
-    if (DIR *d = ::opendir((store + "/objects").c_str())) {
-        while (dirent *e = ::readdir(d)) {
-            long pid = pidOfName(e->d_name, 'o');
-            if (pid <= 0 || processAlive(pid)) continue;
-            Stmt s(db, "SELECT 1 FROM objects WHERE data_file = ?1");
-            s.bindText(1, e->d_name);
-            int rc = s.step();
-            if (rc == SQLITE_DONE && ::unlink((store + "/objects/" + e->d_name).c_str()) == 0)
-                ++removed;
-        }
-        ::closedir(d);
-    }
-    return removed;
+    dropUnlinked(db, noted);
+    return removed + static_cast<int>(noted.size());
 }
 
 }  // namespace vrx

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -85,15 +86,20 @@ bool readClientPassword(const std::string &dir, const std::string &node, std::st
 }
 
 bool writeClientPassword(const std::string &dir, const std::string &node,
-                         const std::string &password) {
-    if (password.size() > 64) return false;
+                         const std::string &password, std::string *why) {
+    const std::string path = clientPasswordPath(dir, node);
+    auto fail = [&](const std::string &reason) {
+        if (why) *why = path + " could not be written: " + reason;
+        return false;
+    };
+    if (password.size() > 64) return fail("the password is longer than 64 characters");
     unsigned int key[kKeyWords];
     deriveNodeKey(node, key);
     std::string hex;
     for (size_t i = 0; i < password.size() || (i == 0 && password.empty()); i += 8) {
         unsigned char in8[8] = {}, out8[8];
         std::memcpy(in8, password.data() + i, std::min<size_t>(8, password.size() - i));
-        if (!cryptBlock(key, in8, out8, true)) return false;
+        if (!cryptBlock(key, in8, out8, true)) return fail("the password cannot be enciphered");
         char buf[3];
         for (unsigned char c : out8) {
             std::snprintf(buf, sizeof buf, "%02x", c);
@@ -101,18 +107,25 @@ bool writeClientPassword(const std::string &dir, const std::string &node,
         }
         if (password.empty()) break;
     }
-    std::string path = clientPasswordPath(dir, node);
     std::string tmp = path + ".tmp" + std::to_string(::getpid());
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
+    if (fd < 0) return fail(std::strerror(errno));
     std::string body =
         std::string(kHeader) + " " + std::to_string(password.size()) + " " + hex + "\n";
     bool ok = ::write(fd, body.data(), body.size()) == static_cast<ssize_t>(body.size()) &&
               ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
+    int err = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
         ::unlink(tmp.c_str());
-        return false;
+        return fail(err ? std::strerror(err) : "the write was cut short");
     }
     return true;
 }

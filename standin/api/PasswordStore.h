@@ -31,8 +31,9 @@ std::string generatePassword();
 
 std::string clientPasswordPath(const std::string &dir, const std::string &node);
 bool readClientPassword(const std::string &dir, const std::string &node, std::string &password);
+// why: on failure, the file and the cause ("<path> could not be written: <reason>").
 bool writeClientPassword(const std::string &dir, const std::string &node,
-                         const std::string &password);
+                         const std::string &password, std::string *why = nullptr);
 
 }  // namespace vrx
 

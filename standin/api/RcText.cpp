@@ -43,16 +43,27 @@ bool rcKnown(int code) {
     return lookup(code) != nullptr;
 }
 
+namespace {
+
+std::string head(int code) {
+    char h[32];
+    if (code < 0)
+        std::snprintf(h, sizeof h, "VRX-%03d%c ", -code, severity(code));
+    else
+        std::snprintf(h, sizeof h, "VRX%04d%c ", code, severity(code));
+    return h;
+}
+
+}  // namespace
+
 std::string rcText(int code) {
     const char *t = lookup(code);
-    char head[32];
-    if (code < 0)
-        std::snprintf(head, sizeof head, "VRX-%03d%c ", -code, severity(code));
-    else
-        std::snprintf(head, sizeof head, "VRX%04d%c ", code, severity(code));
-    std::string s = head;
-    if (t) return s + t;
-    return s + ZPM_RC_TEXT_UNKNOWN + " (" + std::to_string(code) + ")";
+    if (t) return head(code) + t;
+    return head(code) + ZPM_RC_TEXT_UNKNOWN + " (" + std::to_string(code) + ")";
+}
+
+std::string rcText(int code, const std::string &cause) {
+    return head(code) + cause;
 }
 
 }  // namespace vrx

@@ -8,8 +8,6 @@
 
 namespace vrx {
 
-namespace {
-
 const char *const kObjectCols =
     "id, node, fs, hl, ll, obj_type, owner, copy_group, mc_name, state, ins_date, deact_date, "
     "exp_date, size_estimate, bytes, obj_info, media_class, compress_type, encr_type, dedup, "
@@ -83,17 +81,18 @@ FsRow fsFrom(const Stmt &s) {
 const char *const kFsCols =
     "node, name, type, info, occupancy, capacity, db_size, back_start, back_complete, fs_id";
 
-}  // namespace
-
 std::string upperName(const std::string &s) {
     std::string u = s;
     for (auto &c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return u;
 }
 
-int kdfIterations(StoreDb &db) {
-    long n = std::strtol(db.setting("kdf_iterations").c_str(), nullptr, 10);
-    return n >= 1 && n <= kMaxKdfIterations ? static_cast<int>(n) : kDefaultKdfIterations;
+bool kdfIterations(StoreDb &db, int &out) {
+    std::string v;
+    if (db.setting("kdf_iterations", v) == Found::error) return false;
+    long n = std::strtol(v.c_str(), nullptr, 10);
+    out = n >= 1 && n <= kMaxKdfIterations ? static_cast<int>(n) : kDefaultKdfIterations;
+    return true;
 }
 
 bool setKdfIterations(StoreDb &db, int iterations) {
@@ -112,7 +111,12 @@ bool addNode(StoreDb &db, const std::string &name, const std::string &password, 
         return false;
     }
     PasswordHash h;
-    if (!hashPassword(password, kdfIterations(db), h)) {
+    int iterations = 0;
+    if (!kdfIterations(db, iterations)) {
+        err = "cannot read the store: " + db.lastError();
+        return false;
+    }
+    if (!hashPassword(password, iterations, h)) {
         err = "cannot hash the password";
         return false;
     }
@@ -130,12 +134,13 @@ bool addNode(StoreDb &db, const std::string &name, const std::string &password, 
     return true;
 }
 
-bool loadNode(StoreDb &db, const std::string &name, NodeRow &out) {
+Found loadNode(StoreDb &db, const std::string &name, NodeRow &out) {
     Stmt s(db,
            "SELECT name, pw_salt, pw_hash, pw_iterations, expired, max_objs, locked FROM nodes "
            "WHERE name = ?1");
     s.bind(1, upperName(name));
-    if (s.step() != SQLITE_ROW) return false;
+    Found f = s.find();
+    if (f != Found::yes) return f;
     out.name = s.text(0);
     out.password.salt = s.blob(1);
     out.password.hash = s.blob(2);
@@ -143,19 +148,27 @@ bool loadNode(StoreDb &db, const std::string &name, NodeRow &out) {
     out.expired = s.i64(4) != 0;
     out.maxObjs = static_cast<int>(s.i64(5));
     out.locked = s.i64(6) != 0;
-    return true;
+    return Found::yes;
 }
 
-bool setNodePassword(StoreDb &db, const std::string &name, const std::string &password,
-                     bool expired) {
+Found setNodePassword(StoreDb &db, const std::string &name, const std::string &password,
+                      bool expired, const PasswordHash *current) {
     PasswordHash h;
-    if (!hashPassword(password, kdfIterations(db), h)) return false;
+    int iterations = 0;
+    if (!kdfIterations(db, iterations) || !hashPassword(password, iterations, h))
+        return Found::error;
     Stmt s(db,
            "UPDATE nodes SET pw_salt = ?1, pw_hash = ?2, pw_iterations = ?3, expired = ?4 "
-           "WHERE name = ?5");
+           "WHERE name = ?5 AND (?6 = 0 OR (pw_salt = ?7 AND pw_hash = ?8))");
     s.bindBlob(1, h.salt.data(), h.salt.size()).bindBlob(2, h.hash.data(), h.hash.size());
     s.bind(3, h.iterations).bind(4, expired ? 1 : 0).bind(5, upperName(name));
-    return s.run() && sqlite3_changes(db.handle()) == 1;
+    s.bind(6, current ? 1 : 0);
+    if (current) {
+        s.bindBlob(7, current->salt.data(), current->salt.size());
+        s.bindBlob(8, current->hash.data(), current->hash.size());
+    }
+    if (!s.run()) return Found::error;
+    return sqlite3_changes(db.handle()) == 1 ? Found::yes : Found::no;
 }
 
 bool addMc(StoreDb &db, McRow mc, std::string &err) {
@@ -198,53 +211,58 @@ bool addMc(StoreDb &db, McRow mc, std::string &err) {
     return true;
 }
 
-bool loadMc(StoreDb &db, const std::string &name, McRow &out) {
+Found loadMc(StoreDb &db, const std::string &name, McRow &out) {
     std::string sql = std::string("SELECT ") + kMcCols + " FROM mgmt_classes WHERE name = ?1";
     Stmt s(db, sql);
     s.bind(1, upperName(name));
-    if (s.step() != SQLITE_ROW) return false;
-    out = mcFrom(s);
-    return true;
+    Found f = s.find();
+    if (f == Found::yes) out = mcFrom(s);
+    return f;
 }
 
-std::vector<McRow> listMcs(StoreDb &db) {
+bool listMcs(StoreDb &db, std::vector<McRow> &out) {
+    out.clear();
     std::string sql = std::string("SELECT ") + kMcCols + " FROM mgmt_classes ORDER BY name";
     Stmt s(db, sql);
-    std::vector<McRow> out;
-    while (s.step() == SQLITE_ROW) out.push_back(mcFrom(s));
-    return out;
+    int rc;
+    while ((rc = s.step()) == SQLITE_ROW) out.push_back(mcFrom(s));
+    return rc == SQLITE_DONE;
 }
 
-std::string defaultMcName(StoreDb &db) {
-    return db.setting("default_mc", "STANDARD");
+bool defaultMcName(StoreDb &db, std::string &out) {
+    Found f = db.setting("default_mc", out);
+    if (f == Found::no) out = "STANDARD";
+    return f != Found::error;
 }
 
-bool loadFs(StoreDb &db, const std::string &node, const std::string &name, FsRow &out) {
+Found loadFs(StoreDb &db, const std::string &node, const std::string &name, FsRow &out) {
     std::string sql =
         std::string("SELECT ") + kFsCols + " FROM filespaces WHERE node = ?1 AND name = ?2";
     Stmt s(db, sql);
     s.bind(1, node).bind(2, name);
-    if (s.step() != SQLITE_ROW) return false;
-    out = fsFrom(s);
-    return true;
+    Found f = s.find();
+    if (f == Found::yes) out = fsFrom(s);
+    return f;
 }
 
-std::vector<FsRow> listFs(StoreDb &db, const std::string &node) {
+bool listFs(StoreDb &db, const std::string &node, std::vector<FsRow> &out) {
+    out.clear();
     std::string sql =
         std::string("SELECT ") + kFsCols + " FROM filespaces WHERE node = ?1 ORDER BY name";
     Stmt s(db, sql);
     s.bind(1, node);
-    std::vector<FsRow> out;
-    while (s.step() == SQLITE_ROW) out.push_back(fsFrom(s));
-    return out;
+    int rc;
+    while ((rc = s.step()) == SQLITE_ROW) out.push_back(fsFrom(s));
+    return rc == SQLITE_DONE;
 }
 
 int registerFs(StoreDb &db, const FsRow &fs) {
     if (!db.beginWrite()) return ZPM_RC_STORE_ERROR;
     FsRow existing;
-    if (loadFs(db, fs.node, fs.name, existing)) {
+    Found f = loadFs(db, fs.node, fs.name, existing);
+    if (f != Found::no) {
         db.rollback();
-        return ZPM_RC_FS_ALREADY_REGED;
+        return f == Found::yes ? ZPM_RC_FS_ALREADY_REGED : ZPM_RC_STORE_ERROR;
     }
     int64_t id = 0;
     Stmt s(db,
@@ -263,23 +281,24 @@ int registerFs(StoreDb &db, const FsRow &fs) {
     return ZPM_RC_OK;
 }
 
-std::vector<ObjectRow> listObjects(StoreDb &db, const std::string &node) {
+bool listObjects(StoreDb &db, const std::string &node, std::vector<ObjectRow> &out) {
+    out.clear();
     std::string sql = std::string("SELECT ") + kObjectCols + " FROM objects" +
                       (node.empty() ? "" : " WHERE node = ?1") + " ORDER BY id";
     Stmt s(db, sql);
     if (!node.empty()) s.bind(1, node);
-    std::vector<ObjectRow> out;
-    while (s.step() == SQLITE_ROW) out.push_back(objectFrom(s));
-    return out;
+    int rc;
+    while ((rc = s.step()) == SQLITE_ROW) out.push_back(objectFrom(s));
+    return rc == SQLITE_DONE;
 }
 
-bool loadObject(StoreDb &db, int64_t id, ObjectRow &out) {
+Found loadObject(StoreDb &db, int64_t id, ObjectRow &out) {
     std::string sql = std::string("SELECT ") + kObjectCols + " FROM objects WHERE id = ?1";
     Stmt s(db, sql);
     s.bind(1, id);
-    if (s.step() != SQLITE_ROW) return false;
-    out = objectFrom(s);
-    return true;
+    Found f = s.find();
+    if (f == Found::yes) out = objectFrom(s);
+    return f;
 }
 
 bool deactivateObject(StoreDb &db, int64_t id, int64_t now) {
@@ -300,7 +319,9 @@ bool insertObject(StoreDb &db, ObjectRow &r, int64_t now) {
                  "AND state = 1 AND is_group_leader = ?5");
         old.bind(1, r.node).bind(2, r.fs).bind(3, r.hl).bind(4, r.ll).bind(5, r.isGroupLeader);
         std::vector<int64_t> ids;
-        while (old.step() == SQLITE_ROW) ids.push_back(old.i64(0));
+        int rc;
+        while ((rc = old.step()) == SQLITE_ROW) ids.push_back(old.i64(0));
+        if (rc != SQLITE_DONE) return false;
         for (int64_t id : ids)
             if (!deactivateObject(db, id, now)) return false;
     }
@@ -322,9 +343,27 @@ bool insertObject(StoreDb &db, ObjectRow &r, int64_t now) {
 }
 
 bool deleteObjectRow(StoreDb &db, int64_t id) {
+    std::string file;
+    {
+        Stmt q(db, "SELECT data_file FROM objects WHERE id = ?1");
+        q.bind(1, id);
+        Found f = q.find();
+        if (f != Found::yes) return f == Found::no;
+        file = q.text(0);
+    }
     Stmt s(db, "DELETE FROM objects WHERE id = ?1");
     s.bind(1, id);
-    return s.run();
+    if (!s.run()) return false;
+    Found named = Found::no;
+    {
+        Stmt other(db, "SELECT 1 FROM objects WHERE data_file = ?1 LIMIT 1");
+        other.bind(1, file);
+        named = other.find();
+    }
+    if (named != Found::no) return named == Found::yes;
+    Stmt note(db, "INSERT OR IGNORE INTO unlinks (data_file) VALUES (?1)");
+    note.bind(1, file);
+    return note.run();
 }
 
 bool appendActlog(StoreDb &db, const ActlogRow &r) {
@@ -337,12 +376,13 @@ bool appendActlog(StoreDb &db, const ActlogRow &r) {
     return s.run();
 }
 
-std::vector<ActlogRow> listActlog(StoreDb &db) {
+bool listActlog(StoreDb &db, std::vector<ActlogRow> &out) {
+    out.clear();
     Stmt s(db,
            "SELECT ts, pid, node, severity, msg_id, app_name, platform, version, text "
            "FROM actlog ORDER BY id");
-    std::vector<ActlogRow> out;
-    while (s.step() == SQLITE_ROW) {
+    int rc;
+    while ((rc = s.step()) == SQLITE_ROW) {
         ActlogRow r;
         r.ts = s.i64(0);
         r.pid = s.i64(1);
@@ -355,7 +395,7 @@ std::vector<ActlogRow> listActlog(StoreDb &db) {
         r.text = s.text(8);
         out.push_back(r);
     }
-    return out;
+    return rc == SQLITE_DONE;
 }
 
 }  // namespace vrx

@@ -64,36 +64,51 @@ struct ActlogRow {
 
 std::string upperName(const std::string &s);
 
+// Lookups answer Found (a store that cannot be read is never "no such row");
+// lists and changes answer false when the store could not be read or written.
+
 // PBKDF2 iterations of the hashes the store makes from now on.
-int kdfIterations(StoreDb &db);
+bool kdfIterations(StoreDb &db, int &out);
 bool setKdfIterations(StoreDb &db, int iterations);
 bool addNode(StoreDb &db, const std::string &name, const std::string &password, int maxObjs,
              bool expired, std::string &err);
-bool loadNode(StoreDb &db, const std::string &name, NodeRow &out);
-bool setNodePassword(StoreDb &db, const std::string &name, const std::string &password,
-                     bool expired);
+Found loadNode(StoreDb &db, const std::string &name, NodeRow &out);
+// Sets a new password. With current, only while the node still has that hash
+// (checked and set in one statement): no when the node is gone or another
+// change came first.
+Found setNodePassword(StoreDb &db, const std::string &name, const std::string &password,
+                      bool expired, const PasswordHash *current = nullptr);
 
 bool addMc(StoreDb &db, McRow mc, std::string &err);
-bool loadMc(StoreDb &db, const std::string &name, McRow &out);
-std::vector<McRow> listMcs(StoreDb &db);
-std::string defaultMcName(StoreDb &db);
+Found loadMc(StoreDb &db, const std::string &name, McRow &out);
+bool listMcs(StoreDb &db, std::vector<McRow> &out);
+bool defaultMcName(StoreDb &db, std::string &out);
 
-bool loadFs(StoreDb &db, const std::string &node, const std::string &name, FsRow &out);
-std::vector<FsRow> listFs(StoreDb &db, const std::string &node);
+Found loadFs(StoreDb &db, const std::string &node, const std::string &name, FsRow &out);
+bool listFs(StoreDb &db, const std::string &node, std::vector<FsRow> &out);
 // 0, or ZPM_RC_FS_ALREADY_REGED / ZPM_RC_STORE_ERROR
 int registerFs(StoreDb &db, const FsRow &fs);
 
+// The columns of each kind of row, in the order its reader takes them.
+extern const char *const kObjectCols;
+ObjectRow objectFrom(const Stmt &s);
+extern const char *const kFsCols;
+FsRow fsFrom(const Stmt &s);
+extern const char *const kMcCols;
+McRow mcFrom(const Stmt &s);
 // Every object of the node (all when node is empty), in id order.
-std::vector<ObjectRow> listObjects(StoreDb &db, const std::string &node);
-bool loadObject(StoreDb &db, int64_t id, ObjectRow &out);
+bool listObjects(StoreDb &db, const std::string &node, std::vector<ObjectRow> &out);
+Found loadObject(StoreDb &db, int64_t id, ObjectRow &out);
 // Inside the caller's write transaction: new id, the row, and the older
 // active objects of the same name made inactive.
 bool insertObject(StoreDb &db, ObjectRow &row, int64_t now);
 bool deactivateObject(StoreDb &db, int64_t id, int64_t now);
+// Inside the caller's write transaction: the row goes, and its data file is
+// noted for removal unless another row names it too.
 bool deleteObjectRow(StoreDb &db, int64_t id);
 
 bool appendActlog(StoreDb &db, const ActlogRow &row);
-std::vector<ActlogRow> listActlog(StoreDb &db);
+bool listActlog(StoreDb &db, std::vector<ActlogRow> &out);
 
 }  // namespace vrx
 

@@ -2,8 +2,10 @@
 #include "standin/api/StoreDb.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <string_view>
 
@@ -74,27 +76,41 @@ bool makeDir(const std::string &path) {
 
 // A store made before each password hash kept its PBKDF2 iteration count:
 // its hashes were all made with 10000.
-bool hasIterationsColumn(sqlite3 *db) {
-    sqlite3_stmt *st = nullptr;
-    bool has =
-        sqlite3_prepare_v2(db, "SELECT pw_iterations FROM nodes", -1, &st, nullptr) == SQLITE_OK;
-    sqlite3_finalize(st);
-    return has;
+Found hasIterationsColumn(StoreDb &db) {
+    Stmt s(db, "SELECT 1 FROM pragma_table_info('nodes') WHERE name = 'pw_iterations'");
+    return s.find();
 }
 
+// Tables that stores made before them lack. unlinks: data files whose rows
+// are gone, to be removed (by whichever process comes first) once the
+// deletion is committed.
+const char *const kLaterTables = "CREATE TABLE IF NOT EXISTS unlinks (data_file TEXT PRIMARY KEY);";
+
 bool upgradeSchema(StoreDb &db) {
-    if (hasIterationsColumn(db.handle())) return true;
+    Found has = hasIterationsColumn(db);
+    if (has == Found::error) return false;
+    Found unlinks = Found::no;
+    {
+        Stmt s(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'unlinks'");
+        unlinks = s.find();
+    }
+    if (unlinks == Found::error) return false;
+    if (has == Found::yes && unlinks == Found::yes) return true;
     if (!db.beginWrite()) return false;
-    if (!hasIterationsColumn(db.handle()) &&
-        !db.exec("ALTER TABLE nodes ADD COLUMN pw_iterations INTEGER NOT NULL DEFAULT 10000")) {
+    has = hasIterationsColumn(db);
+    bool ok = has != Found::error;
+    if (ok && has == Found::no)
+        ok = db.exec("ALTER TABLE nodes ADD COLUMN pw_iterations INTEGER NOT NULL DEFAULT 10000");
+    ok = ok && db.exec(kLaterTables);
+    if (!ok || !db.commit()) {
         db.rollback();
         return false;
     }
-    return db.commit();
+    return true;
 }
 
 bool createSchema(StoreDb &db) {
-    if (!db.beginWrite() || !db.exec(kSchema)) return false;
+    if (!db.beginWrite() || !db.exec(kSchema) || !db.exec(kLaterTables)) return false;
     bool stamped = false;
     {
         Stmt s(db, "INSERT OR IGNORE INTO settings VALUES ('created', ?1)");
@@ -106,8 +122,13 @@ bool createSchema(StoreDb &db) {
 
 }  // namespace
 
-Stmt::Stmt(StoreDb &db, const char *sql) : store_(&db), connection_(db.connection()) {
+Stmt::Stmt(StoreDb &db, const char *sql)
+    : store_(&db), connection_(db.connection()), faults_(&db.statementFaults()) {
     st_ = db.take(sql, kept_);
+}
+
+Stmt::Stmt(StoreDb &db, sqlite3 *conn, const char *sql) : Stmt(conn, sql) {
+    faults_ = &db.statementFaults();
 }
 
 Stmt::Stmt(sqlite3 *db, const char *sql) {
@@ -155,7 +176,15 @@ Stmt &Stmt::bindNull(int i) {
 }
 
 int Stmt::step() {
-    return st_ ? sqlite3_step(st_) : SQLITE_MISUSE;
+    if (st_ == nullptr) return SQLITE_MISUSE;
+    if (!stepped_) {
+        stepped_ = true;
+        if (faults_) fault_ = faults_->take(sqlite3_sql(st_));
+    }
+    if (fault_ == StatementFault::fail) return SQLITE_IOERR;
+    int rc = sqlite3_step(st_);
+    if (fault_ == StatementFault::lost && rc == SQLITE_DONE) return SQLITE_IOERR;
+    return rc;
 }
 
 bool Stmt::run() {
@@ -163,6 +192,11 @@ bool Stmt::run() {
     while ((rc = step()) == SQLITE_ROW) {
     }
     return rc == SQLITE_DONE;
+}
+
+Found Stmt::find() {
+    int rc = step();
+    return rc == SQLITE_ROW ? Found::yes : rc == SQLITE_DONE ? Found::no : Found::error;
 }
 
 int64_t Stmt::i64(int col) const {
@@ -215,6 +249,17 @@ bool walIsEmpty(const std::string &dbPath) {
 
 }  // namespace
 
+namespace {
+
+// What the system said, when it said anything, else what SQLite says.
+std::string openCause(sqlite3 *db) {
+    int e = db ? sqlite3_system_errno(db) : 0;
+    if (e != 0) return std::strerror(e);
+    return db ? sqlite3_errmsg(db) : "out of memory";
+}
+
+}  // namespace
+
 bool StoreDb::open(const std::string &dir, bool create, std::string &err) {
     close();
     if (dir.empty()) {
@@ -222,23 +267,26 @@ bool StoreDb::open(const std::string &dir, bool create, std::string &err) {
         return false;
     }
     if (create && (!makeDir(dir) || !makeDir(dir + "/objects") || !makeDir(dir + "/tmp"))) {
-        err = "cannot create the store directory " + dir;
+        err = "cannot create the store directory " + dir + ": " + std::strerror(errno);
         return false;
     }
+    faults_.load();
     std::string path = dir + "/server.db";
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
+    openName_ = path;
+    openFlags_ = flags & ~SQLITE_OPEN_CREATE;
     if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
-        err = "cannot open " + path + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory");
+        err = path + ": " + openCause(db_);
         close();
-        return !create && openForReading(dir);
+        return !create && openForReading(dir, err);
     }
     sqlite3_busy_timeout(db_, 30000);
     // The commit record must be on disk before an object counts as stored.
     if (!exec("PRAGMA journal_mode=WAL") || !exec("PRAGMA synchronous=FULL") ||
         !exec("PRAGMA foreign_keys=ON")) {
-        err = "cannot configure " + path + ": " + lastError();
+        err = path + ": " + openCause(db_);
         close();
-        return !create && openForReading(dir);
+        return !create && openForReading(dir, err);
     }
     if (create && !createSchema(*this)) {
         err = "cannot create the schema: " + lastError();
@@ -247,43 +295,93 @@ bool StoreDb::open(const std::string &dir, bool create, std::string &err) {
         return false;
     }
     if (!upgradeSchema(*this)) {
-        err = "cannot upgrade the schema of " + path + ": " + lastError();
+        err = "cannot upgrade the schema of " + path + ": " + openCause(db_);
         close();
-        return !create && openForReading(dir);
+        return !create && openForReading(dir, err);
     }
     dir_ = dir;
     return true;
 }
 
-bool StoreDb::openForReading(const std::string &dir) {
+bool StoreDb::openForReading(const std::string &dir, const std::string &cause) {
     // Without its shared-memory and log files (a full or read-only store)
     // the database is read as an unchanging file, which is exact only when
     // no committed data waits in the log.
     const std::string path = dir + "/server.db";
     if (!walIsEmpty(path)) return false;
     const std::string uri = "file:" + uriPath(path) + "?immutable=1";
-    if (sqlite3_open_v2(uri.c_str(), &db_,
-                        SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX,
-                        nullptr) != SQLITE_OK ||
+    const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX;
+    if (sqlite3_open_v2(uri.c_str(), &db_, flags, nullptr) != SQLITE_OK ||
         !exec("SELECT count(*) FROM settings")) {
         close();
         return false;
     }
+    openName_ = uri;
+    openFlags_ = flags;
     dir_ = dir;
+    readOnlyCause_ = cause;
     return true;
 }
 
 void StoreDb::close() {
     dropStatements(true);
+    if (spareReader_) sqlite3_close_v2(spareReader_);
+    spareReader_ = nullptr;
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
     dir_.clear();
+    readOnlyCause_.clear();
 }
 
 void StoreDb::abandon() {
     dropStatements(false);
+    spareReader_ = nullptr;
     db_ = nullptr;
     dir_.clear();
+    readOnlyCause_.clear();
+}
+
+bool StoreDb::openConnection(sqlite3 *&out) {
+    out = nullptr;
+    if (db_ == nullptr) return false;
+    if (sqlite3_open_v2(openName_.c_str(), &out, openFlags_, nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(out);
+        out = nullptr;
+        return false;
+    }
+    sqlite3_busy_timeout(out, 30000);
+    return true;
+}
+
+std::unique_ptr<Snapshot> StoreDb::snapshot() {
+    sqlite3 *conn = spareReader_;
+    spareReader_ = nullptr;
+    if (conn == nullptr && !openConnection(conn)) return nullptr;
+    // Deferred: the read begins at the first statement, and lasts until the
+    // snapshot goes.
+    if (sqlite3_exec(conn, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(conn);
+        return nullptr;
+    }
+    return std::unique_ptr<Snapshot>(new Snapshot(*this, conn, connection_));
+}
+
+void StoreDb::giveBack(Snapshot &s) {
+    if (s.generation_ == connection_ && db_ != nullptr && spareReader_ == nullptr &&
+        sqlite3_exec(s.conn_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
+        spareReader_ = s.conn_;
+    } else {
+        sqlite3_close_v2(s.conn_);
+    }
+    s.conn_ = nullptr;
+}
+
+Snapshot::Snapshot(StoreDb &db, sqlite3 *conn, uint64_t generation)
+    : db_(&db), conn_(conn), generation_(generation), pid_(::getpid()) {}
+
+Snapshot::~Snapshot() {
+    if (conn_ == nullptr || pid_ != ::getpid()) return;  // a parent's connection stays as it is
+    db_->giveBack(*this);
 }
 
 sqlite3_stmt *StoreDb::take(const char *sql, KeptStatement *&kept) {
@@ -358,10 +456,12 @@ bool StoreDb::nextCounter(const char *name, int64_t &value) {
     return true;
 }
 
-std::string StoreDb::setting(const std::string &key, const std::string &dflt) {
+Found StoreDb::setting(const std::string &key, std::string &value) {
     Stmt s(*this, "SELECT value FROM settings WHERE key = ?1");
     s.bind(1, key);
-    return s.step() == SQLITE_ROW ? s.text(0) : dflt;
+    Found f = s.find();
+    value = f == Found::yes ? s.text(0) : std::string();
+    return f;
 }
 
 bool StoreDb::setSetting(const std::string &key, const std::string &value) {

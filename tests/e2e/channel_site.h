@@ -16,6 +16,7 @@
 #include "tests/support/BuildTree.h"
 #include "tests/support/Files.h"
 #include "tests/support/Program.h"
+#include "tests/support/ServerStoreCheck.h"
 #include "tests/support/TempDir.h"
 
 namespace ch {
@@ -34,6 +35,8 @@ public:
         writeClientOptions("generate", "");
         writeOptions({});
     }
+    // Whatever the scenario did, the store must still hold every piece whole.
+    ~Site() { qelotest::expectStoreConsistent(store()); }
     Site(const Site &) = delete;
     Site &operator=(const Site &) = delete;
 

@@ -12,6 +12,7 @@
 #include "agents/oracle/common/orcObj.h"
 #include "tests/e2e/qeloconf_password.h"
 #include "tests/support/Program.h"
+#include "tests/support/ServerStoreCheck.h"
 
 namespace dp {
 
@@ -63,6 +64,8 @@ Server::Server(int maxObjectsPerTxn) : tmp_("dpsrv"), dir_(tmp_.path()) {
 }
 
 Server::~Server() {
+    // Whatever the scenario did, the store must still hold every piece whole.
+    qelotest::expectStoreConsistent(dir_);
     if (getenv("DP_KEEP")) tmp_.keep();
 }
 

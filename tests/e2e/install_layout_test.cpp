@@ -181,6 +181,8 @@ TEST_F(InstalledSite, BackupAndRestoreFromTheInstalledFilesAlone) {
     EXPECT_EQ(bytes, back.substr(0, bytes.size()));
     r = sbtdrive({"remove", "piece"});
     EXPECT_EQ(0, r.status) << r.out;
+    r = admin({"check"});
+    EXPECT_EQ(0, r.status) << r.out;
 
     // The other utility starts from the installed files too.
     r = runProgram({inst + "/qelosync", "HELP"}, {{"LD_LIBRARY_PATH", apiDir()}, {"TERM", "dumb"}});

@@ -94,7 +94,9 @@ TEST_F(ConfShow, EnvironmentWithoutAServerEndsWithTheSessionsText) {
     // Owner is empty: the option was dropped.
     block.replace(block.find("dba"), 3, "");
     block.replace(block.find(server_.dir() + "\n"), server_.dir().size(), server_.dir() + "/gone");
-    EXPECT_EQ(block + "VRX-050E The session could not be started: the server is not reachable.\n\n",
+    EXPECT_EQ(block + "VRX-050E The session could not be started: the server store " +
+                  server_.dir() + "/gone cannot be opened (" + server_.dir() +
+                  "/gone/server.db: No such file or directory).\n\n",
               rest);
 }
 

@@ -10,8 +10,10 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace vrx_test {
@@ -54,7 +56,7 @@ vrx::PasswordHash storedHash(const std::string &storeDir, const char *node) {
     std::string err;
     vrx::NodeRow row;
     EXPECT_TRUE(db.open(storeDir, false, err)) << err;
-    EXPECT_TRUE(vrx::loadNode(db, node, row)) << node;
+    EXPECT_EQ(vrx::loadNode(db, node, row), vrx::Found::yes) << node;
     return row.password;
 }
 
@@ -342,6 +344,75 @@ TEST_F(SessionTest, LibraryLevel) {
         api.zpmQueryApiVersion(&old);
         EXPECT_EQ(old.level, c.expect.level) << c.label;
         api.zpmCleanUp(1);
+    }
+}
+
+// Two changes from the same old password at once: the one that checked
+// first and set last must not succeed as well. The first process is held
+// between its check and its set while the second changes the password.
+TEST_F(SessionTest, OnlyOneOfTwoConcurrentPasswordChangesSucceeds) {
+    ASSERT_EQ(setUp(), 0);
+    const std::string gate = dir + "/gate";
+    ASSERT_EQ(::mkdir(gate.c_str(), 0700), 0);
+    api.zpmCleanUp(1);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::setenv("VRX_STORE_FAULTS", ("pause=" + gate + ":1:UPDATE nodes SET pw_salt").c_str(), 1);
+        dsUint32_t h = 0;
+        if (setUp() != 0 || open(h, node.c_str(), password.c_str()) != 0) ::_exit(100);
+        int rc = api.zpmChangePW(h, const_cast<char *>("secret1"), const_cast<char *>("first"));
+        ::_exit(rc == 0 ? 0 : rc == ZPM_RC_AUTH_FAILURE ? 1 : 101);
+    }
+    for (int i = 0; i < 3000 && !qelotest::fileExists(gate + "/paused"); ++i) ::usleep(10000);
+    ASSERT_TRUE(qelotest::fileExists(gate + "/paused"));
+    ASSERT_EQ(setUp(), 0);
+    dsUint32_t h = session();
+    EXPECT_EQ(api.zpmChangePW(h, const_cast<char *>("secret1"), const_cast<char *>("second")), 0);
+    qelotest::writeFile(gate + "/go", "");
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1) << "the held change must find the old password gone";
+    dsUint32_t other = 0;
+    EXPECT_EQ(open(other, node.c_str(), "second"), 0);
+    EXPECT_EQ(open(other, node.c_str(), "first"), ZPM_RC_AUTH_FAILURE);
+}
+
+// The text of a failed start names what could not be opened or written and
+// why, instead of a server that is not reachable or a store error.
+TEST_F(SessionTest, FailureTextsNameThePathAndTheCause) {
+    struct CauseCase {
+        const char *label;
+        std::string options;  // extra client options
+        int rc;
+        std::string text;
+    };
+    const std::string file = dir + "/plain";
+    qelotest::writeFile(file, "");
+    const CauseCase cases[] = {
+        {"StoreMissing", "STOREDIR " + dir + "/none\n", ZPM_RC_SERVER_DOWN,
+         "VRX-050E The session could not be started: the server store " + dir +
+             "/none cannot be opened (" + dir + "/none/server.db: No such file or directory)."},
+        {"PasswordFileUnwritable", "PASSWORDACCESS generate\nPASSWORDDIR " + file + "\n",
+         ZPM_RC_STORE_ERROR,
+         "VRX2019E The client password file " + file +
+             "/vaultrix.NODE1.pwd could not be written: "
+             "Not a directory."},
+    };
+    for (const CauseCase &c : cases) {
+        writeOptions(c.options);
+        ASSERT_EQ(setUp(), 0) << c.label;
+        dsUint32_t h = 0;
+        EXPECT_EQ(open(h, nullptr, "secret1"), c.rc) << c.label;
+        char msg[ZPM_MAX_RC_MSG_LENGTH + 1];
+        ASSERT_EQ(api.zpmRCMsg(0, static_cast<dsInt16_t>(c.rc), msg), 0);
+        EXPECT_EQ(std::string(msg), c.text) << c.label;
+        // The next call's answer has its own text again.
+        optStruct o;
+        api.zpmQueryCliOptions(&o);
+        ASSERT_EQ(api.zpmRCMsg(0, static_cast<dsInt16_t>(c.rc), msg), 0);
+        EXPECT_EQ(std::string(msg).find(dir), std::string::npos) << c.label;
     }
 }
 

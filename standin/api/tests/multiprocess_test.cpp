@@ -204,7 +204,7 @@ TEST_F(MultiProcessTest, SweepRemovesOnlyWhatDeadProcessesLeft) {
         bool survives;
     } files[] = {
         {storeDir + "/tmp/p" + d + "-1-1.part", false},     // a dead sender's data
-        {storeDir + "/objects/o" + d + "-1-2.dat", false},  // renamed, commit never recorded
+        {storeDir + "/objects/o" + d + "-1-2.dat", true},   // no temporary twin: not the sweep's
         {storeDir + "/objects/o" + me + "-1-3.dat", true},  // a live process may still commit it
         {storeDir + "/tmp/p" + me + "-1-4.part", true},
         {storeDir + "/objects/foreign.dat", true},  // not a name the library makes
