@@ -42,6 +42,42 @@ struct flock lockRange(short lockType, off_t start, short whence, off_t length) 
     return fl;
 }
 
+bool opensForWriting(int flags) {
+    return (flags & O_ACCMODE) != O_RDONLY || (flags & (O_CREAT | O_TRUNC | O_APPEND)) != 0;
+}
+
+// open without O_TRUNC; *created tells whether this call made the file,
+// which needs O_EXCL to know.
+int openTelling(const char *name, int flags, mode_t mode, bool *created) {
+    *created = false;
+    flags &= ~O_TRUNC;
+    if ((flags & O_CREAT) == 0) return open(name, flags);
+    if ((flags & O_EXCL) != 0) {
+        int fd = open(name, flags, mode);
+        *created = fd >= 0;
+        return fd;
+    }
+    // Another process may remove the file between the two opens; a few
+    // rounds settle that.
+    for (int round = 0; round < 8; ++round) {
+        int fd = open(name, flags | O_EXCL, mode);
+        if (fd >= 0) {
+            *created = true;
+            return fd;
+        }
+        if (errno != EEXIST) return -1;
+        fd = open(name, flags & ~O_CREAT);
+        if (fd >= 0 || errno != ENOENT) return fd;
+    }
+    return -1;
+}
+
+int closeFailing(int fd, int err) {
+    close(fd);
+    errno = err;
+    return -1;
+}
+
 }  // namespace
 
 int psFileOpen(const char *name, int accessFlags, unsigned, int creationFlags, unsigned, int mode,
@@ -71,27 +107,26 @@ int psFileOpenRegular(const char *name, int flags, mode_t mode, struct stat *st)
         errno = EINVAL;
         return -1;
     }
-    int fd = open(name, flags | O_NONBLOCK | O_CLOEXEC, mode);
+    const bool writing = opensForWriting(flags);
+    if (writing) flags |= O_NOFOLLOW;
+    bool created = false;
+    int fd = openTelling(name, flags | O_NONBLOCK | O_CLOEXEC, mode, &created);
     if (fd < 0) return -1;
+    if (created) (void)fchmod(fd, mode & 07777);  // else the umask would decide
     struct stat local;
     struct stat &s = st ? *st : local;
-    if (fstat(fd, &s) != 0) {
-        int err = errno;
-        close(fd);
-        errno = err;
-        return -1;
-    }
+    if (fstat(fd, &s) != 0) return closeFailing(fd, errno);
     if (!S_ISREG(s.st_mode)) {
         close(fd);
         return PS_OPEN_NOT_REGULAR;
     }
-    int fl = fcntl(fd, F_GETFL);
-    if (fl == -1 || fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) == -1) {
-        int err = errno;
-        close(fd);
-        errno = err;
-        return -1;
+    if (writing && s.st_nlink > 1) return closeFailing(fd, EMLINK);
+    if ((flags & O_TRUNC) != 0 && !created) {
+        if (ftruncate(fd, 0) != 0) return closeFailing(fd, errno);
+        s.st_size = 0;
     }
+    int fl = fcntl(fd, F_GETFL);
+    if (fl == -1 || fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) == -1) return closeFailing(fd, errno);
     return fd;
 }
 

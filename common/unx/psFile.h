@@ -30,7 +30,16 @@ void psFileClose(int fd);
  * then fstat; the descriptor is back in blocking mode when it is returned.
  * -1 when the open fails (errno set), PS_OPEN_NOT_REGULAR when the file is
  * anything but a regular file (nothing left open). *st (may be null)
- * receives the opened file's status. */
+ * receives the opened file's status.
+ *
+ * An open that may write (write access, O_CREAT, O_TRUNC or O_APPEND) can
+ * never be aimed at another file by whoever may write the directory:
+ *  - a symbolic link is never followed (-1, ELOOP);
+ *  - a file with a second name (a hard link) is refused (-1, EMLINK);
+ *  - O_TRUNC cuts the file only once it passed these checks;
+ *  - a file that this call creates gets exactly mode, whatever the umask;
+ *    an existing file keeps its own.
+ * Reading follows links as open does. */
 enum { PS_OPEN_NOT_REGULAR = -2 };
 int psFileOpenRegular(const char *name, int flags, mode_t mode, struct stat *st);
 /* Byte count; on failure 0 and *rc from TransErrno("read"/"write"). */

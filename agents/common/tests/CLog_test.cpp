@@ -80,6 +80,13 @@ TEST_F(ActivityLog, NumberedMessagesAndNames) {
     ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
     EXPECT_EQ(log.SetLogName(link.c_str()), CLOG_RC_OPEN_FAILED);
     EXPECT_EQ(std::string(log.GetLogName()), name);
+    // So is a file with a second name, and the file it names is untouched.
+    std::string second = path("second.log");
+    qelotest::writeFile(target, "keep me\n");
+    ASSERT_EQ(::link(target.c_str(), second.c_str()), 0);
+    EXPECT_EQ(log.SetLogName(second.c_str()), CLOG_RC_OPEN_FAILED);
+    EXPECT_EQ(std::string(log.GetLogName()), name);
+    EXPECT_EQ(qelotest::readFile(target), "keep me\n");
     EXPECT_EQ(log.SetLogName(std::string(1280, 'n').c_str()), CLOG_RC_OPEN_FAILED);
 }
 

@@ -24,6 +24,9 @@ const int kFirstSlots = 5;
 const int kGrowSlots = 3;
 const size_t kBodyMax = 4095;
 const char kLostHdr[] = "(Lost Message Hdr) ";
+// A new trace file is readable by its owner and group, whatever the umask,
+// as the product trace file is.
+const mode_t kNewTraceMode = 0640;
 
 uint64_t selfId() {
     return static_cast<uint64_t>(pthread_self());
@@ -94,8 +97,9 @@ int RMANTrace::trEnable(int cls, int on) {
 
 FILE *RMANTrace::trOpenFile(const char *name, bool unbuffered) {
     // Only a regular file takes lines: a FIFO or a device must not make the
-    // channel wait.
-    int fd = psFileOpenRegular(name, O_WRONLY | O_APPEND | O_CREAT, 0666, nullptr);
+    // channel wait, and a symbolic link or a second name planted by whoever
+    // may write the directory must not aim them at another file.
+    int fd = psFileOpenRegular(name, O_WRONLY | O_APPEND | O_CREAT, kNewTraceMode, nullptr);
     FILE *fp = fd >= 0 ? fdopen(fd, "a") : nullptr;
     if (fp == nullptr && fd >= 0) close(fd);
     if (fp != nullptr && unbuffered) setvbuf(fp, nullptr, _IONBF, 0);

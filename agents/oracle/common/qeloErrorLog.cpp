@@ -23,8 +23,60 @@ namespace {
 
 const size_t kPathSize = 1025;
 
+enum {
+    kMsgLogMoved = 2670, /* log directory, the working directory's log */
+    kMsgLogLost = 2671   /* the same, neither could be written */
+};
+
 void copyErrText(orcObj_t *ctx, const char *text) {
     qeloCopyText(ctx->errText, sizeof ctx->errText, text);
+}
+
+// The directory the error log belongs in: ZPMI_LOG from the options file,
+// else the installation directory.
+void errorLogDir(char *dir, size_t size) {
+    FILE *fp = nullptr;
+    char optPath[kPathSize];
+    int lineNo = 0, lineFlag = 0;
+    bool haveDir = false;
+    if (qeloOpenOptionFile(&fp, optPath, &lineNo, &lineFlag) == 0) {
+        // An empty value is a directory name too: it is not writable, so
+        // the working directory is used.
+        haveDir = qeloGetOption(fp, "ZPMI_LOG", dir, &lineNo, &lineFlag) == 0;
+        fclose(fp);
+    }
+    if (!haveDir) qeloCopyText(dir, size, psqeloGetQeloDir());
+}
+
+// The log's path for dir; false when dir cannot be written and the path is
+// the working directory's log.
+bool errorLogPathIn(const char *dir, char *path) {
+    if (access(dir, W_OK) != 0) {
+        qeloCopyText(path, kPathSize, QELO_ERRORLOG_NAME);
+        return false;
+    }
+    size_t len = strlen(dir);
+    snprintf(path, kPathSize, "%s%s%s", dir, (len > 0 && dir[len - 1] == '/') ? "" : "/",
+             QELO_ERRORLOG_NAME);
+    return true;
+}
+
+// Detours already told, so that each is told once. The table is only used
+// while a utility, which runs on one thread, has the telling switched on.
+struct ToldDetour {
+    qeloLogPlace place;
+    char dir[QELO_OPT_SLOT_SIZE];
+};
+const int kToldMax = 4;
+std::atomic<bool> tellDetours{false};
+ToldDetour told[kToldMax];
+int toldCount = 0;
+bool telling = false;  // a notice being printed does not start another
+
+bool toldBefore(const char *dir, qeloLogPlace place) {
+    for (int i = 0; i < toldCount; ++i)
+        if (told[i].place == place && strcmp(told[i].dir, dir) == 0) return true;
+    return false;
 }
 
 }  // namespace
@@ -40,30 +92,43 @@ void qeloGetCurTime(char *buf, size_t size) {
 
 int getErrorLog(char *path) {
     char dir[QELO_OPT_SLOT_SIZE] = "";
-    FILE *fp = nullptr;
-    char optPath[kPathSize];
-    int lineNo = 0, lineFlag = 0;
-    bool haveDir = false;
-    if (qeloOpenOptionFile(&fp, optPath, &lineNo, &lineFlag) == 0) {
-        // An empty value is a directory name too: it is not writable, so
-        // the working directory is used.
-        haveDir = qeloGetOption(fp, "ZPMI_LOG", dir, &lineNo, &lineFlag) == 0;
-        fclose(fp);
-    }
-    if (!haveDir) qeloCopyText(dir, sizeof dir, psqeloGetQeloDir());
-    if (access(dir, W_OK) == 0) {
-        size_t len = strlen(dir);
-        snprintf(path, kPathSize, "%s%s%s", dir, (len > 0 && dir[len - 1] == '/') ? "" : "/",
-                 QELO_ERRORLOG_NAME);
-    } else {
-        qeloCopyText(path, kPathSize, QELO_ERRORLOG_NAME);
-    }
+    errorLogDir(dir, sizeof dir);
+    errorLogPathIn(dir, path);
     return 0;
 }
 
+void qeloTellErrorLogDetours(bool on) {
+    tellDetours = on;
+}
+
+void qeloNoteErrorLogPlace(const char *dir, qeloLogPlace place) {
+    if (!tellDetours || place == QELO_LOG_IN_PLACE || telling || dir == nullptr) return;
+    if (toldBefore(dir, place) || toldCount >= kToldMax) return;
+    told[toldCount].place = place;
+    qeloCopyText(told[toldCount].dir, sizeof told[toldCount].dir, dir);
+    ++toldCount;
+    char cwd[kPathSize];
+    char workLog[kPathSize + sizeof QELO_ERRORLOG_NAME];
+    if (getcwd(cwd, sizeof cwd) != nullptr)
+        snprintf(workLog, sizeof workLog, "%s%s%s", cwd, strcmp(cwd, "/") == 0 ? "" : "/",
+                 QELO_ERRORLOG_NAME);
+    else
+        qeloCopyText(workLog, sizeof workLog, QELO_ERRORLOG_NAME);
+    telling = true;
+    char *text = qeloFormatMsg(place == QELO_LOG_MOVED ? kMsgLogMoved : kMsgLogLost, dir, workLog);
+    if (text != nullptr) {
+        nlprintf(131);
+        nlprintf(2, text);
+        free(text);
+    }
+    telling = false;
+}
+
 void qeloErrorMsg(char *text) {
+    char dir[QELO_OPT_SLOT_SIZE] = "";
+    errorLogDir(dir, sizeof dir);
     char path[kPathSize];
-    getErrorLog(path);
+    const bool pathInDir = errorLogPathIn(dir, path);
     char when[64];
     qeloGetCurTime(when, sizeof when);
     // One line of at most 1024 characters; a longer text is cut but the
@@ -72,10 +137,17 @@ void qeloErrorMsg(char *text) {
     int n =
         snprintf(line, sizeof line, "%s TID<%u> ==> %s\n", when, psqeloGetID(), text ? text : "");
     if (n >= static_cast<int>(sizeof line)) line[sizeof line - 2] = '\n';
-    if (psWriteError(path, line)) return;
+    if (psWriteError(path, line)) {
+        qeloNoteErrorLogPlace(dir, pathInDir ? QELO_LOG_IN_PLACE : QELO_LOG_MOVED);
+        return;
+    }
     // The administrator's only record: the working directory's log takes
     // the line, else the product trace counts it as lost.
-    if (strcmp(path, QELO_ERRORLOG_NAME) != 0 && psWriteError(QELO_ERRORLOG_NAME, line)) return;
+    if (pathInDir && psWriteError(QELO_ERRORLOG_NAME, line)) {
+        qeloNoteErrorLogPlace(dir, QELO_LOG_MOVED);
+        return;
+    }
+    qeloNoteErrorLogPlace(dir, QELO_LOG_LOST);
     static std::atomic<unsigned> lost{0};
     unsigned count = ++lost;
     QEL_TRACE(TR_ORCLEVEL0, " qeloErrorMsg(): error log line %u lost: %s", count, line);

@@ -30,9 +30,22 @@ void qeloErrorMsg(char *text);
 void psNonNlsErrorMsg(char *text);
 
 int getErrorLog(char *path); /* 1025 bytes; 0 */
-/* Locked append; false when the line could not be written. A new file is
- * made owner- and group-writable, so that the utilities of another user of
- * the group append to it too. */
+
+/* Where one line of the error log went: the log of the directory it belongs
+ * in, the working directory's log instead, or nowhere. */
+enum qeloLogPlace { QELO_LOG_IN_PLACE, QELO_LOG_MOVED, QELO_LOG_LOST };
+/* Both writers tell it for every line; dir is the directory the line
+ * belongs in (ZPMI_LOG, or the installation directory). */
+void qeloNoteErrorLogPlace(const char *dir, qeloLogPlace place);
+/* The utilities' screen: while on, a line that is moved or lost is told on
+ * standard output through the message system, once for each directory and
+ * outcome, with message 2670 (moved, naming the working directory's log) or
+ * 2671 (lost). Switched off before the message system ends. libvel has no
+ * screen and never switches it on. */
+void qeloTellErrorLogDetours(bool on);
+/* Locked append; false when the line could not be written. Both writers
+ * create a missing log with mode 0600 whatever the umask, and never write
+ * through a symbolic link or into a file with a second name. */
 bool psWriteError(const char *path, const char *text);
 void qeloGetCurTime(char *buf, size_t size);                          /* "date time" */
 void qeloGetApiMsg(uint32_t handle, int flag, int16_t rc, char *buf); /* buf >= 1025 */

@@ -1,10 +1,12 @@
 // What the SBT calls of a piece share.
 #include "agents/oracle/common/qeloPieceCall.h"
 
+#include <fcntl.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include "agents/common/DZpmApiDL.h"
 #include "agents/common/DZpmApiStatus.h"
@@ -16,6 +18,7 @@
 #include "agents/oracle/common/qeloErrorLog.h"
 #include "agents/oracle/common/sbtapi.h"
 #include "common/thrd/psThread.h"
+#include "common/unx/psFile.h"
 
 namespace {
 
@@ -157,7 +160,11 @@ void qeloOpenTestData(orcObj_t *ctx, const char *piece, const char *suffix) {
     char path[2048];
     snprintf(path, sizeof path, "%s/%s%s", ORC_OPT(ctx, OPT_ZPMI_LOG), piece, suffix);
     if (ctx->testFile) fclose(ctx->testFile);
-    ctx->testFile = fopen(path, "w");
+    // A copy of the database's data: private, and never written through a
+    // name that another user of the log directory planted.
+    int fd = psFileOpenRegular(path, O_WRONLY | O_CREAT | O_TRUNC, 0600, nullptr);
+    ctx->testFile = fd >= 0 ? fdopen(fd, "w") : nullptr;
+    if (ctx->testFile == nullptr && fd >= 0) close(fd);
 }
 
 void qeloTestDataWrite(orcObj_t *ctx, const void *bytes, size_t len) {

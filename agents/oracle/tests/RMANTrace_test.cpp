@@ -1,5 +1,6 @@
 // SBT trace file: line headers, the lost-header mark, per-thread header
-// slots, byte dumps and the banner.
+// slots, byte dumps, the banner, names planted for the file and the mode of
+// a new file.
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <sys/stat.h>
@@ -180,6 +181,45 @@ TEST(RmanTrace, NoRegularFileTakesLinesAndNothingWaits) {
     struct stat st;
     ASSERT_EQ(0, stat(fifo.c_str(), &st));
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// The name RMAN gives may sit in a directory that others write: a link
+// planted there takes no banner, line or dump, and the file it leads to
+// stays as it was.
+TEST(RmanTrace, PlantedNameIsNeverWrittenThrough) {
+    TempDir dir;
+    const std::string victim = dir.file("victim"), kept = "precious\n";
+    writeFile(victim, kept);
+    const std::string names[] = {dir.file("symlink.trc"), dir.file("hardlink.trc")};
+    ASSERT_EQ(0, symlink(victim.c_str(), names[0].c_str()));
+    ASSERT_EQ(0, link(victim.c_str(), names[1].c_str()));
+    for (const std::string &name : names) {
+        SCOPED_TRACE(name);
+        RMANTrace trc;
+        ASSERT_EQ(0u, trc.trBegin(name.c_str()));
+        trc.trPrintHdr("a.cpp", 1);
+        trc.trPrintBdy("line\n");
+        const unsigned char bytes[4] = {1, 2, 3, 4};
+        trc.trPrintStr(bytes, 4, 2);
+        EXPECT_EQ(kept, readFile(victim));
+    }
+}
+
+TEST(RmanTrace, NewFileIsReadableByOwnerAndGroupWhateverTheUmask) {
+    for (mode_t mask : {0, 077}) {
+        SCOPED_TRACE(mask);
+        TempDir dir;
+        const std::string name = dir.file("sbt.trc");
+        RMANTrace trc;
+        ASSERT_EQ(0u, trc.trBegin(name.c_str()));
+        mode_t old = umask(mask);
+        trc.trPrintHdr("a.cpp", 1);
+        trc.trPrintBdy("line\n");
+        umask(old);
+        struct stat st;
+        ASSERT_EQ(0, stat(name.c_str(), &st));
+        EXPECT_EQ(0640u, st.st_mode & 07777);
+    }
 }
 
 TEST(RmanTrace, LaterNameDoesNotRenameTheFile) {

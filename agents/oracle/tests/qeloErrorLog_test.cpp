@@ -1,7 +1,11 @@
 // Error log: line formats of both writers, the directory rule, the fallback
-// to the working directory and appends of many processes at once.
+// to the working directory, names planted for the log, the mode of a new
+// log, the utilities' notice of a moved or lost line, and appends of many
+// processes at once.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdio.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <optional>
@@ -151,8 +155,8 @@ TEST_F(ErrorLog, MissingOptionsFileReports2615AndUsesTheInstallationDirectory) {
     EXPECT_NE(std::string::npos, lines[2].find(" ==> after a missing options file")) << lines[2];
 }
 
-// A new log takes the appends of the group's other programs whatever the
-// umask; an existing log keeps the mode its owner gave it.
+// A new log is its owner's alone whatever the umask; an existing log keeps
+// the mode its owner gave it.
 TEST_F(ErrorLog, NewLogIsPrivateExistingKeepsItsMode) {
     struct Case {
         const char *label;
@@ -186,6 +190,191 @@ TEST_F(ErrorLog, UnwritableLogFallsBackToWorkingDirectory) {
     std::vector<std::string> lines = linesOf(work + "/qeloerror.log", getpid());
     ASSERT_EQ(1u, lines.size());
     EXPECT_NE(std::string::npos, lines[0].find("kept elsewhere")) << lines[0];
+}
+
+// The installation directory's log set aside for one test, so that the
+// test may put another file or name there; put back afterwards. Lives
+// inside an InstallLogLease.
+class InstallLogAside {
+public:
+    InstallLogAside()
+        : log_(std::string(QELO_INSTALL_DIR) + "/qeloerror.log"), aside_(log_ + ".aside") {
+        moved_ = rename(log_.c_str(), aside_.c_str()) == 0;
+    }
+    ~InstallLogAside() {
+        removeTree(log_);
+        if (moved_) rename(aside_.c_str(), log_.c_str());
+    }
+    const std::string &path() const { return log_; }
+
+private:
+    std::string log_, aside_;
+    bool moved_ = false;
+};
+
+enum class Planted { Symlink, Hardlink };
+
+// Puts a name at path that leads to victim.
+void plant(Planted how, const std::string &victim, const std::string &path) {
+    int rc = how == Planted::Symlink ? symlink(victim.c_str(), path.c_str())
+                                     : link(victim.c_str(), path.c_str());
+    ASSERT_EQ(0, rc) << path << ": " << strerror(errno);
+}
+
+// A name that another user of the log's directory planted never takes a
+// line: the file it leads to stays as it was, and the line goes to the
+// working directory's log.
+TEST_F(ErrorLog, PlantedLogNameIsNeverWrittenThrough) {
+    const std::string victim = dir.file("victim"), kept = "precious\n";
+    useOptions(dir, "ZPMI_LOG " + logDir + "\n");
+    for (Planted how : {Planted::Symlink, Planted::Hardlink}) {
+        const char *kind = how == Planted::Symlink ? "symbolic link" : "hard link";
+        writeFile(victim, kept);
+        for (bool fixedText : {false, true}) {
+            SCOPED_TRACE(std::string(kind) + (fixedText ? ", fixed-text writer" : ", error log"));
+            InstallLogLease lease;
+            InstallLogAside aside;
+            const std::string at = fixedText ? aside.path() : logDir + "/qeloerror.log";
+            plant(how, victim, at);
+            char text[] = "aimed elsewhere";
+            if (fixedText)
+                psNonNlsErrorMsg(text);
+            else
+                qeloErrorMsg(text);
+            EXPECT_EQ(kept, readFile(victim));
+            std::vector<std::string> lines = linesOf(work + "/qeloerror.log", getpid());
+            ASSERT_EQ(1u, lines.size());
+            EXPECT_NE(std::string::npos, lines[0].find("aimed elsewhere")) << lines[0];
+            removeTree(at);
+            removeTree(work + "/qeloerror.log");
+        }
+    }
+    // The working directory's log itself planted: the line is lost, not
+    // written through the name.
+    useOptions(dir, "ZPMI_LOG " + logDir + "/none\n");
+    plant(Planted::Symlink, victim, work + "/qeloerror.log");
+    char text[] = "nowhere";
+    qeloErrorMsg(text);
+    EXPECT_EQ(kept, readFile(victim));
+}
+
+// Every error log a writer creates is private, whatever the umask: in the
+// options' directory, in the installation directory and in the working
+// directory.
+TEST_F(ErrorLog, EveryNewLogIsPrivateWhateverTheUmask) {
+    enum Where { kLogDir, kInstallDir, kWorkDir };
+    struct Case {
+        const char *label;
+        bool fixedText;
+        std::string zpmiLog;  // empty: the keyword is absent
+        Where where;
+    };
+    const Case cases[] = {
+        {"options' directory", false, logDir, kLogDir},
+        {"working directory for the options' directory", false, logDir + "/none", kWorkDir},
+        {"installation directory", true, "", kInstallDir},
+        {"working directory for the installation directory", true, "", kWorkDir},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        useOptions(dir, c.zpmiLog.empty() ? "QELO_NODE n\n" : "ZPMI_LOG " + c.zpmiLog + "\n");
+        InstallLogLease lease;
+        InstallLogAside aside;
+        // The installation directory's log cannot be written when it is a
+        // directory.
+        if (c.fixedText && c.where == kWorkDir) {
+            ASSERT_EQ(0, mkdir(aside.path().c_str(), 0700));
+        }
+        const std::string expected = c.where == kLogDir       ? logDir + "/qeloerror.log"
+                                     : c.where == kInstallDir ? aside.path()
+                                                              : work + "/qeloerror.log";
+        mode_t old = umask(0);
+        char text[] = "mode";
+        if (c.fixedText)
+            psNonNlsErrorMsg(text);
+        else
+            qeloErrorMsg(text);
+        umask(old);
+        struct stat st;
+        ASSERT_EQ(0, stat(expected.c_str(), &st)) << expected;
+        EXPECT_EQ(0600u, st.st_mode & 07777) << expected;
+        EXPECT_EQ(1u, linesOf(expected, getpid()).size()) << expected;
+        removeTree(expected);
+    }
+}
+
+// The message system of a utility: its messages on standard output.
+void startScreenMessages() {
+    nlterm();
+    destroyNlsGlobalObject();
+    nlsOutRoutine_t routines[NLS_NUM_SEVERITIES] = {};
+    newNlsGlobalObject(routines, 1);
+    nlsReturnInfo_t info;
+    memset(&info, 0, sizeof info);
+    ASSERT_EQ(0, nlinit("qelo.cat", 10, QELO_INSTALL_DIR, ctCLUtlAppl, 1, 1, 1, &info, "qelo.cat"));
+}
+
+std::string screenOf(void (*lines)()) {
+    testing::internal::CaptureStdout();
+    lines();
+    fflush(stdout);
+    return testing::internal::GetCapturedStdout();
+}
+
+// A utility tells on its screen, once for each directory and outcome, that
+// a line went to the working directory's log or was lost.
+TEST_F(ErrorLog, UtilityTellsOnceWhereAMovedLineWentOrThatItIsLost) {
+    startScreenMessages();
+    static std::string missing, workLog;
+    missing = logDir + "/none";
+    workLog = work + "/qeloerror.log";
+    qeloTellErrorLogDetours(true);
+
+    useOptions(dir, "ZPMI_LOG " + logDir + "\n");
+    EXPECT_EQ("", screenOf([] {
+                  char text[] = "in place";
+                  qeloErrorMsg(text);
+              }));
+
+    useOptions(dir, "ZPMI_LOG " + missing + "\n");
+    EXPECT_EQ("\nKWU2670W The error log cannot be written in the directory " + missing +
+                  "; its lines are written to " + workLog + ".\n",
+              screenOf([] {
+                  char one[] = "moved one", two[] = "moved two";
+                  qeloErrorMsg(one);
+                  qeloErrorMsg(two);
+              }));
+    EXPECT_EQ(2u, linesOf(workLog, getpid()).size());
+
+    ASSERT_EQ(0, unlink(workLog.c_str()));
+    ASSERT_EQ(0, mkdir(workLog.c_str(), 0700));
+    EXPECT_EQ("\nKWU2671E The error log can be written neither in the directory " + missing +
+                  " nor to " + workLog + "; its lines are lost.\n",
+              screenOf([] {
+                  char one[] = "lost one", two[] = "lost two";
+                  qeloErrorMsg(one);
+                  qeloErrorMsg(two);
+              }));
+
+    {
+        InstallLogLease lease;
+        InstallLogAside aside;
+        ASSERT_EQ(0, mkdir(aside.path().c_str(), 0700));
+        EXPECT_EQ("\nKWU2671E The error log can be written neither in the directory " +
+                      std::string(QELO_INSTALL_DIR) + " nor to " + workLog +
+                      "; its lines are lost.\n",
+                  screenOf([] {
+                      char text[] = "fixed text lost";
+                      psNonNlsErrorMsg(text);
+                  }));
+    }
+
+    qeloTellErrorLogDetours(false);
+    useOptions(dir, "ZPMI_LOG " + logDir + "/other\n");
+    EXPECT_EQ("", screenOf([] {
+                  char text[] = "not told";
+                  qeloErrorMsg(text);
+              }));
 }
 
 TEST_F(ErrorLog, OverlongTextIsCutButTheLineEnds) {

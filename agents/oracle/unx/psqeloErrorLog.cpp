@@ -12,10 +12,12 @@
 #include "agents/oracle/common/orcBlock.h"
 #include "agents/oracle/common/qeloErrorLog.h"
 #include "agents/oracle/common/qeloOptions.h"
+#include "common/unx/psFile.h"
 
 namespace {
 
-// Readable by its owner only, as the product has always created it.
+// Every error log is created readable and writable by its owner only,
+// whatever the umask; an existing log keeps its own mode.
 const mode_t kNewLogMode = 0600;
 
 // Writes all parts in order with as few writes as the kernel allows (one
@@ -42,23 +44,20 @@ bool writeAllV(int fd, struct iovec *parts, int count) {
     return true;
 }
 
-// The log, created when missing. The mode of a new file is set on its
-// descriptor whatever the umask; an existing file keeps its own.
-int openLog(const char *path) {
-    int fd = open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, kNewLogMode);
-    if (fd >= 0) {
-        fchmod(fd, kNewLogMode);
-        return fd;
-    }
-    if (errno != EEXIST) return -1;
-    return open(path, O_RDWR | O_CLOEXEC);
+// The log, created when missing. Its directory may belong to another user
+// than the one who writes (a utility runs as the super-user), so the log is
+// never a symbolic link or a file with a second name: such a name would aim
+// the lines at another file.
+int openLog(const char *path, int flags) {
+    int fd = psFileOpenRegular(path, flags | O_CREAT, kNewLogMode, nullptr);
+    return fd >= 0 ? fd : -1;
 }
 
 }  // namespace
 
 bool psWriteError(const char *path, const char *text) {
     if (path == nullptr || *path == '\0' || text == nullptr) return false;
-    int fd = openLog(path);
+    int fd = openLog(path, O_RDWR);
     if (fd < 0) return false;
     // Whole file, from the start (the position after open) to the end and
     // beyond; waits for other writers.
@@ -80,19 +79,26 @@ void psNonNlsErrorMsg(char *text) {
     const char *dir = psqeloGetQeloDir();
     char path[PATH_MAX];
     int n = snprintf(path, sizeof path, "%s/%s", dir, QELO_ERRORLOG_NAME);
-    if (access(dir, W_OK) != 0 || n < 0 || static_cast<size_t>(n) >= sizeof path)
-        snprintf(path, sizeof path, "%s", QELO_ERRORLOG_NAME);
-    // Append mode as with "a+": the file gets the process's default mode.
-    int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return;
-    char when[64];
-    qeloGetCurTime(when, sizeof when);
-    char tid[48];
-    snprintf(tid, sizeof tid, " TID<%u>  ==>  ", psqeloGetID());
-    char newline[] = "\n";
-    struct iovec parts[] = {
-        {when, strlen(when)}, {tid, strlen(tid)}, {text, text ? strlen(text) : 0}, {newline, 1}};
-    // One write per line, so concurrent appends never interleave inside it.
-    (void)writeAllV(fd, parts, sizeof parts / sizeof parts[0]);
-    close(fd);
+    bool inDir = access(dir, W_OK) == 0 && n > 0 && static_cast<size_t>(n) < sizeof path;
+    int fd = inDir ? openLog(path, O_WRONLY | O_APPEND) : -1;
+    const bool inPlace = fd >= 0;
+    // A log that cannot take the line hands it to the working directory's.
+    if (!inPlace) fd = openLog(QELO_ERRORLOG_NAME, O_WRONLY | O_APPEND);
+    if (fd >= 0) {
+        char when[64];
+        qeloGetCurTime(when, sizeof when);
+        char tid[48];
+        snprintf(tid, sizeof tid, " TID<%u>  ==>  ", psqeloGetID());
+        char newline[] = "\n";
+        struct iovec parts[] = {{when, strlen(when)},
+                                {tid, strlen(tid)},
+                                {text, text ? strlen(text) : 0},
+                                {newline, 1}};
+        // One write per line, so concurrent appends never interleave inside it.
+        (void)writeAllV(fd, parts, sizeof parts / sizeof parts[0]);
+        close(fd);
+    }
+    qeloNoteErrorLogPlace(dir, inPlace   ? QELO_LOG_IN_PLACE
+                               : fd >= 0 ? QELO_LOG_MOVED
+                                         : QELO_LOG_LOST);
 }

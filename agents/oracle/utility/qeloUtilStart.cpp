@@ -79,6 +79,7 @@ int qeloEndUtility(orcObj_t *ctx, int rc) {
 
 void closeSess(orcObj_t *ctx) {
     QEL_TRACE(TR_ORCLEVEL1, " %s: Enter\n", "closeSess()");
+    qeloTellErrorLogDetours(false);
     nlterm();
     destroyNlsGlobalObject();
     if (ctx != nullptr && ctx->state == ORC_STATE_READY) qeloApiCleanUp();
@@ -99,6 +100,7 @@ int qeloStartUtility(int argc, char **argv, qeloUtilityRun *run, void (*help)(vo
         return QELO_RC_OPTFILE;
     }
     setNlsGlobalObjectMsgPrefix("KWU");
+    qeloTellErrorLogDetours(true);
 
     const short parsed = qeloParseCmdLine(argc, argv, commands, options);
     psClearScrn();

@@ -139,6 +139,39 @@ TEST_F(TraceFile, SymbolicLinkIsNotFollowed) {
     EXPECT_EQ(trTraceIsRunning(), 0);
 }
 
+TEST_F(TraceFile, FileWithASecondNameIsNotWrittenThrough) {
+    std::string target = path("victim");
+    std::string second = path("second.trc");
+    qelotest::writeFile(target, "RVK Trace   precious\n");
+    ASSERT_EQ(link(target.c_str(), second.c_str()), 0);
+    for (unsigned maxSize : {0u, 1u}) {  // plain and wrapped
+        SCOPED_TRACE(maxSize ? "wrapped" : "plain");
+        trSetMaxTraceSize(maxSize);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(trBegin(second.c_str(), 0), TR_RC_OPEN_FAILED);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  "Unable to open trace output file " + second + "\n");
+        EXPECT_EQ(qelotest::readFile(target), "RVK Trace   precious\n");
+        EXPECT_EQ(traceObj->stream, nullptr);
+    }
+}
+
+TEST_F(TraceFile, NewFileIsReadableByOwnerAndGroupWhateverTheUmask) {
+    for (unsigned maxSize : {0u, 1u}) {  // plain and wrapped
+        SCOPED_TRACE(maxSize ? "wrapped" : "plain");
+        std::string f = path(maxSize ? "wrapped.trc" : "plain.trc");
+        trSetMaxTraceSize(maxSize);
+        mode_t old = umask(077);
+        int rc = trBegin(f.c_str(), 0);
+        umask(old);
+        ASSERT_EQ(rc, 0);
+        struct stat st;
+        ASSERT_EQ(stat(f.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        trClose(1);
+    }
+}
+
 TEST_F(TraceFile, OnlyARegularFileIsOpenedAndNothingWaits) {
     std::string fifo = path("trace.fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);

@@ -268,6 +268,36 @@ TEST_F(TraceWrap, SymbolicLinkIsNotFollowedInWrapMode) {
     EXPECT_EQ(qelotest::readFile(target), "RVK Trace   keep me\n");
 }
 
+// A name planted for the next segment file is never written through: the
+// switch fails as for a segment that cannot be opened, and the file the
+// name leads to stays as it was; a segment made anew is owner's and
+// group's whatever the umask.
+TEST_F(TraceWrap, PlantedSegmentNameIsNeverWrittenThrough) {
+    std::string victim = path("victim");
+    for (bool hard : {false, true}) {
+        SCOPED_TRACE(hard ? "hard link" : "symbolic link");
+        restart();
+        qelotest::writeFile(victim, "RVK Trace   keep me\n");
+        std::string base = path(hard ? "hard.trc" : "soft.trc");
+        std::string next = base + ".2";
+        ASSERT_EQ(hard ? link(victim.c_str(), next.c_str()) : symlink(victim.c_str(), next.c_str()),
+                  0);
+        mode_t old = umask(077);
+        openWrapped(base, 2, 1);
+        testing::internal::CaptureStdout();
+        writeLines("x", 1, 1100);
+        std::string out = testing::internal::GetCapturedStdout();
+        umask(old);
+        EXPECT_NE(out.find("Unable to open trace output file " + next + "\n"), std::string::npos)
+            << out;
+        EXPECT_EQ(qelotest::readFile(victim), "RVK Trace   keep me\n");
+        struct stat st;
+        ASSERT_EQ(stat((base + ".1").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        trClose(1);
+    }
+}
+
 TEST_F(TraceWrap, SegmentThatCannotBeOpenedDisablesTracingSafely) {
     std::string base = path("bad.trc");
     ASSERT_EQ(mkdir((base + ".2").c_str(), 0700), 0);  // the next segment cannot be a file

@@ -95,6 +95,89 @@ TEST_F(FileLayer, OpenRegularRefusesAtOnceWhatIsNoRegularFile) {
     EXPECT_EQ(ELOOP, errno);
 }
 
+// Whoever may write the directory can plant a name for the file an open
+// will write: the open is refused and the file the name leads to is left
+// as it was (not created, not cut, not appended to).
+TEST_F(FileLayer, OpenRegularForWritingIsNeverAimedElsewhere) {
+    const std::string kept = "precious\n";
+    qelotest::writeFile(path("victim"), kept);
+    ASSERT_EQ(0, symlink(path("victim").c_str(), path("symlink").c_str()));
+    ASSERT_EQ(0, symlink(path("absent").c_str(), path("dangling").c_str()));
+    ASSERT_EQ(0, link(path("victim").c_str(), path("hardlink").c_str()));
+    struct Case {
+        const char *name;
+        int flags;
+        int err;
+    };
+    const Case cases[] = {
+        {"symlink", O_WRONLY | O_APPEND | O_CREAT, ELOOP},
+        {"symlink", O_RDWR | O_CREAT | O_TRUNC, ELOOP},
+        {"symlink", O_WRONLY, ELOOP},
+        {"dangling", O_WRONLY | O_APPEND | O_CREAT, ELOOP},
+        {"dangling", O_RDWR | O_CREAT | O_EXCL, EEXIST},
+        {"hardlink", O_WRONLY | O_APPEND | O_CREAT, EMLINK},
+        {"hardlink", O_WRONLY | O_CREAT | O_TRUNC, EMLINK},
+        {"hardlink", O_RDWR, EMLINK},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " flags " + std::to_string(c.flags));
+        errno = 0;
+        EXPECT_EQ(-1, psFileOpenRegular(path(c.name).c_str(), c.flags, 0600, nullptr));
+        EXPECT_EQ(c.err, errno);
+        EXPECT_EQ(kept, qelotest::readFile(path("victim")));
+        EXPECT_FALSE(qelotest::fileExists(path("absent")));
+    }
+    // Reading goes through a link as ever.
+    int fd = psFileOpenRegular(path("symlink").c_str(), O_RDONLY, 0, nullptr);
+    EXPECT_LE(0, fd);
+    if (fd >= 0) close(fd);
+}
+
+// A new file gets the mode asked for whatever the umask; an existing file
+// keeps its own and is cut only when asked.
+TEST_F(FileLayer, OpenRegularCreatesWithTheModeAskedWhateverTheUmask) {
+    struct Case {
+        const char *label;
+        mode_t umaskNow;
+        mode_t asked;
+        int flags;
+    };
+    const Case cases[] = {
+        {"narrow umask", 077, 0640, O_WRONLY | O_APPEND | O_CREAT},
+        {"no umask", 0, 0600, O_RDWR | O_CREAT},
+        {"exclusive", 027, 0644, O_RDWR | O_CREAT | O_EXCL},
+        {"truncating", 077, 0640, O_WRONLY | O_CREAT | O_TRUNC},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string name = path(c.label);
+        mode_t old = umask(c.umaskNow);
+        int fd = psFileOpenRegular(name.c_str(), c.flags, c.asked, nullptr);
+        umask(old);
+        ASSERT_LE(0, fd);
+        close(fd);
+        struct stat st;
+        ASSERT_EQ(0, stat(name.c_str(), &st));
+        EXPECT_EQ(c.asked, st.st_mode & 07777);
+    }
+
+    qelotest::writeFile(path("existing"), "old text");
+    ASSERT_EQ(0, chmod(path("existing").c_str(), 0604));
+    int fd =
+        psFileOpenRegular(path("existing").c_str(), O_WRONLY | O_APPEND | O_CREAT, 0600, nullptr);
+    ASSERT_LE(0, fd);
+    close(fd);
+    struct stat st;
+    ASSERT_EQ(0, stat(path("existing").c_str(), &st));
+    EXPECT_EQ(0604u, st.st_mode & 07777);
+    EXPECT_EQ("old text", qelotest::readFile(path("existing")));
+    fd = psFileOpenRegular(path("existing").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600, &st);
+    ASSERT_LE(0, fd);
+    close(fd);
+    EXPECT_EQ(0, st.st_size);
+    EXPECT_EQ("", qelotest::readFile(path("existing")));
+}
+
 TEST_F(FileLayer, CreateDirectories) {
     EXPECT_EQ(0, psFileCreateDir(path("d").c_str()));
     EXPECT_EQ(0, psFileCreateDir(path("d").c_str())) << "an existing directory is success";

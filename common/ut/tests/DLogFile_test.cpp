@@ -1,5 +1,5 @@
-// Log files in both layouts: opening, pruning by age, symbolic links,
-// conversion between the plain and the wrapped layout, and the wrapped log
+// Log files in both layouts: opening, pruning by age, planted links and
+// the mode of a new log, conversion between the plain and the wrapped layout, and the wrapped log
 // written through the message system's error-log copy.
 #include <gtest/gtest.h>
 
@@ -156,6 +156,49 @@ TEST_F(LogFileTest, SymbolicLinkIsRemovedAndRefused) {
     EXPECT_EQ(log.open, 0u);
     EXPECT_FALSE(qelotest::fileExists(name));
     EXPECT_EQ(qelotest::readFile(target), "keep me\n");
+}
+
+// A log or save file with a second name (a hard link another user made in
+// the log's directory) is never written, and neither is a save file that
+// is a symbolic link: the file they lead to stays as it was.
+TEST_F(LogFileTest, PlantedNamesAreNeverWrittenThrough) {
+    std::string victim = path("victim.txt");
+    qelotest::writeFile(victim, "keep me\n");
+    std::string second = path("second.log");
+    ASSERT_EQ(link(victim.c_str(), second.c_str()), 0);
+    testing::internal::CaptureStdout();
+    DLogFile log;
+    log.InitializeLogFile(0, nullptr, DLOG_NEVER_PRUNE, 'D', 0, 0);
+    EXPECT_EQ(log.utOpenOutputFile(second.c_str()), nullptr);
+    EXPECT_EQ(log.open, 0u);
+
+    for (bool hard : {false, true}) {
+        std::string name = path(hard ? "hard.log" : "soft.log");
+        std::string save = hard ? "hard.sav" : "soft.sav";
+        qelotest::writeFile(name, datedLine(3, "plain entry") + "\n");
+        ASSERT_EQ(hard ? link(victim.c_str(), path(save).c_str())
+                       : symlink(victim.c_str(), path(save).c_str()),
+                  0);
+        DLogFile wrapping;
+        wrapping.InitializeLogFile(4000, &save[0], DLOG_NEVER_PRUNE, 'D', 0, 0);
+        EXPECT_EQ(wrapping.utOpenOutputFile(name.c_str()), nullptr) << save;
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(qelotest::readFile(victim), "keep me\n");
+}
+
+TEST_F(LogFileTest, NewLogGetsItsModeWhateverTheUmask) {
+    std::string name = path("new.log");
+    DLogFile log;
+    log.InitializeLogFile(0, nullptr, DLOG_NEVER_PRUNE, 'D', 0, 0);
+    mode_t old = umask(077);
+    FILE *f = log.utOpenOutputFile(name.c_str());
+    umask(old);
+    ASSERT_NE(f, nullptr);
+    fclose(f);
+    struct stat st;
+    ASSERT_EQ(stat(name.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
 }
 
 TEST_F(LogFileTest, MissingDirectoriesAreCreatedAndBadNamesRefused) {
