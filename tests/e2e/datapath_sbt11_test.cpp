@@ -261,6 +261,12 @@ TEST_F(Sbt11, EveryErrorRecordRow) {
              return (long)remove("there");
          },
          7085, 2019},
+        {"remove: commit answers 0 with a reason",
+         [&] {
+             fault("zpmEndTxn", 0, 1, 3);
+             return (long)remove("there");
+         },
+         7085, 3},
     };
     for (const RecordRow &r : rows) {
         server_.clearFaults();
