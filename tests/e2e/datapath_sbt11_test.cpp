@@ -125,6 +125,18 @@ TEST_F(Sbt11, EveryErrorRecordRow) {
              return (long)open("p", 2);
          },
          7011, 2019},
+        {"open: class binding answers no match",
+         [&] {
+             fault("zpmBindMC", 2);
+             return (long)open("p", 2);
+         },
+         7000, 0},
+        {"open: object start answers no match",
+         [&] {
+             fault("zpmSendObj", 2);
+             return (long)open("p", 6);
+         },
+         7000, 0},
         {"write: no entry",
          [&] {
              noEntry();
