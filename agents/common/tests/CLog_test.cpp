@@ -110,6 +110,7 @@ TEST_F(ActivityLog, PruningResultsByRetention) {
     };
     const Case cases[] = {
         {"young first line keeps all", 60, 0, 2, "no entries were removed"},
+        {"a line aged exactly the days stays", 3, 0, 2, "no entries were removed"},
         {"retention 0 drops every dated line", 0, 0, 0, "2 of 2 entries were removed"},
         {"pruning switched off", -1, CLOG_RC_NOT_PRUNED, 2, nullptr},
     };

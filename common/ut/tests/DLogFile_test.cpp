@@ -126,6 +126,30 @@ TEST_F(LogFileTest, LogsThatNeedNoPruningAreNotRewritten) {
     }
 }
 
+// An entry is recent while it is younger than the retention days: one
+// exactly that old is pruned.
+TEST_F(LogFileTest, EntryAgedExactlyTheDaysIsPruned) {
+    struct Case {
+        const char *label;
+        int firstAge;
+        bool firstStays;
+    };
+    const Case cases[] = {{"a day younger", 29, true}, {"exactly the days", 30, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string name = path(std::string(c.label) + ".log");
+        std::string first = datedLine(c.firstAge, "first") + "\n";
+        std::string second = datedLine(1, "second") + "\n";
+        qelotest::writeFile(name, first + second);
+        DLogFile log;
+        log.InitializeLogFile(0, nullptr, 30, 'D', 0, 0);
+        FILE *f = log.utOpenOutputFile(name.c_str());
+        ASSERT_NE(f, nullptr);
+        fclose(f);
+        EXPECT_EQ(qelotest::readFile(name), c.firstStays ? first + second : second);
+    }
+}
+
 TEST_F(LogFileTest, FailedPruningLeavesTheLogWhole) {
     std::string name = path("plain.log");
     std::string text = datedLine(90, "old") + "\n";
