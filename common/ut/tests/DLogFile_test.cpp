@@ -101,6 +101,23 @@ TEST_F(LogFileTest, SaveModeKeepsThePrunedEntries) {
     ASSERT_EQ(qelotest::splitLines(qelotest::readFile(name)).size(), 1u);
 }
 
+// Entries longer than the 511 characters read at a time are saved or kept
+// whole.
+TEST_F(LogFileTest, LongEntriesArePrunedAndKeptWhole) {
+    std::string name = path("plain.log");
+    std::string oldLong = datedLine(40, std::string(1200, 'o')) + "\n";
+    std::string recentLong = datedLine(1, std::string(600, 'r')) + "\n";
+    qelotest::writeFile(name, oldLong + recentLong);
+    DLogFile log;
+    char save[] = "pruned.log";
+    log.InitializeLogFile(0, save, 30, 'S', 0, 0);
+    FILE *f = log.utOpenOutputFile(name.c_str());
+    ASSERT_NE(f, nullptr);
+    fclose(f);
+    EXPECT_EQ(qelotest::readFile(path("pruned.log")), oldLong);
+    EXPECT_EQ(qelotest::readFile(name), recentLong);
+}
+
 TEST_F(LogFileTest, LogsThatNeedNoPruningAreNotRewritten) {
     struct Case {
         const char *label;
