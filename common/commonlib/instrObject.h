@@ -119,7 +119,10 @@ public:
     // other thread may use the engine meanwhile.
     void resetForTests();
 
+    instrObject() = default;
     ~instrObject();
+    instrObject(const instrObject &) = delete;
+    instrObject &operator=(const instrObject &) = delete;
 
     // Per-thread record (one per announced thread, singly linked).
     struct threadList {

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <string>
+#include <type_traits>
 
 #include "common/commonlib/instrObject.h"
 #include "common/thrd/pkCondition.h"
@@ -18,6 +19,10 @@
 #include "tests/support/TempDir.h"
 
 namespace {
+
+static_assert(!std::is_copy_constructible<instrObject>::value &&
+                  !std::is_copy_assignable<instrObject>::value,
+              "a copy would close the report and free the thread records twice");
 
 class InstrFixture : public ::testing::Test {
 protected:
