@@ -14,6 +14,7 @@
 #include "agents/common/utConsole.h"
 #include "common/nls/nlsMessage.h"
 #include "common/thrd/ScopedLock.h"
+#include "common/ut/utPruneWalk.h"
 #include "common/ut/utSiblingFile.h"
 
 namespace {
@@ -91,27 +92,17 @@ int CLog::PruneLogFile() {
     // The new copy is written in blocks; the rename publishes it whole.
     setvbuf(out, nullptr, _IOFBF, BUFSIZ);
 
-    int read = 0, pruned = 0;
-    bool keeping = false;  // from the first young line on, every line stays
-    bool ok = true;
-    std::string line;
-    while (ok && utReadLine(in, line)) {
-        ++read;
-        if (!keeping) {
-            nfDate when;
-            if (lineDate(line, &when)) {
-                if (m_RetentionDays != 0 && dateSub(&today, &when) <= m_RetentionDays) {
-                    keeping = true;
-                } else {
-                    ++pruned;
-                    continue;
-                }
-            }
-            // A line without a date is kept: its age is not known.
-        }
-        ok = fwrite(line.data(), 1, line.size(), out) == line.size();
-    }
-    ok = ok && !ferror(in) && putSummary(out, date, time, m_RetentionDays, pruned, read);
+    utPruneRule rule;
+    const int days = m_RetentionDays;
+    rule.age = [&today, days](const std::string &line) {
+        nfDate when;
+        if (!lineDate(line, &when)) return utLineAge::undated;
+        return days != 0 && dateSub(&today, &when) <= days ? utLineAge::recent : utLineAge::old;
+    };
+    utPruneCounts counts;
+    bool ok = utPruneWalk(in, out, rule, &counts) == utPruneWalkRc::ok &&
+              putSummary(out, date, time, m_RetentionDays, static_cast<int>(counts.pruned),
+                         static_cast<int>(counts.read));
     fclose(in);
     int rc = ok ? 0 : CLOG_RC_WRITE_FAILED;
     if (CloseLogFile(out) != 0 && rc == 0) rc = CLOG_RC_CLOSE_FAILED;

@@ -84,6 +84,9 @@ public:
     int Term(DBaseApiStatus *statusP) override;
     virtual const char *GetApiName();
     virtual ~DZpmApi();
+    // One access object per process holds the node's password: never copied.
+    DZpmApi(const DZpmApi &) = delete;
+    DZpmApi &operator=(const DZpmApi &) = delete;
 
     const char *getRvkNode();
     const char *getRvkOptFile();

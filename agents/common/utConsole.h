@@ -5,7 +5,7 @@
 //
 // The last group serves callers outside the utilities' commands (the
 // administrative helpers): case bits, name patterns, dates written with
-// separators, display fields and decimal texts.
+// separators, display fields, decimal texts and reduction ratios.
 //
 // Single-threaded use by the utilities; messages go through the started
 // message system.
@@ -14,6 +14,8 @@
 
 #include <stddef.h>
 #include <stdint.h>
+
+#include "agents/common/zpmapi.h"
 
 struct nfDate;
 
@@ -102,5 +104,43 @@ void formatDisplayField(const char *text, char *out, int width);
 // missing part.
 enum { QELO_RC_DATE_TEXT = 1202 };
 int convertDateStringToNfDate(const char *text, nfDate *date);
+
+// The reduction of one transfer: the percentage by which it shrank
+// overall, and the ratios of its deduplication and of its compression, in
+// percent.
+struct dataRatios {
+    int reductionPercent;
+    double dedupRatio;
+    double compressRatio;
+};
+
+// The program's own record of one transfer's reduction: the byte counts
+// before and after deduplication and before and after compression, whether
+// anything was reduced, and the reduction worked out earlier (a percentage,
+// and two ratios in hundredths of a percent, as numReductionRatioX10k gives
+// them).
+struct dataReductionStatus {
+    uint64_t dedupSourceBytes;
+    uint64_t dedupStoredBytes;
+    uint64_t compressSourceBytes;
+    uint64_t compressStoredBytes;
+    int reduced;  // 0: neither deduplicated nor compressed
+    int storedPercent;
+    uint32_t storedDedupRatioX10k;
+    uint32_t storedCompressRatioX10k;
+};
+
+// Kind 1 works the ratios out of the byte counts: the percentage is 100
+// less the percentage the compressed bytes are of the bytes before
+// deduplication (0 when nothing was reduced), each ratio that of its pair.
+// Any other kind copies the stored percentage and ratios. 0, or
+// QELO_RC_NO_RECORD when either record is null.
+enum { QELO_RC_NO_RECORD = 102 };
+int calculateDataRatios(const dataReductionStatus *status, dataRatios *ratios, int kind);
+// The same from the API's statistics of an object send (flags of 1 say
+// that the object was deduplicated or compressed): the bytes sent, after
+// deduplication (the bytes sent when not deduplicated) and after
+// compression (the bytes after deduplication when not compressed).
+int calculateDataRatios(const zpmEndSendObjExOut_t *stats, dataRatios *ratios);
 
 #endif

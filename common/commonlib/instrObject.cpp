@@ -244,6 +244,22 @@ void instrObject::addMiscData(const char *text) {
 }
 
 instrObject::~instrObject() {
+    release();
+}
+
+void instrObject::resetForTests() {
+    release();
+    classes_ = 0;
+    started_ = 0;
+    detailed_ = 0;
+    lastTod_ = {};
+    startTime_ = 0;
+    suspended_ = 0;
+    status_ = kSuccess;
+    memset(categoryClass_, 0, sizeof categoryClass_);
+}
+
+void instrObject::release() {
     if (report_ != nullptr) fclose(report_);
     report_ = nullptr;
     while (threads_ != nullptr) {
@@ -251,6 +267,7 @@ instrObject::~instrObject() {
         free(threads_);
         threads_ = next;
     }
+    current_ = nullptr;
     free(misc_);
     misc_ = nullptr;
 }

@@ -112,7 +112,17 @@ public:
     void addMiscData(const char *text);
 
     const char *miscData() const { return misc_; }
+
+    // Back to the all-zero state of a process that never configured the
+    // engine: report closed, thread records and kept texts freed, not
+    // suspended. For tests that run one after another in one process; no
+    // other thread may use the engine meanwhile.
+    void resetForTests();
+
+    instrObject() = default;
     ~instrObject();
+    instrObject(const instrObject &) = delete;
+    instrObject &operator=(const instrObject &) = delete;
 
     // Per-thread record (one per announced thread, singly linked).
     struct threadList {
@@ -138,6 +148,7 @@ private:
     void account(threadList *t, const struct timeval &now);
     void detailLine(const struct timeval &now, uint32_t tid, const char *verb, categories a,
                     const char *verb2, categories b);
+    void release();
     void suspend(int status);
     void writeReport(iClass cls);
     void report(const char *format, ...) __attribute__((format(printf, 2, 3)));

@@ -64,7 +64,8 @@ int new_TraceObject(cliType_t clientType, pthread_t creatingThread, trTIDProc_t 
                     int /*unused*/) {
     TrErrnoKeeper keep;
     if (traceObj != NULL) return 0;
-    memset(&traceObjStatic, 0, sizeof traceObjStatic);
+    /* Plain fields and a lock not created yet: cleared as a whole. */
+    memset(static_cast<void *>(&traceObjStatic), 0, sizeof traceObjStatic);
     traceObj = &traceObjStatic;
     clearBaseClassFlags();
     for (const TestClass *t = TestClassTable; t->name != NULL; ++t) {

@@ -43,6 +43,11 @@ struct TraceObject {
     void *consoleArg;
     trTIDProc_t tidProc;
     unsigned running; /* trBegin completed */
+
+    /* The one object owns the output stream and its lock: never copied. */
+    TraceObject() = default;
+    TraceObject(const TraceObject &) = delete;
+    TraceObject &operator=(const TraceObject &) = delete;
 };
 
 extern TraceObject *traceObj; /* null until new_TraceObject */

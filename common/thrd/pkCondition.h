@@ -24,6 +24,11 @@ struct conditionBundle {
     int posted;  // 1 once posted
     MutexDesc *mutex;
     pthread_cond_t cond;
+
+    // pkInitCb creates and pkDeleteCb destroys what it holds: never copied.
+    conditionBundle() = default;
+    conditionBundle(const conditionBundle &) = delete;
+    conditionBundle &operator=(const conditionBundle &) = delete;
 };
 
 // posted 0, condition and mutex created: 0; condition failure 1; mutex -1.

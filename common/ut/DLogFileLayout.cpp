@@ -16,6 +16,7 @@
 #include "common/nls/nlsMessage.h"
 #include "common/ut/DLogFile.h"
 #include "common/ut/DLogFileInternal.h"
+#include "common/ut/utFilePtr.h"
 #include "common/ut/utSiblingFile.h"
 
 namespace {
@@ -31,14 +32,13 @@ struct LogHeader {
 
 LogHeader readHeader(const char *name) {
     LogHeader h;
-    FILE *f = dlogOpen(name, "r");
-    if (f == nullptr) return h;
+    FilePtr f(dlogOpen(name, "r"));
+    if (!f) return h;
     char line[kFirstLineMax + 1];
-    if (fgets(line, sizeof line, f) != nullptr) {
+    if (fgets(line, sizeof line, f.get()) != nullptr) {
         h.length = static_cast<uint32_t>(strlen(line) + 1);
         h.wrapped = sscanf(line, "LOGHEADERREC %lu %lu", &h.nextWrite, &h.recordedSize) == 2;
     }
-    fclose(f);
     return h;
 }
 
@@ -60,27 +60,26 @@ std::string headerText(unsigned long nextWrite, unsigned wrapSize) {
 // from the header to the next-write offset.
 std::vector<std::string> wrappedEntries(const char *name, const LogHeader &h) {
     std::vector<std::string> older, newer;
-    FILE *f = dlogOpen(name, "r");
-    if (f == nullptr) return older;
+    FilePtr f(dlogOpen(name, "r"));
+    if (!f) return older;
     long size = fileSize(name);
     unsigned long nextWrite = h.nextWrite;
     if (nextWrite < h.length || nextWrite > static_cast<unsigned long>(size))
         nextWrite = static_cast<unsigned long>(size);
     std::string line;
-    fseek(f, static_cast<long>(h.length), SEEK_SET);
-    while (static_cast<unsigned long>(ftell(f)) < nextWrite && utReadLine(f, line))
+    fseek(f.get(), static_cast<long>(h.length), SEEK_SET);
+    while (static_cast<unsigned long>(ftell(f.get())) < nextWrite && utReadLine(f.get(), line))
         newer.push_back(line);
-    fseek(f, static_cast<long>(nextWrite), SEEK_SET);
+    fseek(f.get(), static_cast<long>(nextWrite), SEEK_SET);
     size_t contLen = strlen(continuedText);
-    if (utReadLine(f, line)) {  // the end-of-data line
+    if (utReadLine(f.get(), line)) {  // the end-of-data line
         bool dated = false;
-        while (utReadLine(f, line)) {
+        while (utReadLine(f.get(), line)) {
             if (contLen > 0 && line.compare(0, contLen, continuedText) == 0) break;
             if (!dated) dated = dlogLineDate(line, nullptr);
             if (dated) older.push_back(line);
         }
     }
-    fclose(f);
     older.insert(older.end(), newer.begin(), newer.end());
     return older;
 }
@@ -110,27 +109,26 @@ int saveOldContent(DLogFile &log, const char *name, int fileIsNew) {
         return -1;
     }
     std::string savePath = strchr(save, '/') ? std::string(save) : utDirOf(name) + save;
-    FILE *out = dlogOpen(savePath.c_str(), "a");
-    if (out == nullptr) {
+    FilePtr out(dlogOpen(savePath.c_str(), "a"));
+    if (!out) {
         log.lastError = static_cast<uint32_t>(errno);
         dlogErrnoMessage(DLOG_MSG_OPEN_FAILED, savePath.c_str(), errno);
         return -1;
     }
-    FILE *in = dlogOpen(name, "r");
-    if (in == nullptr) {
+    FilePtr in(dlogOpen(name, "r"));
+    if (!in) {
         log.lastError = static_cast<uint32_t>(errno);
         dlogErrnoMessage(DLOG_MSG_OPEN_FAILED, name, errno);
-        fclose(out);
         return -1;
     }
     if (!fileIsNew) nlprintf(DLOG_MSG_SAVED, name);
     std::vector<std::string> lines;
     std::string line;
-    while (utReadLine(in, line)) lines.push_back(line);
-    fclose(in);
-    bool ok = writeLines(out, lines);
+    while (utReadLine(in.get(), line)) lines.push_back(line);
+    utCloseFile(in);
+    bool ok = writeLines(out.get(), lines);
     int err = errno;
-    if (fclose(out) != 0 && ok) {
+    if (utCloseFile(out) != 0 && ok) {
         ok = false;
         err = errno;
     }
@@ -146,29 +144,29 @@ int saveOldContent(DLogFile &log, const char *name, int fileIsNew) {
 // renames it over it; the new file stays open as the log's stream.
 int rewriteWrapped(DLogFile &log, const char *name, const std::vector<std::string> &lines) {
     std::string tempName;
-    FILE *f = dlogCreateTemp(name, tempName);
-    if (f == nullptr) {
+    FilePtr f(dlogCreateTemp(name, tempName));
+    if (!f) {
         log.lastError = static_cast<uint32_t>(errno);
         dlogErrnoMessage(DLOG_MSG_OPEN_FAILED, tempName.c_str(), errno);
         return -1;
     }
     std::string header = headerText(0, log.wrapSize);
-    bool ok = fwrite(header.data(), 1, header.size(), f) == header.size() && writeLines(f, lines);
+    bool ok = fwrite(header.data(), 1, header.size(), f.get()) == header.size() &&
+              writeLines(f.get(), lines);
     int err = errno;
     if (ok && (err = utReplaceFile(tempName, name)) != 0) ok = false;
     if (!ok) {
         log.lastError = static_cast<uint32_t>(err);
         traceWriteError("error writing to temp file.", err);
         dlogErrnoMessage(DLOG_MSG_WRITE_FAILED, name, err);
-        fclose(f);
         unlink(tempName.c_str());
         return -1;
     }
-    log.stream = f;
+    log.stream = f.release();
     log.headerLineLen = static_cast<uint32_t>(header.find('\n') + 2);
-    fseek(f, 0, SEEK_END);
+    fseek(log.stream, 0, SEEK_END);
     log.utSetNextWrite();
-    DLogFile::SetCloseOnExec(f);
+    DLogFile::SetCloseOnExec(log.stream);
     return 0;
 }
 
@@ -190,86 +188,102 @@ const char *pruneSaveName(const DLogFile &log) {
     return log.mode == 'S' ? log.saveFile : nullptr;
 }
 
+// A plain log that stays plain: pruned, then open for appending.
+int stayPlain(DLogFile &log, const char *name) {
+    log.wrapMode = 0;
+    log.utPruneFile(name, pruneSaveName(log), log.stream, log.retentionDays);
+    return reopenForAppend(log, name);
+}
+
+// A plain log that starts wrapping: its content goes to the save file, and
+// the log begins again empty behind a header.
+int startWrapping(DLogFile &log, const char *name, int fileIsNew) {
+    log.wrapMode = 1;
+    if (fileSize(name) > 0 && saveOldContent(log, name, fileIsNew) != 0) return -1;
+    return rewriteWrapped(log, name, std::vector<std::string>());
+}
+
+// A wrapped log whose content fits the wrap size: open where the next entry
+// goes, the header's size set to the wrap size.
+int reopenWrapped(DLogFile &log, const char *name, const LogHeader &h) {
+    log.wrapMode = 1;
+    log.stream = dlogOpen(name, log.unicode ? "rb+" : "r+");
+    if (log.stream == nullptr) {
+        log.lastError = static_cast<uint32_t>(errno);
+        dlogErrnoMessage(DLOG_MSG_OPEN_FAILED, name, errno);
+        return -1;
+    }
+    log.nextWrite = h.nextWrite;
+    log.headerLineLen = h.length;
+    if (h.recordedSize != log.wrapSize) {
+        fseek(log.stream, kSizeFieldOffset, SEEK_SET);
+        fprintf(log.stream, "%-10u", log.wrapSize);
+    }
+    fseek(log.stream, static_cast<long>(log.nextWrite), SEEK_SET);
+    DLogFile::SetCloseOnExec(log.stream);
+    return 0;
+}
+
+// A wrapped log too large for the new wrap size: the newest entries that
+// fit stay.
+int shrinkWrapped(DLogFile &log, const char *name, const LogHeader &h) {
+    log.wrapMode = 1;
+    std::vector<std::string> lines = wrappedEntries(name, h);
+    long room = static_cast<long>(log.wrapSize) - static_cast<long>(strlen(continuedText)) -
+                static_cast<long>(strlen(endOfDataText)) - 3 -
+                static_cast<long>(headerText(0, log.wrapSize).size());
+    size_t first = lines.size();
+    long used = 0;
+    while (first > 0 && used + static_cast<long>(lines[first - 1].size()) <= room)
+        used += static_cast<long>(lines[--first].size());
+    lines.erase(lines.begin(), lines.begin() + static_cast<long>(first));
+    return rewriteWrapped(log, name, lines);
+}
+
+// A wrapped log that becomes plain: its entries in age order, then pruned
+// and open for appending.
+int unwrap(DLogFile &log, const char *name, const LogHeader &h, int fileIsNew) {
+    log.wrapMode = 0;
+    if (!fileIsNew) nlprintf(DLOG_MSG_UNWRAPPED, name);
+    std::vector<std::string> lines = wrappedEntries(name, h);
+    std::string tempName;
+    FilePtr tmp(dlogCreateTemp(name, tempName));
+    if (!tmp) {
+        log.lastError = static_cast<uint32_t>(errno);
+        dlogErrnoMessage(DLOG_MSG_OPEN_FAILED, tempName.c_str(), errno);
+        return -1;
+    }
+    bool ok = writeLines(tmp.get(), lines);
+    int err = errno;
+    if (utCloseFile(tmp) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (ok && (err = utReplaceFile(tempName, name)) != 0) {
+        ok = false;
+        TRACEF(TR_GENERAL, "Couldn't copy from temp file back to <%s>. errno = %d, %s\n", name, err,
+               strerror(err));
+    }
+    if (!ok) {
+        log.lastError = static_cast<uint32_t>(err);
+        dlogErrnoMessage(DLOG_MSG_WRITE_FAILED, name, err);
+        unlink(tempName.c_str());
+        return -1;
+    }
+    log.utPruneFile(name, pruneSaveName(log), log.stream, log.retentionDays);
+    return reopenForAppend(log, name);
+}
+
 }  // namespace
 
 int DLogFile::utWrapFile(const char *logName, int fileIsNew) {
     LogHeader h = readHeader(logName);
-
-    if (!h.wrapped && wrapSize == 0) {
-        wrapMode = 0;
-        utPruneFile(logName, pruneSaveName(*this), stream, retentionDays);
-        return reopenForAppend(*this, logName);
-    }
-
-    if (!h.wrapped) {
-        wrapMode = 1;
-        if (fileSize(logName) > 0 && saveOldContent(*this, logName, fileIsNew) != 0) return -1;
-        return rewriteWrapped(*this, logName, std::vector<std::string>());
-    }
-
+    if (!h.wrapped)
+        return wrapSize == 0 ? stayPlain(*this, logName) : startWrapping(*this, logName, fileIsNew);
     TRACEF(TR_GENERAL, "utWrapFile(): got offset %d and max %d of <%s>.\n",
            static_cast<int>(h.nextWrite), static_cast<int>(h.recordedSize), logName);
-
-    if (wrapSize != 0) {
-        wrapMode = 1;
-        if (h.recordedSize <= wrapSize || fileSize(logName) <= static_cast<long>(wrapSize)) {
-            stream = dlogOpen(logName, unicode ? "rb+" : "r+");
-            if (stream == nullptr) {
-                lastError = static_cast<uint32_t>(errno);
-                dlogErrnoMessage(DLOG_MSG_OPEN_FAILED, logName, errno);
-                return -1;
-            }
-            nextWrite = h.nextWrite;
-            headerLineLen = h.length;
-            if (h.recordedSize != wrapSize) {
-                fseek(stream, kSizeFieldOffset, SEEK_SET);
-                fprintf(stream, "%-10u", wrapSize);
-            }
-            fseek(stream, static_cast<long>(nextWrite), SEEK_SET);
-            SetCloseOnExec(stream);
-            return 0;
-        }
-        // Too large for the new size: the newest entries that fit stay.
-        std::vector<std::string> lines = wrappedEntries(logName, h);
-        long room = static_cast<long>(wrapSize) - static_cast<long>(strlen(continuedText)) -
-                    static_cast<long>(strlen(endOfDataText)) - 3 -
-                    static_cast<long>(headerText(0, wrapSize).size());
-        size_t first = lines.size();
-        long used = 0;
-        while (first > 0 && used + static_cast<long>(lines[first - 1].size()) <= room)
-            used += static_cast<long>(lines[--first].size());
-        lines.erase(lines.begin(), lines.begin() + static_cast<long>(first));
-        return rewriteWrapped(*this, logName, lines);
-    }
-
-    // Unwrapping: the entries in age order become a plain log.
-    wrapMode = 0;
-    if (!fileIsNew) nlprintf(DLOG_MSG_UNWRAPPED, logName);
-    std::vector<std::string> lines = wrappedEntries(logName, h);
-    std::string tempName;
-    FILE *tmp = dlogCreateTemp(logName, tempName);
-    if (tmp == nullptr) {
-        lastError = static_cast<uint32_t>(errno);
-        dlogErrnoMessage(DLOG_MSG_OPEN_FAILED, tempName.c_str(), errno);
-        return -1;
-    }
-    bool ok = writeLines(tmp, lines);
-    int err = errno;
-    if (fclose(tmp) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (ok && (err = utReplaceFile(tempName, logName)) != 0) {
-        ok = false;
-        TRACEF(TR_GENERAL, "Couldn't copy from temp file back to <%s>. errno = %d, %s\n", logName,
-               err, strerror(err));
-    }
-    if (!ok) {
-        lastError = static_cast<uint32_t>(err);
-        dlogErrnoMessage(DLOG_MSG_WRITE_FAILED, logName, err);
-        unlink(tempName.c_str());
-        return -1;
-    }
-    utPruneFile(logName, pruneSaveName(*this), stream, retentionDays);
-    return reopenForAppend(*this, logName);
+    if (wrapSize == 0) return unwrap(*this, logName, h, fileIsNew);
+    if (h.recordedSize <= wrapSize || fileSize(logName) <= static_cast<long>(wrapSize))
+        return reopenWrapped(*this, logName, h);
+    return shrinkWrapped(*this, logName, h);
 }

@@ -12,12 +12,129 @@
 #include "common/nls/nlsMessage.h"
 #include "common/ut/DLogFile.h"
 #include "common/ut/DLogFileInternal.h"
+#include "common/ut/utFilePtr.h"
+#include "common/ut/utPruneWalk.h"
 #include "common/ut/utSiblingFile.h"
 
 namespace {
 
 bool putLine(FILE *out, const std::string &line) {
     return fwrite(line.data(), 1, line.size(), out) == line.size();
+}
+
+// A run that failed: the flag, the errno, and the catalogue message with
+// the file's name (none for msgNum 0).
+void notePruneFailure(DLogFile &log, int err, int msgNum = 0, const char *name = nullptr) {
+    log.pruneFailed = 1;
+    log.lastError = static_cast<uint32_t>(err);
+    if (msgNum != 0) dlogErrnoMessage(msgNum, name, err);
+}
+
+// The files of one run: the log read, the save file of the pruned entries
+// (none without a save name) and the new copy.
+struct PruneFiles {
+    FilePtr in, save, tmp;
+    std::string savePath, tempName;
+};
+
+int openPruneFiles(DLogFile &log, const char *logName, const char *saveName, PruneFiles &f) {
+    f.in.reset(dlogOpen(logName, "r"));
+    if (!f.in) {
+        int err = errno;
+        notePruneFailure(log, err, DLOG_MSG_OPEN_FAILED, logName);
+        TRACEF(TR_GENERAL, "Couldn't open <%s> for pruning. errno = %d, %s\n", logName, err,
+               strerror(err));
+        return -1;
+    }
+    if (saveName != nullptr && saveName[0] != '\0') {
+        f.savePath = utDirOf(logName) + trBaseName(saveName);
+        f.save.reset(dlogOpen(f.savePath.c_str(), "a"));
+        if (!f.save) {
+            int err = errno;
+            notePruneFailure(log, err, DLOG_MSG_PRUNE_OPEN, f.savePath.c_str());
+            TRACEF(TR_GENERAL,
+                   "Couldn't open save file <%s> to save pruned log entries.\nerrno = %d, %s\n",
+                   f.savePath.c_str(), err, strerror(err));
+            return -1;
+        }
+    }
+    f.tmp.reset(dlogCreateTemp(logName, f.tempName));
+    if (!f.tmp) {
+        int err = errno;
+        std::string shown = utDirOf(logName) + "zpmprune";
+        notePruneFailure(log, err, DLOG_MSG_PRUNE_OPEN, shown.c_str());
+        TRACEF(TR_GENERAL, "Couldn't open temp file <%s> for pruning.\nerrno = %d, %s\n",
+               shown.c_str(), err, strerror(err));
+        return -1;
+    }
+    TRACEF(TR_GENERAL, "utPruneFile: tmp file is %s\n", f.tempName.c_str());
+    TRACEF(TR_GENERAL,
+           "Log file <%s> opened for pruning.\nTemporary file <%s> opened for pruning.\n", logName,
+           f.tempName.c_str());
+    return 0;
+}
+
+// The recent entries into the new copy, the old ones into the save file,
+// and all three files closed: 0, or -1 when a file could not be read,
+// written or closed cleanly (the new copy is then removed).
+int copyRecentEntries(DLogFile &log, PruneFiles &f, unsigned days, utPruneCounts &counts) {
+    nfDate today;
+    dateLocal(&today);
+    utPruneRule rule;
+    rule.age = [&today, days](const std::string &line) {
+        nfDate when;
+        if (!dlogLineDate(line, &when)) return utLineAge::undated;
+        return dateSub(&today, &when) < static_cast<int>(days) ? utLineAge::recent : utLineAge::old;
+    };
+    if (f.save) rule.pruned = [&f](const std::string &line) { return putLine(f.save.get(), line); };
+
+    utPruneWalkRc walked = utPruneWalk(f.in.get(), f.tmp.get(), rule, &counts);
+    int err = errno;
+    if (walked == utPruneWalkRc::pruneFailed)
+        TRACEF(TR_GENERAL, "error writing to saved pruning recs file.\nerrno = %d, %s\n", err,
+               strerror(err));
+    if (walked == utPruneWalkRc::keepFailed)
+        TRACEF(TR_GENERAL, "error writing to temp pruning file.\nerrno = %d, %s\n", err,
+               strerror(err));
+    bool ok = walked == utPruneWalkRc::ok;
+    const char *failedFile =
+        walked == utPruneWalkRc::pruneFailed ? f.savePath.c_str() : f.tempName.c_str();
+    utCloseFile(f.in);
+    if (utCloseFile(f.save) != 0 && ok) {
+        ok = false;
+        err = errno;
+        failedFile = f.savePath.c_str();
+    }
+    if (utCloseFile(f.tmp) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (ok) return 0;
+    notePruneFailure(log, err, DLOG_MSG_WRITE_FAILED, failedFile);
+    unlink(f.tempName.c_str());
+    return -1;
+}
+
+// The new copy takes the log's place when entries were pruned; otherwise
+// it goes. 0, or -1 when it could not replace the log.
+int replaceLog(DLogFile &log, const char *logName, const std::string &tempName,
+               unsigned long pruned) {
+    int rc = 0;
+    if (pruned > 0) {
+        int err = utReplaceFile(tempName, logName);
+        if (err != 0) {
+            TRACEF(TR_GENERAL,
+                   "Couldn't copy from temp file back to <%s> after pruning. errno = %d, "
+                   "%s\noriginal log not pruned.",
+                   logName, err, strerror(err));
+            notePruneFailure(log, err);
+            rc = -1;
+        }
+    }
+    if ((rc != 0 || pruned == 0) && unlink(tempName.c_str()) != 0)
+        TRACEF(TR_GENERAL, "Couldn't remove temporary pruning file %s. rc = %d\n", tempName.c_str(),
+               errno);
+    return rc;
 }
 
 }  // namespace
@@ -31,128 +148,13 @@ int DLogFile::utPruneFile(const char *logName, const char *saveName, FILE *&logS
         fclose(logStream);
         logStream = nullptr;
     }
-
-    FILE *in = dlogOpen(logName, "r");
-    if (in == nullptr) {
-        int err = errno;
-        pruneFailed = 1;
-        lastError = static_cast<uint32_t>(err);
-        dlogErrnoMessage(DLOG_MSG_OPEN_FAILED, logName, err);
-        TRACEF(TR_GENERAL, "Couldn't open <%s> for pruning. errno = %d, %s\n", logName, err,
-               strerror(err));
-        return -1;
-    }
-
-    FILE *save = nullptr;
-    std::string savePath;
-    if (saveName != nullptr && saveName[0] != '\0') {
-        savePath = utDirOf(logName) + trBaseName(saveName);
-        save = dlogOpen(savePath.c_str(), "a");
-        if (save == nullptr) {
-            int err = errno;
-            pruneFailed = 1;
-            lastError = static_cast<uint32_t>(err);
-            dlogErrnoMessage(DLOG_MSG_PRUNE_OPEN, savePath.c_str(), err);
-            TRACEF(TR_GENERAL,
-                   "Couldn't open save file <%s> to save pruned log entries.\nerrno = %d, %s\n",
-                   savePath.c_str(), err, strerror(err));
-            fclose(in);
-            return -1;
-        }
-    }
-
-    std::string tempName;
-    FILE *tmp = dlogCreateTemp(logName, tempName);
-    if (tmp == nullptr) {
-        int err = errno;
-        pruneFailed = 1;
-        lastError = static_cast<uint32_t>(err);
-        std::string shown = utDirOf(logName) + "zpmprune";
-        dlogErrnoMessage(DLOG_MSG_PRUNE_OPEN, shown.c_str(), err);
-        TRACEF(TR_GENERAL, "Couldn't open temp file <%s> for pruning.\nerrno = %d, %s\n",
-               shown.c_str(), err, strerror(err));
-        fclose(in);
-        if (save != nullptr) fclose(save);
-        return -1;
-    }
-    TRACEF(TR_GENERAL, "utPruneFile: tmp file is %s\n", tempName.c_str());
-    TRACEF(TR_GENERAL,
-           "Log file <%s> opened for pruning.\nTemporary file <%s> opened for pruning.\n", logName,
-           tempName.c_str());
-
-    nfDate today;
-    dateLocal(&today);
-    unsigned long processed = 0, pruned = 0;
-    bool keeping = false;  // from the first recent entry on, every line stays
-    bool ok = true;
-    const char *failedFile = tempName.c_str();
-    std::string line;
-    while (ok && utReadLine(in, line)) {
-        ++processed;
-        nfDate when;
-        if (!keeping && dlogLineDate(line, &when)) {
-            if (dateSub(&today, &when) < static_cast<int>(days)) {
-                keeping = true;
-            } else {
-                // An old entry: saved or dropped. Lines without a date are
-                // kept: their age is not known.
-                ++pruned;
-                if (save != nullptr && !putLine(save, line)) {
-                    ok = false;
-                    failedFile = savePath.c_str();
-                    TRACEF(TR_GENERAL,
-                           "error writing to saved pruning recs file.\nerrno = %d, %s\n", errno,
-                           strerror(errno));
-                }
-                continue;
-            }
-        }
-        if (!putLine(tmp, line)) {
-            ok = false;
-            TRACEF(TR_GENERAL, "error writing to temp pruning file.\nerrno = %d, %s\n", errno,
-                   strerror(errno));
-        }
-    }
-    int err = errno;
-    if (ferror(in)) ok = false;
-    fclose(in);
-    if (save != nullptr && fclose(save) != 0 && ok) {
-        ok = false;
-        err = errno;
-        failedFile = savePath.c_str();
-    }
-    if (fclose(tmp) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) {
-        pruneFailed = 1;
-        lastError = static_cast<uint32_t>(err);
-        dlogErrnoMessage(DLOG_MSG_WRITE_FAILED, failedFile, err);
-        unlink(tempName.c_str());
-        return -1;
-    }
-
-    int rc = 0;
-    if (pruned > 0) {
-        err = utReplaceFile(tempName, logName);
-        if (err != 0) {
-            TRACEF(TR_GENERAL,
-                   "Couldn't copy from temp file back to <%s> after pruning. errno = %d, "
-                   "%s\noriginal log not pruned.",
-                   logName, err, strerror(err));
-            pruneFailed = 1;
-            lastError = static_cast<uint32_t>(err);
-            rc = -1;
-        }
-    }
-    if (rc != 0 || pruned == 0) {
-        if (unlink(tempName.c_str()) != 0)
-            TRACEF(TR_GENERAL, "Couldn't remove temporary pruning file %s. rc = %d\n",
-                   tempName.c_str(), errno);
-    }
+    PruneFiles files;
+    if (openPruneFiles(*this, logName, saveName, files) != 0) return -1;
+    utPruneCounts counts;
+    if (copyRecentEntries(*this, files, days, counts) != 0) return -1;
+    int rc = replaceLog(*this, logName, files.tempName, counts.pruned);
     TRACEF(TR_GENERAL, "Log Pruner: %lu lines processed. %lu lines pruned.\nLog Pruner finished.\n",
-           processed, pruned);
+           counts.read, counts.pruned);
     return rc;
 }
 

@@ -271,6 +271,10 @@ Rman::Rman() {}
 Rman::~Rman() {
     if (started_) end();
     free(ctx_);
+    // The next test's channel starts in a library of its own, as in a
+    // process of its own: the test flags a channel's options set stay
+    // behind with this one.
+    if (lib_) dlclose(lib_);
 }
 
 bool Rman::start() {

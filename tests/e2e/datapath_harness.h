@@ -83,12 +83,15 @@ private:
     std::string serverPassword_ = password();
 };
 
-// One channel: libvel loaded once per process; sbtinit, a context area,
-// sbtinit2; sbtend at the end.
+// One channel: libvel loaded for this object (unloaded when it goes, so
+// that tests sharing a process do not share the library's process-wide
+// state); sbtinit, a context area, sbtinit2; sbtend at the end.
 class Rman {
 public:
     Rman();
     ~Rman();
+    Rman(const Rman &) = delete;
+    Rman &operator=(const Rman &) = delete;
     bool start();
     void end();
     void *ctx() const { return ctx_; }

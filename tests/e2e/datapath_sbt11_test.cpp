@@ -125,6 +125,18 @@ TEST_F(Sbt11, EveryErrorRecordRow) {
              return (long)open("p", 2);
          },
          7011, 2019},
+        {"open: class binding answers no match",
+         [&] {
+             fault("zpmBindMC", 2);
+             return (long)open("p", 2);
+         },
+         7000, 0},
+        {"open: object start answers no match",
+         [&] {
+             fault("zpmSendObj", 2);
+             return (long)open("p", 6);
+         },
+         7000, 0},
         {"write: no entry",
          [&] {
              noEntry();
@@ -261,6 +273,12 @@ TEST_F(Sbt11, EveryErrorRecordRow) {
              return (long)remove("there");
          },
          7085, 2019},
+        {"remove: commit answers 0 with a reason",
+         [&] {
+             fault("zpmEndTxn", 0, 1, 3);
+             return (long)remove("there");
+         },
+         7085, 3},
     };
     for (const RecordRow &r : rows) {
         server_.clearFaults();

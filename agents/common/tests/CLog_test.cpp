@@ -107,6 +107,22 @@ TEST_F(ActivityLog, PruningKeepsYoungAndUndatedLines) {
     EXPECT_EQ(log.PruneLogFile(), CLOG_RC_NOT_PRUNED);
 }
 
+// Lines are read 511 characters at a time: a longer one counts as several,
+// and its later pieces go with its first, even one that starts like a
+// young line.
+TEST_F(ActivityLog, LongLinesAreReadInPiecesAndKeptOrDroppedWhole) {
+    std::string head = datedLine(100, "");
+    std::string oldLong = head + std::string(511 - head.size(), 'o') + datedLine(1, "looks young") +
+                          std::string(600, 'o');
+    std::string youngLong = datedLine(1, std::string(600, 'y'));
+    qelotest::writeFile(name, oldLong + "\n" + youngLong + "\n");
+    ASSERT_EQ(log.PruneLogFile(), 0);
+    std::vector<std::string> got = qelotest::splitLines(qelotest::readFile(name));
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0], youngLong);
+    EXPECT_NE(got[2].find("ended: 3 of 5 entries were removed"), std::string::npos) << got[2];
+}
+
 TEST_F(ActivityLog, PruningResultsByRetention) {
     struct Case {
         const char *label;
@@ -117,6 +133,7 @@ TEST_F(ActivityLog, PruningResultsByRetention) {
     };
     const Case cases[] = {
         {"young first line keeps all", 60, 0, 2, "no entries were removed"},
+        {"a line aged exactly the days stays", 3, 0, 2, "no entries were removed"},
         {"retention 0 drops every dated line", 0, 0, 0, "2 of 2 entries were removed"},
         {"pruning switched off", -1, CLOG_RC_NOT_PRUNED, 2, nullptr},
     };

@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "agents/common/DZpmApiDL.h"
@@ -14,6 +15,11 @@
 #include "agents/common/tests/api_trace_capture.h"
 
 namespace {
+
+// The access object holds the node's password: no copy of it can be made.
+static_assert(!std::is_copy_constructible<DZpmApiDL>::value &&
+                  !std::is_copy_assignable<DZpmApiDL>::value,
+              "the API access object is not copied");
 
 // Names of the entry points that are null (or, with bound=true, not null).
 std::vector<std::string> entryPointsWhere(bool bound) {

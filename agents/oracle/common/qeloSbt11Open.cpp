@@ -53,7 +53,10 @@ int qeloSbt11Open(bserc *se, const char *name, uint64_t mode, uint64_t blockSize
     short rc =
         read ? prepareGet(handle, name, owner, ctx) : prepareSend(handle, "", name, owner, ctx);
     if (rc != 0) {
-        if (read && rc == ZPM_RC_NO_MATCH) return qeloSbt11FailAndCleanUp(se, 7000, 0, ctx);
+        // 2 ("no match") is answered as "not found" for either mode; for a
+        // write it comes from the send's set-up, since the lookup's 2 lets
+        // the send begin.
+        if (rc == ZPM_RC_NO_MATCH) return qeloSbt11FailAndCleanUp(se, 7000, 0, ctx);
         return qeloSbt11FailAndCleanUp(se, 7011, rc, ctx);
     }
     QEL_TRACE(TR_ORCLEVEL1, " %s: Exit - descriptor %u\n\n", fn, handle);

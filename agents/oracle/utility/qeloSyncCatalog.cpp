@@ -64,6 +64,8 @@ struct WipedLogin {
     objCatInfo_s entry;
     WipedLogin() { memset(&entry, 0, sizeof entry); }
     ~WipedLogin() { explicit_bzero(&entry, sizeof entry); }
+    WipedLogin(const WipedLogin &) = delete;
+    WipedLogin &operator=(const WipedLogin &) = delete;
 };
 
 enum class Answer { given, refused, interrupted };

@@ -2,9 +2,14 @@
 // the first-enable rule and quiet mode.
 #include "common/commonlib/tests/trTestSupport.h"
 
+#include <type_traits>
 #include <vector>
 
 namespace {
+
+static_assert(!std::is_copy_constructible<TraceObject>::value &&
+                  !std::is_copy_assignable<TraceObject>::value,
+              "the trace object owns the output stream and its lock");
 
 using Flags = std::vector<unsigned char *>;
 

@@ -4,12 +4,17 @@
 #include <chrono>
 #include <future>
 #include <thread>
+#include <type_traits>
 
 #include "common/thrd/pkCondition.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+static_assert(!std::is_copy_constructible<conditionBundle>::value &&
+                  !std::is_copy_assignable<conditionBundle>::value,
+              "a copy would destroy the bundle's mutex and condition twice");
 
 long msSince(Clock::time_point t0) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count();

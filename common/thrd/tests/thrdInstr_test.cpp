@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <string>
+#include <type_traits>
 
 #include "common/commonlib/instrObject.h"
 #include "common/thrd/pkCondition.h"
@@ -19,9 +20,19 @@
 
 namespace {
 
+static_assert(!std::is_copy_constructible<instrObject>::value &&
+                  !std::is_copy_assignable<instrObject>::value,
+              "a copy would close the report and free the thread records twice");
+
 class InstrFixture : public ::testing::Test {
 protected:
-    void SetUp() override { report = dir + "/zpminstr.report.p" + std::to_string(getpid()); }
+    // The engine is one process-wide object: every test starts from the
+    // state of a process that never configured it.
+    void SetUp() override {
+        instrObj.resetForTests();
+        report = dir + "/zpminstr.report.p" + std::to_string(getpid());
+    }
+    void TearDown() override { instrObj.resetForTests(); }
     // The statistics line of a category within the block of a thread.
     static std::string line(const std::string &text, uint32_t tid, const std::string &cat) {
         size_t block = text.find("Thread: " + std::to_string(tid) + " ");
@@ -71,12 +82,30 @@ void *sleepTwiceAndExit(void *) {
 }
 
 TEST_F(InstrFixture, NothingIsCountedWhileTheEngineIsNotConfigured) {
+    const std::string reportName = "zpminstr.report.p" + std::to_string(getpid());
     psThreadDelay(5);
     instrObj.instrStart(iClassClientDetail);
+    instrObj.newThread(instrThreadId());
     instrObj.beginCategory(catSleep);
+    psThreadDelay(5);
+    instrObj.endCategory(catSleep);
+    instrObj.writeToReport("written while not configured\n");
     instrObj.instrStop(iClassClientDetail);
     instrObj.addMiscData("ignored");
     EXPECT_EQ(instrObj.miscData(), nullptr);
+    EXPECT_FALSE(qelotest::fileExists(report));
+    EXPECT_FALSE(qelotest::fileExists(reportName)) << "no report in the working directory";
+
+    // Configured now: the first report holds nothing from before.
+    ASSERT_EQ(instrObj.instrInit((dir + "/base").c_str(), iClassClientDetail, 0), 0);
+    instrObj.instrStart(iClassClientDetail);
+    instrObj.instrStop(iClassClientDetail);
+    std::string text = qelotest::readFile(report);
+    EXPECT_NE(text.find("No instrumented activity reported for thread " +
+                        std::to_string(instrThreadId()) + "\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("written while not configured"), std::string::npos) << text;
 }
 
 TEST_F(InstrFixture, DelaysAndConditionWaitsAreCountedPerThread) {

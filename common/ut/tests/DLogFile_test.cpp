@@ -101,6 +101,23 @@ TEST_F(LogFileTest, SaveModeKeepsThePrunedEntries) {
     ASSERT_EQ(qelotest::splitLines(qelotest::readFile(name)).size(), 1u);
 }
 
+// Entries longer than the 511 characters read at a time are saved or kept
+// whole.
+TEST_F(LogFileTest, LongEntriesArePrunedAndKeptWhole) {
+    std::string name = path("plain.log");
+    std::string oldLong = datedLine(40, std::string(1200, 'o')) + "\n";
+    std::string recentLong = datedLine(1, std::string(600, 'r')) + "\n";
+    qelotest::writeFile(name, oldLong + recentLong);
+    DLogFile log;
+    char save[] = "pruned.log";
+    log.InitializeLogFile(0, save, 30, 'S', 0, 0);
+    FILE *f = log.utOpenOutputFile(name.c_str());
+    ASSERT_NE(f, nullptr);
+    fclose(f);
+    EXPECT_EQ(qelotest::readFile(path("pruned.log")), oldLong);
+    EXPECT_EQ(qelotest::readFile(name), recentLong);
+}
+
 TEST_F(LogFileTest, LogsThatNeedNoPruningAreNotRewritten) {
     struct Case {
         const char *label;
@@ -123,6 +140,30 @@ TEST_F(LogFileTest, LogsThatNeedNoPruningAreNotRewritten) {
         ASSERT_EQ(stat(name.c_str(), &after), 0);
         EXPECT_EQ(qelotest::readFile(name), text);
         EXPECT_EQ(before.st_ino, after.st_ino);
+    }
+}
+
+// An entry is recent while it is younger than the retention days: one
+// exactly that old is pruned.
+TEST_F(LogFileTest, EntryAgedExactlyTheDaysIsPruned) {
+    struct Case {
+        const char *label;
+        int firstAge;
+        bool firstStays;
+    };
+    const Case cases[] = {{"a day younger", 29, true}, {"exactly the days", 30, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string name = path(std::string(c.label) + ".log");
+        std::string first = datedLine(c.firstAge, "first") + "\n";
+        std::string second = datedLine(1, "second") + "\n";
+        qelotest::writeFile(name, first + second);
+        DLogFile log;
+        log.InitializeLogFile(0, nullptr, 30, 'D', 0, 0);
+        FILE *f = log.utOpenOutputFile(name.c_str());
+        ASSERT_NE(f, nullptr);
+        fclose(f);
+        EXPECT_EQ(qelotest::readFile(name), c.firstStays ? first + second : second);
     }
 }
 
