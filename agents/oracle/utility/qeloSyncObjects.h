@@ -31,7 +31,6 @@ struct utRvkObj_s {
     int32_t compressed;     // 1 when the server holds it compressed
     uint8_t encryption;     // ZPM_ENCRYPT_* bits
     uint32_t deduplicated;  // 1 when deduplicated by the client
-    int32_t deleting;       // 1 once deleted in the transaction still open
 };
 
 typedef CLinkedList<utRvkObj_s> utRvkList_t;
