@@ -60,7 +60,9 @@ short utProcessPickList(orcObj_t *ctx, utRvkList_t *list);
 // reported.
 short utDeleteFiles(utRvkList_t *list, orcObj_t *ctx);
 
-// The Query and DELETE commands on the date range.
+// The Query and DELETE commands on the date range. Query prints each
+// object as the server answers it and keeps none, so a listing that breaks
+// off has printed the objects read before its failure is reported.
 short utQueryRvk(orcObj_t *ctx, qeloOptionsInfo_t &options, const nfDate *toDate,
                  const nfDate *fromDate);
 short utDeleteFromRvk(orcObj_t *ctx, qeloOptionsInfo_t &options, const nfDate *toDate,
