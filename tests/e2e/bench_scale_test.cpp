@@ -3,6 +3,7 @@
 // runs every operation against its counterpart, checks what each did, and
 // says what it measured.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -14,6 +15,13 @@ namespace {
 
 using qelotest::RunResult;
 
+// The interpreter the build found may be another user's.
+#define SKIP_WITHOUT_PYTHON()                                             \
+    do {                                                                  \
+        if (access(QELO_PYTHON, X_OK) != 0)                               \
+            GTEST_SKIP() << QELO_PYTHON << " cannot be run by this user"; \
+    } while (0)
+
 RunResult bench(const std::string &dir, const std::string &objects) {
     return qelotest::runProgram({QELO_PYTHON, QELO_TEST_SOURCE_DIR "/tools/bench/bench.py",
                                  qelotest::buildDir(), "--objects", objects, "--rounds", "1",
@@ -21,6 +29,10 @@ RunResult bench(const std::string &dir, const std::string &objects) {
 }
 
 TEST(BenchScale, TinyStoreRunsEveryOperationAgainstItsCounterpart) {
+    SKIP_WITHOUT_PYTHON();
+    if (geteuid() != 0)
+        GTEST_SKIP() << "the benchmark sets the node's password with qeloconf PASSWORD, the "
+                        "super-user's command";
     qelotest::TempDir dir("bench_scale.");
     RunResult r = bench(dir.path(), "7");
     ASSERT_EQ(0, r.status) << r.out;
@@ -35,6 +47,7 @@ TEST(BenchScale, TinyStoreRunsEveryOperationAgainstItsCounterpart) {
 }
 
 TEST(BenchScale, EmptyStoreIsRefused) {
+    SKIP_WITHOUT_PYTHON();
     qelotest::TempDir dir("bench_scale.");
     RunResult r = bench(dir.path(), "0");
     EXPECT_EQ(1, r.status) << r.out;
