@@ -1,6 +1,8 @@
 // The benchmark's direct path: apidrive sends and reads a piece through the
 // client API alone, and its objects are the ones libvel makes, so each path
-// reads back what the other stored.
+// reads back what the other stored; it also makes qelosync's query and
+// deletions straight. The objects that benchfill stores in bulk are pieces
+// libvel knows as its own.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -25,8 +27,9 @@ protected:
         for (char &c : original) c = static_cast<char>(gen());
         writeFile(site.path("data"), original);
     }
-    RunResult apidrive(const std::vector<std::string> &args) {
-        std::vector<std::string> argv{buildDir() + "/bin/apidrive",
+    RunResult apidrive(const std::vector<std::string> &args) { return direct("apidrive", args); }
+    RunResult direct(const std::string &program, const std::vector<std::string> &args) {
+        std::vector<std::string> argv{buildDir() + "/bin/" + program,
                                       "--config",
                                       site.clientOpt(),
                                       "--node",
@@ -34,9 +37,8 @@ protected:
                                       "--password-file",
                                       site.path("pw"),
                                       "--fs",
-                                      kFs,
-                                      "--block-size",
-                                      "16384"};
+                                      kFs};
+        if (program == "apidrive") argv.insert(argv.end(), {"--block-size", "16384"});
         argv.insert(argv.end(), args.begin(), args.end());
         return runProgram(argv, site.env());
     }
@@ -66,6 +68,25 @@ TEST_F(DirectPath, EachPathReadsWhatTheOtherStored) {
     EXPECT_TRUE(readFile(site.path("back2")) == padded());
 }
 
+TEST_F(DirectPath, FilledObjectsAreLibvelPiecesThatTheDirectQueryAndDeletionsFind) {
+    RunResult r = direct("benchfill", {"objects", "fill.", "0", "3", "2"});
+    ASSERT_EQ(0, r.status) << r.out;
+    EXPECT_EQ("objects: 3 stored\n", r.out);
+    r = site.sbtdrive({"info", "fill.0000002"});
+    EXPECT_EQ(0, r.status) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("info fill.0000002: method 1 (stream)")) << r.out;
+
+    r = apidrive({"query"});
+    EXPECT_EQ("query: 3 objects\n", r.out);
+    writeFile(site.path("known"), "fill.0000002\n");
+    r = apidrive({"delete-unknown", site.path("known")});
+    ASSERT_EQ(0, r.status) << r.out;
+    EXPECT_EQ("delete-unknown: 2 of 3 objects deleted\n", r.out);
+    EXPECT_EQ("query: 1 objects\n", apidrive({"query"}).out);
+    EXPECT_EQ(0, site.sbtdrive({"info", "fill.0000002"}).status);
+    EXPECT_EQ(1, site.sbtdrive({"info", "fill.0000004"}).status);
+}
+
 TEST_F(DirectPath, FailuresAndUsage) {
     RunResult r = apidrive({"restore", "missing", site.path("out")});
     EXPECT_EQ(1, r.status);
@@ -81,6 +102,8 @@ TEST_F(DirectPath, FailuresAndUsage) {
     r = runProgram(
         {buildDir() + "/bin/apidrive", "--config", site.clientOpt(), "backup", "p", "f"});
     EXPECT_EQ(2, r.status) << r.out;
+    EXPECT_EQ(2, apidrive({"query", "extra"}).status);
+    EXPECT_EQ(2, direct("benchfill", {"objects", "fill.", "0", "3", "0"}).status);
 }
 
 }  // namespace

@@ -111,7 +111,9 @@ TEST_F(SyncQuery, ListingThatBreaksOffOffersNothing) {
         server_.fault("zpmGetNextQObj", rc, 2);
         qsync::Outcome r = qelosync({command}, "\n\n+\nO\nY\nQ\n");
         EXPECT_EQ(rc & 0xff, r.status) << command << "\n" << r.out;
-        EXPECT_EQ(0u, qsync::count(r.out, "Backup object\n")) << command;
+        // Query prints each object as it is read: the one read before the break.
+        EXPECT_EQ(std::string(command) == "Query" ? 1u : 0u, qsync::count(r.out, "Backup object\n"))
+            << command;
         EXPECT_EQ(0u, qsync::count(r.out, kTitle)) << command;
         EXPECT_EQ(0u, qsync::count(r.out, kNoObjects)) << command;
         EXPECT_EQ(3u, pieces().size()) << command;

@@ -1,19 +1,23 @@
 // apidrive - one backup piece sent to, or read back from, the server
-// through the client API alone, with the calls libvel makes for a piece.
+// through the client API alone, with the calls libvel makes for a piece;
+// and the server work of qelosync's Query and SYNCdb made the same way.
 //
-// The benchmark runs it beside sbtdrive on the same data, so that the
-// ratio of the two paths is what libvel itself costs. The object is named
-// as libvel names a piece (filespace, "/", "/" + piece), so the pieces of
-// both paths can be restored and removed by either. The data are moved in
-// blocks with plain read and write calls, the last block padded with zero
-// bytes, as sbtdrive moves them.
+// The benchmark runs it beside sbtdrive and qelosync on the same data, so
+// that the ratio of the two paths is what libvel or qelosync itself costs.
+// The object is named as libvel names a piece (filespace, "/", "/" +
+// piece), so the pieces of both paths can be restored and removed by
+// either. The data are moved in blocks with plain read and write calls,
+// the last block padded with zero bytes, as sbtdrive moves them.
 //
 //  apidrive --config FILE --node NAME --password-file FILE --fs NAME
 //           [--owner NAME] [--block-size N] [--lib PATH] backup|restore PIECE FILE
+//  apidrive ... query                  the query of qelosync Query, answers counted
+//  apidrive ... delete-unknown FILE    the same query, then the objects whose piece
+//                                      FILE (one handle a line) does not name are
+//                                      deleted by id, as SYNCdb deletes them
 //
 // Exit status: 0 success, 1 an API call failed, 2 usage error, 3 the
 // library could not be loaded.
-#include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -21,46 +25,20 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "agents/common/zpmapi.h"
+#include "tools/bench/DirectApi.h"
+#include "tools/bench/DirectRange.h"
 #include "tools/sbtdrive/BlockIo.h"
 #include "tools/sbtdrive/BuiltLibrary.h"
 
 namespace {
 
 enum { EXIT_OK = 0, EXIT_FAILED = 1, EXIT_USAGE = 2, EXIT_LOAD = 3 };
-
-// The functions a piece needs, bound by name.
-// clang-format off
-#define APIDRIVE_FUNCTIONS(X) \
-    X(zpmSetUp) \
-    X(zpmCleanUp) \
-    X(zpmInitEx) \
-    X(zpmTerminate) \
-    X(zpmRegisterFS) \
-    X(zpmBindMC) \
-    X(zpmBeginTxn) \
-    X(zpmSendObj) \
-    X(zpmSendData) \
-    X(zpmEndSendObjEx) \
-    X(zpmEndTxn) \
-    X(zpmBeginQuery) \
-    X(zpmGetNextQObj) \
-    X(zpmEndQuery) \
-    X(zpmBeginGetData) \
-    X(zpmGetObj) \
-    X(zpmGetData) \
-    X(zpmEndGetObj) \
-    X(zpmEndGetData)
-// clang-format on
-
-struct Api {
-#define APIDRIVE_POINTER(name) name##_t name = nullptr;
-    APIDRIVE_FUNCTIONS(APIDRIVE_POINTER)
-#undef APIDRIVE_POINTER
-};
 
 struct Options {
     std::string lib, config, node, owner, fs, passwordFile;
@@ -71,6 +49,8 @@ struct Options {
 const char kUsage[] =
     "usage: apidrive --config FILE --node NAME --password-file FILE --fs NAME\n"
     "                [--owner NAME] [--block-size N] [--lib PATH] backup|restore PIECE FILE\n"
+    "       apidrive ... query\n"
+    "       apidrive ... delete-unknown KNOWN-HANDLES-FILE\n"
     "  --fs is the filespace as libvel names it (its QELO_FS, with the leading slash).\n";
 
 bool parse(int argc, char **argv, Options &o) {
@@ -101,103 +81,33 @@ bool parse(int argc, char **argv, Options &o) {
             return false;
         }
     }
-    if (argc - i != 3 || o.config.empty() || o.node.empty() || o.passwordFile.empty() ||
-        o.fs.empty())
+    if (i >= argc || o.config.empty() || o.node.empty() || o.passwordFile.empty() || o.fs.empty())
         return false;
     o.verb = argv[i];
-    o.piece = argv[i + 1];
-    o.file = argv[i + 2];
-    return o.verb == "backup" || o.verb == "restore";
-}
-
-bool load(const std::string &path, Api &api) {
-    void *lib = dlopen(path.c_str(), RTLD_NOW);
-    if (lib == nullptr) {
-        fprintf(stderr, "apidrive: cannot load %s: %s\n", path.c_str(), dlerror());
-        return false;
+    const int args = argc - i - 1;
+    if (o.verb == "backup" || o.verb == "restore") {
+        if (args != 2) return false;
+        o.piece = argv[i + 1];
+        o.file = argv[i + 2];
+        return true;
     }
-#define APIDRIVE_BIND(name)                                              \
-    api.name = reinterpret_cast<name##_t>(dlsym(lib, #name));            \
-    if (api.name == nullptr) {                                           \
-        fprintf(stderr, "apidrive: %s lacks " #name "\n", path.c_str()); \
-        return false;                                                    \
+    if (o.verb == "delete-unknown" && args == 1) {
+        o.file = argv[i + 1];
+        return true;
     }
-    APIDRIVE_FUNCTIONS(APIDRIVE_BIND)
-#undef APIDRIVE_BIND
-    return true;
-}
-
-bool readPassword(const std::string &path, std::string &out) {
-    FILE *f = fopen(path.c_str(), "r");
-    if (f == nullptr) return false;
-    char line[ZPM_MAX_PASSWORD_LENGTH + 2] = "";
-    bool ok = fgets(line, sizeof line, f) != nullptr;
-    fclose(f);
-    line[strcspn(line, "\r\n")] = '\0';
-    out = line;
-    memset(line, 0, sizeof line);
-    return ok;
-}
-
-bool failed(const char *func, int rc) {
-    printf("%s failed: rc %d\n", func, rc);
-    return false;
+    return o.verb == "query" && args == 0;
 }
 
 void copyText(char *dst, size_t size, const std::string &src) {
     snprintf(dst, size, "%s", src.c_str());
 }
 
+// One piece's backup or restore on a session of its own.
 class Piece {
 public:
-    Piece(const Api &api, const Options &o) : api_(api), o_(o) {}
-    ~Piece() {
-        if (handle_ != 0) api_.zpmTerminate(handle_);
-        if (setUp_) api_.zpmCleanUp(1);
-    }
-
-    // Set-up and session start, as libvel starts a channel's session.
-    bool start() {
-        S_envSetUp env;
-        memset(&env, 0, sizeof env);
-        env.stVersion = envSetUpVersion;
-        copyText(env.zpmiConfig, sizeof env.zpmiConfig, o_.config);
-        int rc = api_.zpmSetUp(1, &env);
-        if (rc != 0) return failed("zpmSetUp", rc);
-        setUp_ = true;
-        std::string password;
-        if (!readPassword(o_.passwordFile, password)) {
-            printf("cannot read %s\n", o_.passwordFile.c_str());
-            return false;
-        }
-        zpmApiVersionEx ver;
-        memset(&ver, 0, sizeof ver);
-        ver.stVersion = zpmApiVersionExVersion;
-        ver.version = 7;
-        ver.release = 1;
-        ver.level = 3;
-        zpmInitExIn_t in;
-        zpmInitExOut_t out;
-        memset(&in, 0, sizeof in);
-        memset(&out, 0, sizeof out);
-        in.stVersion = zpmInitExInVersion;
-        in.apiVersionExP = &ver;
-        in.clientNodeNameP = const_cast<char *>(o_.node.c_str());
-        in.clientOwnerNameP = const_cast<char *>(o_.owner.c_str());
-        in.clientPasswordP = &password[0];
-        in.applicationTypeP = const_cast<char *>("apidrive");
-        in.configfile = const_cast<char *>(o_.config.c_str());
-        in.options = const_cast<char *>("");
-        in.sessInitFlags = 3;
-        out.stVersion = zpmInitExOutVersion;
-        rc = api_.zpmInitEx(&handle_, &in, &out);
-        std::fill(password.begin(), password.end(), '\0');
-        if (rc != 0) {
-            handle_ = 0;
-            return failed("zpmInitEx", rc);
-        }
-        name();
-        return true;
+    Piece(const DirectApi &api, const Options &o, dsUint32_t handle)
+        : api_(api), o_(o), handle_(handle) {
+        directPieceName(o_.fs, o_.piece, &name_);
     }
 
     bool backup() {
@@ -223,14 +133,6 @@ public:
     }
 
 private:
-    void name() {
-        memset(&name_, 0, sizeof name_);
-        copyText(name_.fs, sizeof name_.fs, o_.fs);
-        copyText(name_.hl, sizeof name_.hl, "/");
-        copyText(name_.ll, sizeof name_.ll, "/" + o_.piece);
-        name_.objType = ZPM_OBJ_FILE;
-    }
-
     // Filespace, class, transaction, object, blocks, ends.
     bool send(int in) {
         S_regFSData reg;
@@ -239,14 +141,14 @@ private:
         reg.fsName = &name_.fs[0];
         reg.fsType = const_cast<char *>("ORACLE");
         int rc = api_.zpmRegisterFS(handle_, &reg);
-        if (rc != 0 && rc != ZPM_RC_FS_ALREADY_REGED) return failed("zpmRegisterFS", rc);
+        if (rc != 0 && rc != ZPM_RC_FS_ALREADY_REGED) return directFailed("zpmRegisterFS", rc);
         mcBindKey key;
         memset(&key, 0, sizeof key);
         key.stVersion = mcBindKeyVersion;
         rc = api_.zpmBindMC(handle_, &name_, stBackup, &key);
-        if (rc != 0) return failed("zpmBindMC", rc);
+        if (rc != 0) return directFailed("zpmBindMC", rc);
         rc = api_.zpmBeginTxn(handle_);
-        if (rc != 0) return failed("zpmBeginTxn", rc);
+        if (rc != 0) return directFailed("zpmBeginTxn", rc);
         ObjAttr attr;
         memset(&attr, 0, sizeof attr);
         attr.stVersion = ObjAttrVersion;
@@ -256,7 +158,7 @@ private:
         attr.objInfo = info;
         attr.mcNameP = key.mcName;
         rc = api_.zpmSendObj(handle_, stBackupMountWait, nullptr, &name_, &attr, nullptr);
-        if (rc != 0) return failed("zpmSendObj", rc);
+        if (rc != 0) return directFailed("zpmSendObj", rc);
 
         std::vector<char> buf(o_.blockSize);
         uint64_t bytes = 0, blocks = 0;
@@ -275,7 +177,7 @@ private:
             blk.bufferPtr = buf.data();
             rc = api_.zpmSendData(handle_, &blk);
             if (rc != 0) {
-                failed("zpmSendData", rc);
+                directFailed("zpmSendData", rc);
                 return abandon();
             }
             bytes += static_cast<uint64_t>(got);
@@ -291,7 +193,7 @@ private:
         endOut.stVersion = zpmEndSendObjExOutVersion;
         rc = api_.zpmEndSendObjEx(&endIn, &endOut);
         if (rc != 0) {
-            failed("zpmEndSendObjEx", rc);
+            directFailed("zpmEndSendObjEx", rc);
             return abandon();
         }
         dsUint16_t reason = 0;
@@ -321,7 +223,7 @@ private:
         q.owner = const_cast<char *>(o_.owner.c_str());
         q.objState = ZPM_ACTIVE;
         int rc = api_.zpmBeginQuery(handle_, qtBackup, &q);
-        if (rc != 0) return failed("zpmBeginQuery", rc);
+        if (rc != 0) return directFailed("zpmBeginQuery", rc);
         S_qryRespBackupData resp;
         DataBlk blk;
         memset(&blk, 0, sizeof blk);
@@ -358,9 +260,9 @@ private:
         list.numObjId = 1;
         list.objId = &id;
         int rc = api_.zpmBeginGetData(handle_, 1, gtBackup, &list);
-        if (rc != 0) return failed("zpmBeginGetData", rc);
+        if (rc != 0) return directFailed("zpmBeginGetData", rc);
         rc = api_.zpmGetObj(handle_, &id, nullptr);
-        if (rc != ZPM_RC_MORE_DATA) return failed("zpmGetObj", rc);
+        if (rc != ZPM_RC_MORE_DATA) return directFailed("zpmGetObj", rc);
         std::vector<char> buf(o_.blockSize);
         uint64_t blocks = 0;
         bool ok = true;
@@ -381,7 +283,7 @@ private:
                 filled += blk.numBytes;
             }
             if (rc != ZPM_RC_MORE_DATA && rc != ZPM_RC_FINISHED) {
-                ok = failed("zpmGetData", rc);
+                ok = directFailed("zpmGetData", rc);
                 break;
             }
             if (filled == 0) break;
@@ -393,19 +295,58 @@ private:
             ++blocks;
         }
         rc = api_.zpmEndGetObj(handle_);
-        if (rc != 0 && ok) ok = failed("zpmEndGetObj", rc);
+        if (rc != 0 && ok) ok = directFailed("zpmEndGetObj", rc);
         rc = api_.zpmEndGetData(handle_);
-        if (rc != 0 && ok) ok = failed("zpmEndGetData", rc);
+        if (rc != 0 && ok) ok = directFailed("zpmEndGetData", rc);
         if (ok) printf("restore %s: %llu blocks\n", o_.piece.c_str(), (unsigned long long)blocks);
         return ok;
     }
 
-    const Api &api_;
+    const DirectApi &api_;
     const Options &o_;
-    dsUint32_t handle_ = 0;
-    bool setUp_ = false;
+    const dsUint32_t handle_;
     S_zpmObjName name_;
 };
+
+// The handles of a file, one a line.
+bool readHandles(const std::string &path, std::unordered_set<std::string> &out) {
+    std::ifstream in(path);
+    if (!in) {
+        printf("cannot read %s\n", path.c_str());
+        return false;
+    }
+    std::string line;
+    while (std::getline(in, line))
+        if (!line.empty()) out.insert(line);
+    return true;
+}
+
+bool query(const DirectApi &api, const Options &o, dsUint32_t handle) {
+    unsigned long long n = 0;
+    if (!directRangeQuery(api, handle, o.fs, o.owner, [&](const S_qryRespBackupData &) { ++n; }))
+        return false;
+    printf("query: %llu objects\n", n);
+    return true;
+}
+
+// The objects no known handle names, deleted as SYNCdb deletes them.
+bool deleteUnknown(const DirectApi &api, const Options &o, DirectSession &session) {
+    std::unordered_set<std::string> known;
+    if (!readHandles(o.file, known)) return false;
+    const int maxPerTxn = session.maxObjectsPerTxn();
+    if (maxPerTxn < 0) return false;
+    std::vector<dsStruct64_t> ids;
+    unsigned long long listed = 0;
+    bool ok =
+        directRangeQuery(api, session.handle(), o.fs, o.owner, [&](const S_qryRespBackupData &r) {
+            ++listed;
+            const char *ll = r.objName.ll;
+            if (known.count(ll[0] == '/' ? ll + 1 : ll) == 0) ids.push_back(r.objId);
+        });
+    if (!ok || !directDeleteIds(api, session.handle(), ids, maxPerTxn)) return false;
+    printf("delete-unknown: %zu of %llu objects deleted\n", ids.size(), listed);
+    return true;
+}
 
 }  // namespace
 
@@ -416,10 +357,18 @@ int main(int argc, char **argv) {
         return EXIT_USAGE;
     }
     if (o.lib.empty()) o.lib = builtLibrary("libApiQX64.so");
-    Api api;
-    if (!load(o.lib, api)) return EXIT_LOAD;
-    Piece piece(api, o);
-    if (!piece.start()) return EXIT_FAILED;
-    bool ok = o.verb == "backup" ? piece.backup() : piece.restore();
+    DirectApi api;
+    if (!loadDirectApi(o.lib, api, "apidrive")) return EXIT_LOAD;
+    DirectSession session(api);
+    if (!session.start({o.config, o.node, o.owner, o.passwordFile})) return EXIT_FAILED;
+    bool ok;
+    if (o.verb == "query") {
+        ok = query(api, o, session.handle());
+    } else if (o.verb == "delete-unknown") {
+        ok = deleteUnknown(api, o, session);
+    } else {
+        Piece piece(api, o, session.handle());
+        ok = o.verb == "backup" ? piece.backup() : piece.restore();
+    }
     return ok ? EXIT_OK : EXIT_FAILED;
 }

@@ -5,6 +5,13 @@ same bytes and against the client API driven directly (apidrive).
     tools/bench/bench.py BUILD_DIR [--rounds N] [--size-mib N] [--block N]
                                    [--channels N] [--tmpfs] [--dir BASE]
                                    [--seed N] [--keep]
+    tools/bench/bench.py BUILD_DIR --objects N [N ...] [--txn-objects N]
+                                   [--rounds N] [--block N] [--tmpfs] [--dir BASE]
+                                   [--seed N] [--keep]
+
+The second form is the scale mode: one piece through libvel, qelosync Query
+and qelosync SYNCdb on stores of N objects; benchscale.py says what it
+measures. The rest of this text is about the first form.
 
 Every round runs each operation once, in an order shuffled anew for the
 round; the ratios are taken between operations of the same round, so that
@@ -33,236 +40,19 @@ evicted from the page cache (posix_fadvise, no root needed) before every
 operation, so reads are cold. Run on demand; it is not part of the tests.
 """
 import argparse
-import filecmp
 import os
 import random
 import shutil
 import statistics
-import subprocess
 import sys
 import tempfile
-import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "ptyanswer"))
-from ptyanswer import run as run_on_pty  # noqa: E402
-
-NODE = "BENCHNODE"
-OWNER = "oracle"
-FS = "/bench"  # libvel's filespace for QELO_FS bench
-FIRST_PASSWORD = "bench-First-1"
-PASSWORD = "bench-Pw-7"
-# The stand-in checks the node's password with PBKDF2 at every session
-# start (10000 iterations by default); a real server does that on its own
-# CPU, so the benchmark's store hashes with one iteration.
-KDF_ITERATIONS = 1
-DD = shutil.which("dd") or "/bin/dd"
-# A child of this interpreter would count the interpreter's pages in its
-# peak memory; GNU time measures the command alone.
-TIME = "/usr/bin/time" if os.access("/usr/bin/time", os.X_OK) else None
-SHM = "/dev/shm"
+from benchscale import scale
+from benchsite import KDF_ITERATIONS, SHM, Site, fs_type, run_all, spread
 
 BACKUPS = ("backup  libvel", "backup  direct", "dd write")
 RESTORES = ("restore libvel", "restore direct", "dd read")
 SCALING = ("backup  libvel x1", "restore libvel x1")
-
-
-def fs_type(path):
-    """The file-system type of the mount that holds path."""
-    path = os.path.realpath(path)
-    best, kind = "", "?"
-    with open("/proc/mounts") as f:
-        for line in f:
-            parts = line.split()
-            mnt = parts[1].replace("\\040", " ")
-            if (path == mnt or path.startswith(mnt.rstrip("/") + "/")) and len(mnt) > len(best):
-                best, kind = mnt, parts[2]
-    return kind
-
-
-class Site:
-    """The working directory: store, options, inputs, resident pieces."""
-
-    def __init__(self, build, work, channels, size, block):
-        self.build, self.work, self.channels, self.size, self.block = \
-            build, work, channels, size, block
-        self.store = os.path.join(work, "store")
-        self.bin = os.path.join(build, "bin")
-        self.logs = os.path.join(work, "runlog")
-        os.makedirs(self.logs)
-        self.env = self._options()
-        self.inputs = [os.path.join(work, "input.%d" % i) for i in range(channels)]
-        self.pieces = ["resident.%d" % i for i in range(channels)]
-        self.resident_files = []
-
-    def _options(self):
-        admin = [os.path.join(self.bin, "vaultrix-admin"), "--store", self.store]
-        subprocess.run(admin + ["init", "--kdf-iterations", str(KDF_ITERATIONS)], check=True)
-        subprocess.run(admin + ["node", "add", NODE, "--password", FIRST_PASSWORD], check=True)
-        self.client_opt = os.path.join(self.work, "client.opt")
-        with open(self.client_opt, "w") as f:
-            f.write("STOREDIR %s\nNODENAME %s\nPASSWORDACCESS prompt\n" % (self.store, NODE))
-        os.makedirs(os.path.join(self.work, "log"))
-        opt = os.path.join(self.work, "qelo.opt")
-        with open(opt, "w") as f:
-            f.write("ZPMI_DIR %s/lib\nZPMI_LOG %s/log\nZPMI_ORC_DIR %s/catalogue\n"
-                    "ZPMI_ORC_CONFIG %s\nQELO_FS bench\nQELO_NODE %s\n"
-                    "QELO_OWNER %s\nQELO_PSWDPATH %s\n"
-                    % (self.build, self.work, self.build, self.client_opt, NODE, OWNER,
-                       self.work))
-        self.pw_file = os.path.join(self.work, "apidrive.pw")
-        fd = os.open(self.pw_file, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
-        os.write(fd, (PASSWORD + "\n").encode())
-        os.close(fd)
-        env = dict(os.environ)
-        env["QELO_OPTFILE"] = opt
-        env["LD_LIBRARY_PATH"] = os.path.join(self.build, "lib") + (
-            ":" + env["LD_LIBRARY_PATH"] if env.get("LD_LIBRARY_PATH") else "")
-        env.pop("ORACLE_HOME", None)
-        # qeloconf PASSWORD changes the node's password and writes the
-        # password file (the super-user's job).
-        with open(os.devnull, "wb") as quiet:
-            status = run_on_pty([os.path.join(self.bin, "qeloconf"), "PASSWORD"],
-                                [FIRST_PASSWORD, PASSWORD, PASSWORD], env=env, out=quiet)
-        if status != 0:
-            sys.exit("bench: qeloconf PASSWORD failed with status %d" % status)
-        return env
-
-    def make_inputs(self):
-        chunk = 1 << 20
-        for p in self.inputs:
-            with open(p, "wb") as f:
-                left = self.size
-                while left > 0:
-                    n = min(chunk, left)
-                    f.write(os.urandom(n))
-                    left -= n
-                f.flush()
-                os.fsync(f.fileno())
-
-    def sbtdrive(self, *args):
-        return [os.path.join(self.bin, "sbtdrive"), "--block-size", str(self.block)] + list(args)
-
-    def apidrive(self, *args):
-        return [os.path.join(self.bin, "apidrive"), "--config", self.client_opt, "--node", NODE,
-                "--owner", OWNER, "--fs", FS, "--password-file", self.pw_file,
-                "--block-size", str(self.block)] + list(args)
-
-    def store_resident_pieces(self):
-        """The pieces every restore reads, and their data files for dd."""
-        before = set(os.listdir(os.path.join(self.store, "objects")))
-        run_all("set-up backup", [self.sbtdrive("backup", p, i)
-                                  for p, i in zip(self.pieces, self.inputs)], self)
-        new = sorted(set(os.listdir(os.path.join(self.store, "objects"))) - before)
-        if len(new) != self.channels:
-            sys.exit("bench: expected %d data files in the store, found %d"
-                     % (self.channels, len(new)))
-        self.resident_files = [os.path.join(self.store, "objects", n) for n in new]
-
-    def operation(self, name, rnd, channels):
-        """Commands of one operation, what to remove after it, and the
-        output files to sync before its time is taken."""
-        ch = range(channels)
-        bs = "bs=%d" % self.block
-        outs = [os.path.join(self.work, "restored.%d" % i) for i in ch]
-        unlink_outs = lambda: [os.unlink(o) for o in outs]  # noqa: E731
-        if name.startswith("backup  libvel"):
-            pieces = ["vel.%d.%d" % (rnd, i) for i in ch]
-            return ([self.sbtdrive("backup", pieces[i], self.inputs[i]) for i in ch],
-                    lambda: self.remove(pieces), [])
-        if name == "backup  direct":
-            pieces = ["direct.%d.%d" % (rnd, i) for i in ch]
-            return ([self.apidrive("backup", pieces[i], self.inputs[i]) for i in ch],
-                    lambda: self.remove(pieces), [])
-        if name == "dd write":
-            return ([[DD, "if=" + self.inputs[i], "of=" + outs[i], bs, "conv=fsync",
-                      "status=none"] for i in ch], unlink_outs, [])
-        if name.startswith("restore libvel"):
-            return ([self.sbtdrive("restore", self.pieces[i], outs[i]) for i in ch],
-                    unlink_outs, outs)
-        if name == "restore direct":
-            return ([self.apidrive("restore", self.pieces[i], outs[i]) for i in ch],
-                    unlink_outs, outs)
-        if name == "dd read":
-            return ([[DD, "if=" + self.resident_files[i], "of=" + outs[i], bs, "status=none"]
-                     for i in ch], unlink_outs, outs)
-        raise ValueError(name)
-
-    def remove(self, pieces):
-        run_all("removal", [self.sbtdrive("remove", *pieces)], self)
-
-    def evict(self):
-        """Drops the benchmark's own files from the page cache."""
-        for root, _, files in os.walk(self.work):
-            for n in files:
-                try:
-                    fd = os.open(os.path.join(root, n), os.O_RDONLY)
-                except OSError:
-                    continue
-                try:
-                    os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)
-                finally:
-                    os.close(fd)
-
-    def verify(self):
-        """Both restore paths give back every channel's input, whole."""
-        for tool in ("libvel", "direct"):
-            outs = [os.path.join(self.work, "verify.%s.%d" % (tool, i))
-                    for i in range(self.channels)]
-            run = self.sbtdrive if tool == "libvel" else self.apidrive
-            run_all("verification restore", [run("restore", p, o)
-                                             for p, o in zip(self.pieces, outs)], self)
-            for i, o in zip(self.inputs, outs):
-                if not filecmp.cmp(i, o, shallow=False):
-                    sys.exit("bench: the %s restore of %s differs from its input" % (tool, i))
-                os.unlink(o)
-
-
-def run_all(label, commands, site, synced=()):
-    """Runs the commands at once and syncs the files synced once they have
-    ended: wall seconds, CPU seconds of all, largest peak RSS in KiB (None
-    without GNU time)."""
-    reports, pids, logs = [], [], []
-    t0 = time.monotonic()
-    for n, c in enumerate(commands):
-        log = os.path.join(site.logs, "%d.out" % n)
-        logs.append(log)
-        if TIME:
-            rep = os.path.join(site.logs, "%d.rss" % n)
-            reports.append(rep)
-            c = [TIME, "-f", "%M", "-o", rep] + c
-        out = os.open(log, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
-        pids.append(os.posix_spawn(c[0], c, site.env, file_actions=[
-            (os.POSIX_SPAWN_DUP2, out, 1), (os.POSIX_SPAWN_DUP2, out, 2)]))
-        os.close(out)
-    cpu, failed = 0.0, []
-    for n, pid in enumerate(pids):
-        _, status, usage = os.wait4(pid, 0)
-        cpu += usage.ru_utime + usage.ru_stime
-        if os.waitstatus_to_exitcode(status) != 0:
-            failed.append(n)
-    if failed:
-        with open(logs[failed[0]]) as f:
-            sys.exit("bench: %s failed: %s\n%s" % (label, " ".join(commands[failed[0]]), f.read()))
-    for path in synced:
-        fd = os.open(path, os.O_RDONLY)
-        try:
-            os.fsync(fd)
-        finally:
-            os.close(fd)
-    secs = time.monotonic() - t0
-    peak = None
-    for rep in reports:
-        with open(rep) as f:
-            words = f.read().split()
-        if words and words[-1].isdigit():
-            peak = max(peak or 0, int(words[-1]))
-    return secs, cpu, peak
-
-
-def spread(values, fmt):
-    if not values:
-        return "-"
-    return "%s %s %s" % (fmt % min(values), fmt % statistics.median(values), fmt % max(values))
 
 
 def main():
@@ -278,14 +68,23 @@ def main():
                                                 "or %s with --tmpfs)" % SHM)
     ap.add_argument("--seed", type=int, default=None, help="seed of the shuffles")
     ap.add_argument("--keep", action="store_true", help="keep the working directory")
+    ap.add_argument("--objects", type=int, nargs="+", default=None, metavar="N",
+                    help="scale mode on stores of N objects each (default: off)")
+    ap.add_argument("--txn-objects", type=int, default=None, metavar="N",
+                    help="scale mode: the node's objects a transaction at most (default: the "
+                         "stand-in's)")
     a = ap.parse_args()
     if a.rounds < 1 or a.channels < 1 or a.size_mib < 1 or a.block < 1:
         sys.exit("bench: rounds, channels, size and block must be 1 or more")
+    if a.objects is not None and min(a.objects) < 1:
+        sys.exit("bench: a store holds 1 object or more")
     build = os.path.abspath(a.build)
     base = a.dir or (SHM if a.tmpfs else None)
     base_kind = fs_type(base or tempfile.gettempdir())
     if a.tmpfs and base_kind != "tmpfs":
         sys.exit("bench: %s is on %s, not tmpfs" % (base, base_kind))
+    if a.objects is not None:
+        return scale_mode(a, build, base)
     size = (a.size_mib << 20) // a.block * a.block
     if size == 0:
         sys.exit("bench: the input is smaller than one block")
@@ -374,6 +173,25 @@ def main():
               "system of all channel processes per GiB moved (median); peak is the largest "
               "resident set of one channel process")
         print("bench: load average %.2f %.2f %.2f at the end" % os.getloadavg())
+    finally:
+        if a.keep:
+            print("bench: kept", work)
+        else:
+            shutil.rmtree(work, ignore_errors=True)
+
+
+def scale_mode(a, build, base):
+    # Each object takes a data file of one page and a few rows; the store
+    # of the largest count is there with the reference store.
+    need = max(a.objects) * (16 << 10) + a.block + (256 << 20)
+    room = shutil.disk_usage(base or tempfile.gettempdir()).free
+    if room < need:
+        sys.exit("bench: %d MiB free, %d MiB needed" % (room >> 20, need >> 20))
+    seed = a.seed if a.seed is not None else random.randrange(1 << 30)
+    work = tempfile.mkdtemp(prefix="qelo-bench.", dir=base)
+    try:
+        print("bench: shuffle seed %d" % seed)
+        scale(a, build, work, random.Random(seed))
     finally:
         if a.keep:
             print("bench: kept", work)

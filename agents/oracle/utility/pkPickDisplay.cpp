@@ -65,11 +65,10 @@ std::string pkColumnRuler(int offset, unsigned width) {
     return ruler;
 }
 
-int pkFormatEntry(utRvkList_t *list, std::string *text, int count, int number) {
-    text->clear();
-    if (number < 1 || number > count) return 0;
-    const utRvkObj_s *e = gotoListElement(list, static_cast<unsigned long>(number));
-    if (e == nullptr) return 0;
+namespace {
+
+// The entry text of element e; 1 when it is marked, else 0.
+int formatElement(const utRvkObj_s *e, std::string *text) {
     nfDate stored;
     dateDsdateToNfdate(&e->insDate, &stored);
     char date[DATE_TEXT_SIZE], time[DATE_TEXT_SIZE];
@@ -78,6 +77,15 @@ int pkFormatEntry(utRvkList_t *list, std::string *text, int count, int number) {
     formatSizeInBytesToString((static_cast<uint64_t>(e->sizeHi) << 32) + e->sizeLo, size);
     *text = messageText(2590, date, time, size, e->name);
     return e->picked ? 1 : 0;
+}
+
+}  // namespace
+
+int pkFormatEntry(utRvkList_t *list, std::string *text, int count, int number) {
+    text->clear();
+    if (number < 1 || number > count) return 0;
+    const utRvkObj_s *e = gotoListElement(list, static_cast<unsigned long>(number));
+    return e == nullptr ? 0 : formatElement(e, text);
 }
 
 int DisplayList(utRvkList_t *list, int top, unsigned lines, unsigned columns, int offset,
@@ -100,13 +108,17 @@ int DisplayList(utRvkList_t *list, int top, unsigned lines, unsigned columns, in
     const unsigned fixed = kFixedLines + (ownerLine ? 1 : 0);
     const int page = lines > fixed ? static_cast<int>(lines - fixed) : 1;
     std::string entry;
-    for (int k = 0; k < page; ++k) {
+    // One walk to the page's first item, then from item to item.
+    const utRvkObj_s *e =
+        top >= 1 && top <= count ? gotoListElement(list, static_cast<unsigned long>(top)) : nullptr;
+    for (int k = 0; k < page; ++k, e = e ? list->getNext(e) : nullptr) {
         const int number = top + k;
         if (number > count) {
             printLine(kFillerRow);
             continue;
         }
-        const int marked = pkFormatEntry(list, &entry, count, number);
+        entry.clear();
+        const int marked = e ? formatElement(e, &entry) : 0;
         nlprintf(
             2594, marked ? 'x' : ' ', number,
             FitStringToScreenSize(entry.c_str(), offset, widthLess(columns, kEntryIndent)).c_str());

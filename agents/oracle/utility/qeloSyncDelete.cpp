@@ -2,6 +2,8 @@
 // picked objects in server transactions.
 #include <string.h>
 
+#include <vector>
+
 #include "agents/common/DZpmApiDL.h"
 #include "agents/common/DZpmApiStatus.h"
 #include "agents/common/QELCTrace.h"
@@ -36,28 +38,34 @@ void report(orcObj_t *ctx, short rc) {
     nlprintf(131);
 }
 
-// The objects deleted in the transaction that just committed leave the
-// list; they lie between from and the walk's position.
-void dropCommitted(utRvkList_t *list, utRvkObj_s *from) {
-    for (utRvkObj_s *e = from; e;) e = e->deleting ? list->remove(e) : list->getNext(e);
+// The objects deleted in the open transaction, in the order of their
+// deletes. Their elements stay in the list until the commit, so that only
+// the commit's confirmation takes them out of it.
+typedef std::vector<utRvkObj_s *> utTxnObjects;
+
+// The objects of the transaction that just committed leave the list, in
+// time proportional to their number.
+void dropCommitted(utRvkList_t *list, utTxnObjects *txn) {
+    for (utRvkObj_s *e : *txn) list->remove(e);
+    txn->clear();
 }
 
 // After an abort or a failed commit the transaction's objects stay, as
 // the server still holds them.
-void keepUncommitted(utRvkList_t *list) {
-    for (utRvkObj_s *e = list->getFirst(); e; e = list->getNext(e)) e->deleting = 0;
+void keepUncommitted(utTxnObjects *txn) {
+    txn->clear();
 }
 
-// Commits the open transaction, whose first deleted object is txnStart:
-// 0 and its objects gone from the list, or the failure (reported).
-short commit(utRvkList_t *list, orcObj_t *ctx, utRvkObj_s *txnStart) {
+// Commits the open transaction: 0 and its objects gone from the list, or
+// the failure (reported).
+short commit(utRvkList_t *list, orcObj_t *ctx, utTxnObjects *txn) {
     short rc = endTxn(ctx, ZPM_VOTE_COMMIT);
     if (rc != 0) {
-        keepUncommitted(list);
+        keepUncommitted(txn);
         report(ctx, rc);
         return rc;
     }
-    dropCommitted(list, txnStart);
+    dropCommitted(list, txn);
     return 0;
 }
 
@@ -90,20 +98,18 @@ short utDeleteFiles(utRvkList_t *list, orcObj_t *ctx) {
         return rc;
     }
     const unsigned limit = ctx->maxObjPerTxn;  // 0: the server sets no limit
-    unsigned inTxn = 0;
-    utRvkObj_s *txnStart = nullptr;  // the first object deleted in the open transaction
+    utTxnObjects txn;
+    txn.reserve(limit);
     for (utRvkObj_s *e = list->getFirst(); e; e = list->getNext(e)) {
         if (!e->picked) continue;
-        if (limit != 0 && inTxn == limit) {
-            rc = commit(list, ctx, txnStart);
+        if (limit != 0 && txn.size() == limit) {
+            rc = commit(list, ctx, &txn);
             if (rc != 0) return rc;
             rc = gZpmApiObjP->dzpmBeginTxn(ZpmApiStatusObjP, ctx->zpmHandle);
             if (rc != 0) {
                 report(ctx, rc);
                 return rc;
             }
-            inTxn = 0;
-            txnStart = nullptr;
         }
         zpmDelInfo info;
         memset(&info, 0, sizeof info);
@@ -113,17 +119,15 @@ short utDeleteFiles(utRvkList_t *list, orcObj_t *ctx) {
         if (d != 0) {
             QEL_TRACE(TR_ORCLEVEL0, " %s: ZPMDELETEOBJ() failed rc = %d\n", kFn, d);
             report(ctx, d);
-            keepUncommitted(list);
+            keepUncommitted(&txn);
             short end = endTxn(ctx, ZPM_VOTE_ABORT);
             if (end == 0) return d;
             report(ctx, end);
             return end;
         }
-        e->deleting = 1;
-        if (txnStart == nullptr) txnStart = e;
-        ++inTxn;
+        txn.push_back(e);
     }
-    rc = commit(list, ctx, txnStart);
+    rc = commit(list, ctx, &txn);
     if (rc != 0) return rc;
     QEL_TRACE(TR_ORCLEVEL1, " %s: Exit - OK\n\n", kFn);
     return 0;

@@ -7,6 +7,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 
 #include "agents/common/DZpmApiDL.h"
@@ -104,6 +105,9 @@ std::string word(int msgNum, const char *fallback) {
     return w;
 }
 
+// Takes each object of a listing: 0, or the code that ends the listing.
+typedef std::function<short(const utRvkObj_s &item)> ItemSink;
+
 }  // namespace
 
 char *utTrimHandle(char *text) {
@@ -120,9 +124,15 @@ void utPieceHandle(const char *lowLevelName, char *out) {
     qeloCopyText(out, ZPM_MAX_LL_LENGTH + 1, utTrimHandle(copy));
 }
 
-short utGetFileList(const nfDate *fromDate, const nfDate *toDate, orcObj_t *ctx, utRvkList_t *list,
-                    dsBPlusTree *tree) {
+namespace {
+
+// The objects of the range, each handed to take as the server answers it.
+// 0, also when nothing is left (message 2599 then); otherwise the failure
+// has been reported and the result is the API's code, or take's.
+short listRange(const nfDate *fromDate, const nfDate *toDate, orcObj_t *ctx, dsBPlusTree *tree,
+                const ItemSink &take) {
     QEL_TRACE(TR_ORCLEVEL1, " %s: Enter\n", kListFn);
+    int taken = 0;
     ListFile listFile;
     ApiSessInfo info;
     short rc = qeloCommandSessInfo(ctx, kListFn, &info);
@@ -165,10 +175,10 @@ short utGetFileList(const nfDate *fromDate, const nfDate *toDate, orcObj_t *ctx,
         if (tree != nullptr && tree->SearchItem(handle, utFindFilename) != nullptr) continue;
         utRvkObj_s item;
         fillItem(resp, info, &item);
-        short added = static_cast<short>(list->addTail(item));
+        short added = take(item);
+        ++taken;
         if (added != 0) {
             gZpmApiObjP->dzpmEndQuery(ZpmApiStatusObjP, ctx->zpmHandle);
-            list->freeAll();
             char *text = nullptr;
             nlsprintf(text, 2522);
             if (text) {
@@ -188,46 +198,69 @@ short utGetFileList(const nfDate *fromDate, const nfDate *toDate, orcObj_t *ctx,
             char text[QELO_API_TEXT_SIZE];
             qeloTakeApiText(ctx, rc, text);
         }
-        if (list->getCount() == 0) printNoObjects();
-        QEL_TRACE(TR_ORCLEVEL1, " %s: Exit - %d objects\n\n", kListFn, list->getCount());
+        if (taken == 0) printNoObjects();
+        QEL_TRACE(TR_ORCLEVEL1, " %s: Exit - %d objects\n\n", kListFn, taken);
         return 0;
     }
     // The listing broke off: what was gathered is not the range, and
     // offering it would hide the objects not read yet.
     QEL_TRACE(TR_ORCLEVEL0, " %s: ZPMGETNEXTQOBJ() failed rc = %d\n", kListFn, rc);
-    list->freeAll();
     qeloReportApiFailure(ctx, rc);
     nlprintf(131);
     return rc;
 }
 
-void utPrintBackupItem(const utRvkObj_s *item) {
+}  // namespace
+
+short utGetFileList(const nfDate *fromDate, const nfDate *toDate, orcObj_t *ctx, utRvkList_t *list,
+                    dsBPlusTree *tree) {
+    short rc = listRange(fromDate, toDate, ctx, tree, [list](const utRvkObj_s &item) {
+        return static_cast<short>(list->addTail(item));
+    });
+    if (rc != 0) list->freeAll();
+    return rc;
+}
+
+namespace {
+
+// The words of the item lines, formatted once for a whole listing.
+struct ItemWords {
+    const std::string yes = word(507, "Yes"), no = word(508, "No"), none = word(2528, "None");
+};
+
+void printItem(const utRvkObj_s *item, const ItemWords &words) {
     char size[36];
     const uint64_t bytes = (static_cast<uint64_t>(item->sizeHi) << 32) + item->sizeLo;
     if (numFormatUint64ToString(bytes, size, sizeof size) == nullptr) size[0] = '\0';
-    const std::string yes = word(507, "Yes"), no = word(508, "No"), none = word(2528, "None");
     const char *encryption = (item->encryption & ZPM_ENCRYPT_AES_128BIT)   ? "AES_128BIT"
                              : (item->encryption & ZPM_ENCRYPT_AES_256BIT) ? "AES_256BIT"
                              : (item->encryption & ZPM_ENCRYPT_DES_56BIT)  ? "DES_56BIT"
-                                                                           : none.c_str();
+                                                                           : words.none.c_str();
     nfDate stored;
     dateDsdateToNfdate(&item->insDate, &stored);
     char date[DATE_TEXT_SIZE], time[DATE_TEXT_SIZE];
     dateFmt(&stored, date, time);
     nlprintf(2608);
     nlprintf(2609, item->name, item->owner, date, time, size,
-             item->compressed ? yes.c_str() : no.c_str(), encryption,
-             item->deduplicated ? yes.c_str() : no.c_str());
+             item->compressed ? words.yes.c_str() : words.no.c_str(), encryption,
+             item->deduplicated ? words.yes.c_str() : words.no.c_str());
     nlprintf(131);
 }
 
+}  // namespace
+
+void utPrintBackupItem(const utRvkObj_s *item) {
+    printItem(item, ItemWords());
+}
+
+// Each object is printed as the server answers it: the listing holds none
+// of them, whatever the range's size.
 short utQueryRvk(orcObj_t *ctx, qeloOptionsInfo_t &, const nfDate *toDate, const nfDate *fromDate) {
-    utRvkList_t list;
-    short rc = utGetFileList(fromDate, toDate, ctx, &list, nullptr);
-    if (rc == 0)
-        for (const utRvkObj_s *e = list.getFirst(); e; e = list.getNext(e)) utPrintBackupItem(e);
-    list.freeAll();
-    return rc;
+    const ItemWords words;
+    return listRange(fromDate, toDate, ctx, nullptr, [&words](const utRvkObj_s &item) {
+        printItem(&item, words);
+        return static_cast<short>(0);
+    });
 }
 
 short utDeleteFromRvk(orcObj_t *ctx, qeloOptionsInfo_t &, const nfDate *toDate,

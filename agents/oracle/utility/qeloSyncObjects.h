@@ -31,7 +31,6 @@ struct utRvkObj_s {
     int32_t compressed;     // 1 when the server holds it compressed
     uint8_t encryption;     // ZPM_ENCRYPT_* bits
     uint32_t deduplicated;  // 1 when deduplicated by the client
-    int32_t deleting;       // 1 once deleted in the transaction still open
 };
 
 typedef CLinkedList<utRvkObj_s> utRvkList_t;
@@ -61,7 +60,9 @@ short utProcessPickList(orcObj_t *ctx, utRvkList_t *list);
 // reported.
 short utDeleteFiles(utRvkList_t *list, orcObj_t *ctx);
 
-// The Query and DELETE commands on the date range.
+// The Query and DELETE commands on the date range. Query prints each
+// object as the server answers it and keeps none, so a listing that breaks
+// off has printed the objects read before its failure is reported.
 short utQueryRvk(orcObj_t *ctx, qeloOptionsInfo_t &options, const nfDate *toDate,
                  const nfDate *fromDate);
 short utDeleteFromRvk(orcObj_t *ctx, qeloOptionsInfo_t &options, const nfDate *toDate,

@@ -1,0 +1,118 @@
+// DirectApi.cpp - the client API bound by name and a session started as
+// libvel starts one.
+#include "tools/bench/DirectApi.h"
+
+#include <dlfcn.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <algorithm>
+
+namespace {
+
+bool readPassword(const std::string &path, std::string &out) {
+    FILE *f = fopen(path.c_str(), "re");
+    if (f == nullptr) return false;
+    char line[ZPM_MAX_PASSWORD_LENGTH + 2] = "";
+    bool ok = fgets(line, sizeof line, f) != nullptr;
+    fclose(f);
+    line[strcspn(line, "\r\n")] = '\0';
+    out = line;
+    memset(line, 0, sizeof line);
+    return ok;
+}
+
+void copyText(char *dst, size_t size, const std::string &src) {
+    snprintf(dst, size, "%s", src.c_str());
+}
+
+}  // namespace
+
+bool loadDirectApi(const std::string &path, DirectApi &api, const char *program) {
+    void *lib = dlopen(path.c_str(), RTLD_NOW);
+    if (lib == nullptr) {
+        fprintf(stderr, "%s: cannot load %s: %s\n", program, path.c_str(), dlerror());
+        return false;
+    }
+#define DIRECTAPI_BIND(name)                                                \
+    api.name = reinterpret_cast<name##_t>(dlsym(lib, #name));               \
+    if (api.name == nullptr) {                                              \
+        fprintf(stderr, "%s: %s lacks " #name "\n", program, path.c_str()); \
+        return false;                                                       \
+    }
+    DIRECTAPI_FUNCTIONS(DIRECTAPI_BIND)
+#undef DIRECTAPI_BIND
+    return true;
+}
+
+bool directFailed(const char *func, int rc) {
+    printf("%s failed: rc %d\n", func, rc);
+    return false;
+}
+
+void directPieceName(const std::string &fs, const std::string &piece, S_zpmObjName *name) {
+    memset(name, 0, sizeof *name);
+    copyText(name->fs, sizeof name->fs, fs);
+    copyText(name->hl, sizeof name->hl, "/");
+    copyText(name->ll, sizeof name->ll, "/" + piece);
+    name->objType = ZPM_OBJ_FILE;
+}
+
+DirectSession::~DirectSession() {
+    if (handle_ != 0) api_.zpmTerminate(handle_);
+    if (setUp_) api_.zpmCleanUp(1);
+}
+
+bool DirectSession::start(const DirectLogin &login) {
+    S_envSetUp env;
+    memset(&env, 0, sizeof env);
+    env.stVersion = envSetUpVersion;
+    copyText(env.zpmiConfig, sizeof env.zpmiConfig, login.config);
+    int rc = api_.zpmSetUp(1, &env);
+    if (rc != 0) return directFailed("zpmSetUp", rc);
+    setUp_ = true;
+    std::string password;
+    if (!readPassword(login.passwordFile, password)) {
+        printf("cannot read %s\n", login.passwordFile.c_str());
+        return false;
+    }
+    zpmApiVersionEx ver;
+    memset(&ver, 0, sizeof ver);
+    ver.stVersion = zpmApiVersionExVersion;
+    ver.version = 7;
+    ver.release = 1;
+    ver.level = 3;
+    zpmInitExIn_t in;
+    zpmInitExOut_t out;
+    memset(&in, 0, sizeof in);
+    memset(&out, 0, sizeof out);
+    in.stVersion = zpmInitExInVersion;
+    in.apiVersionExP = &ver;
+    in.clientNodeNameP = const_cast<char *>(login.node.c_str());
+    in.clientOwnerNameP = const_cast<char *>(login.owner.c_str());
+    in.clientPasswordP = &password[0];
+    in.applicationTypeP = const_cast<char *>("apidrive");
+    in.configfile = const_cast<char *>(login.config.c_str());
+    in.options = const_cast<char *>("");
+    in.sessInitFlags = 3;
+    out.stVersion = zpmInitExOutVersion;
+    rc = api_.zpmInitEx(&handle_, &in, &out);
+    std::fill(password.begin(), password.end(), '\0');
+    if (rc != 0) {
+        handle_ = 0;
+        return directFailed("zpmInitEx", rc);
+    }
+    return true;
+}
+
+int DirectSession::maxObjectsPerTxn() {
+    ApiSessInfo info;
+    memset(&info, 0, sizeof info);
+    info.stVersion = ApiSessInfoVersion;
+    int rc = api_.zpmQuerySessInfo(handle_, &info);
+    if (rc != 0) {
+        directFailed("zpmQuerySessInfo", rc);
+        return -1;
+    }
+    return info.maxObjPerTxn;
+}
