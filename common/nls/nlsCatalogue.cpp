@@ -10,6 +10,7 @@
 
 #include "common/nls/nlsInternal.h"
 #include "common/nls/nlsMessage.h"
+#include "common/nls/nlsMessageTable.h"
 #include "common/nls/nlsRecord.h"
 #include "common/thrd/ScopedLock.h"
 #include "common/unx/psLocale.h"
@@ -162,6 +163,7 @@ int nlsObject_t::initMsgSys(const char *reposName, const char *catName, cliType_
             englishFile = catName;
         }
     }
+    messages = nlsMessageTableFor(name);
     if (openCat(dir, NLS_ENGLISH_DIR, englishFile, englishCat) != 0) {
         nlsFixedText(nlsSevW, 0, kNotOpened, reposPath ? reposPath : "");
         return 610;
@@ -217,8 +219,33 @@ int nlsObject_t::initMsgSys(const char *reposName, const char *catName, cliType_
     return 0;
 }
 
+namespace {
+
+/* The record of a number the table has: the catalogue's when its
+ * conversions take the inserts the code passes, else the built-in one. */
+nlsDecodeRc_t checkedRecord(const nlsMessageDef_t *def, uint32_t msgNum, nlsMsg **msg) {
+    char takes[NLS_INSERTS_TEXT_SIZE];
+    if (nlsRecordInserts(*msg, takes) && strcmp(takes, def->inserts) == 0) return nlsDecodeOk;
+    TRACEF(TR_NLS,
+           "Message %u of the catalogue takes the inserts '%s', the program passes '%s': the "
+           "built-in text is used\n",
+           msgNum, takes, def->inserts);
+    free(*msg);
+    *msg = nullptr;
+    return nlsDecodeRecord(def->record, msgNum, nlsUtf8Converter(), msg);
+}
+
+}  // namespace
+
 nlsMsg *nlsReadRecord(nlsObject_t *obj, uint32_t msgNum, int english, bool *missing) {
     *missing = false;
+    /* A number the program does not issue is no message of its catalogue. */
+    const nlsMessageDef_t *def = nlsFindMessage(obj->messages, msgNum);
+    if (obj->messages != nullptr && def == nullptr) {
+        TRACEF(TR_NLS, "Message %u is not one of this program's\n", msgNum);
+        *missing = true;
+        return nullptr;
+    }
     nl_catd cat = english ? obj->englishCat : obj->localCat;
     if (cat == kClosed) {
         TRACEF(TR_NLS, "Cannot get an NLS message due to catalog file is closed\n");
@@ -238,7 +265,9 @@ nlsMsg *nlsReadRecord(nlsObject_t *obj, uint32_t msgNum, int english, bool *miss
     TRACEF(TR_NLS, "Returned from catgets() msgP = %s\n", raw);
 
     nlsMsg *msg = nullptr;
-    switch (nlsDecodeRecord(raw, msgNum, nlsUtf8Converter(), &msg)) {
+    nlsDecodeRc_t rc = nlsDecodeRecord(raw, msgNum, nlsUtf8Converter(), &msg);
+    if (rc == nlsDecodeOk && def != nullptr) rc = checkedRecord(def, msgNum, &msg);
+    switch (rc) {
         case nlsDecodeOk: return msg;
         case nlsDecodeHidden: return nullptr;
         case nlsDecodeNoMemory:

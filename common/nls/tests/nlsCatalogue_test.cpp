@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "common/nls/nlsMessage.h"
 #include "common/nls/nlsObject.h"
 #include "common/nls/tests/nlsTestSupport.h"
 #include "common/unx/psLocale.h"
+#include "tests/support/BuildTree.h"
 #include "tests/support/CaseName.h"
 
 namespace {
@@ -290,6 +293,71 @@ TEST_F(SoundFixture, HiddenRecordIsSilent) {
     outputs().clear();
     EXPECT_EQ(text(141), "<null>");
     EXPECT_EQ(allOutput(), "");
+}
+
+/* The product catalogue (qelo.cat) of a directory, started as a utility. */
+void startProductCatalogue(const std::string &dir) {
+    outputs().clear();
+    newNlsGlobalObject(recordingRoutines(), 1);
+    ASSERT_EQ(0, nlinit("qelo.cat", 10, dir.c_str(), ctCLUtlAppl, 1, 1, 1, nullptr, "qelo.cat"));
+}
+
+/* A product catalogue whose texts do not all take the inserts the code
+ * passes for their numbers (data/mismatched/EN_US/qelo.msgs). */
+class MismatchedCatalogue : public MessageFixture {
+protected:
+    void SetUp() override { setLanguage("en_US.UTF-8"); }
+    static std::string mismatched() { return qelotest::buildPath("nls-testdata/mismatched"); }
+};
+
+TEST_F(MismatchedCatalogue, TextsThatTakeOtherInsertsGiveTheBuiltInText) {
+    struct Case {
+        const char *label;
+        std::function<std::string()> format;
+    };
+    const std::vector<Case> cases = {
+        {"six texts for one number", [] { return text(2566, 7); }},
+        {"eight texts for three", [] { return text(2503, "/fs", "/", "/piece"); }},
+        {"two numbers for three", [] { return text(2573, 7, 1, 3); }},
+        {"a text for a number", [] { return text(2549, 1500); }},
+        {"a wide text for a narrow one", [] { return text(2, "a line"); }},
+        {"an ordered text of other types", [] { return text(374, "f.cpp", 12, "lock"); }},
+        {"a pointer for a number", [] { return text(6, 599); }},
+    };
+    // The built-in texts are the American English ones of the product.
+    startProductCatalogue(qelotest::buildPath("catalogue"));
+    std::vector<std::string> english;
+    for (const Case &c : cases) english.push_back(c.format());
+    nlterm();
+    destroyNlsGlobalObject();
+
+    startProductCatalogue(mismatched());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_NE(english[i], "<null>") << cases[i].label;
+        EXPECT_EQ(cases[i].format(), english[i]) << cases[i].label;
+    }
+    EXPECT_EQ(allOutput(), "") << "a text replaced is no failure to report";
+}
+
+TEST_F(MismatchedCatalogue, TextsThatTakeTheCodesInsertsAreTheCatalogues) {
+    startProductCatalogue(mismatched());
+    EXPECT_EQ(text(2522), "KWU2522E Out of memory (catalogue text).");
+    EXPECT_EQ(text(2572, 7, 1, 2), "KWU2572E API level 2-1-7 (catalogue text).");
+    EXPECT_EQ(text(486, 5, "ab"), "[   ab]");
+}
+
+TEST_F(MismatchedCatalogue, NumberTheCodeNeverIssuesIsNoMessage) {
+    startProductCatalogue(mismatched());
+    EXPECT_EQ(text(4711, "x"), "<null>");
+    EXPECT_NE(allOutput().find("Message No 4711 could not be found."), std::string::npos)
+        << allOutput();
+}
+
+TEST_F(MismatchedCatalogue, TestCataloguesAreNotHeldToTheProductsMessages) {
+    // nlstest.cat numbers 100 with "d,s", which the product issues with none.
+    dir.add("EN_US", "EN_US");
+    ASSERT_EQ(startMessages(dir.path()), 0);
+    EXPECT_EQ(text(100, 7, "x"), "KWS0100E Value 7 and x.");
 }
 
 }  // namespace
