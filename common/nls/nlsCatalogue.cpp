@@ -13,6 +13,7 @@
 #include "common/nls/nlsMessageTable.h"
 #include "common/nls/nlsRecord.h"
 #include "common/thrd/ScopedLock.h"
+#include "common/unx/psCatalogue.h"
 #include "common/unx/psLocale.h"
 #include "common/ut/GlobalRC.h"
 
@@ -54,9 +55,10 @@ bool buildPath(char *path, const char *dir, const char *lang, const char *file) 
     return true;
 }
 
+/* The file is outside input: it is checked before the C library maps it. */
 nl_catd tryOpen(const char *path) {
     errno = 0;
-    nl_catd cat = catopen(path, NL_CAT_LOCALE);
+    nl_catd cat = psCatalogueOpen(path);
     int err = errno;
     TRACEF(TR_NLS, "catopen() returned %p (%d) errno = %d '%s'\n", static_cast<void *>(cat),
            static_cast<int>(reinterpret_cast<intptr_t>(cat)), err, strerror(err));

@@ -4,6 +4,7 @@
 // and kept away from the argument list, hidden records silent.
 #include <gtest/gtest.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include <functional>
 #include <string>
@@ -293,6 +294,44 @@ TEST_F(SoundFixture, HiddenRecordIsSilent) {
     outputs().clear();
     EXPECT_EQ(text(141), "<null>");
     EXPECT_EQ(allOutput(), "");
+}
+
+TEST_F(CatalogueFixture, DamagedCatalogueFilesAreNotOpened) {
+    struct Case {
+        const char *label;
+        size_t at; /* header word changed */
+        uint32_t value;
+    };
+    const Case cases[] = {
+        {"plane size 0: catgets would divide by it", 4, 0},
+        {"tables larger than the file: catopen would read past it", 4, 0xffffffffu},
+    };
+    setLanguage("en_US.UTF-8");
+    for (const Case &c : cases) {
+        std::string bytes = qelotest::readFile(testCatalogue("EN_US"));
+        ASSERT_GT(bytes.size(), 12u);
+        memcpy(&bytes[c.at], &c.value, sizeof c.value);
+        mkdir((dir.path() + "/EN_US").c_str(), 0755);
+        qelotest::writeFile(dir.path() + "/EN_US/nlstest.cat", bytes);
+        EXPECT_EQ(startMessages(dir.path()), 610) << c.label;
+        EXPECT_EQ(text(100, 7, "x"), "<null>") << c.label;
+        EXPECT_NE(allOutput().find("5:KWS0102W"), std::string::npos) << c.label << allOutput();
+        nlterm();
+        destroyNlsGlobalObject();
+    }
+}
+
+TEST_F(CatalogueFixture, DamagedLocalCatalogueLeavesTheEnglishOne) {
+    if (!haveLocale("de_DE.UTF-8")) GTEST_SKIP() << "test locale not built";
+    dir.add("EN_US", "EN_US");
+    std::string bytes = qelotest::readFile(testCatalogue("DE_DE"));
+    ASSERT_GT(bytes.size(), 12u);
+    bytes.resize(bytes.size() - 1); /* the last text loses its end */
+    mkdir((dir.path() + "/DE_DE").c_str(), 0755);
+    qelotest::writeFile(dir.path() + "/DE_DE/nlstest.cat", bytes);
+    setLanguage("de_DE.UTF-8");
+    ASSERT_EQ(startMessages(dir.path()), 0);
+    EXPECT_EQ(text(100, 7, "x"), "KWS0100E Value 7 and x.");
 }
 
 /* The product catalogue (qelo.cat) of a directory, started as a utility. */
