@@ -239,6 +239,15 @@ nlsDecodeRc_t checkedRecord(const nlsMessageDef_t *def, uint32_t msgNum, nlsMsg 
 
 }  // namespace
 
+nlsMsg *nlsBuiltInRecord(nlsObject_t *obj, uint32_t msgNum) {
+    const nlsMessageDef_t *def = nlsFindMessage(obj->messages, msgNum);
+    if (def == nullptr) return nullptr;
+    TRACEF(TR_NLS, "Message %u: the catalogues give no text, the built-in text is used\n", msgNum);
+    nlsMsg *msg = nullptr;
+    return nlsDecodeRecord(def->record, msgNum, nlsUtf8Converter(), &msg) == nlsDecodeOk ? msg
+                                                                                         : nullptr;
+}
+
 nlsMsg *nlsReadRecord(nlsObject_t *obj, uint32_t msgNum, int english, bool *missing) {
     *missing = false;
     /* A number the program does not issue is no message of its catalogue. */
@@ -307,6 +316,7 @@ void nlsObject_t::termMsgSys() {
     if (englishCat != kClosed && englishCat != nullptr && englishCat != localCat)
         catclose(englishCat);
     localCat = englishCat = kClosed;
+    messages = nullptr;
     /* The records would otherwise outlive the catalogues they came from. */
     FlushNLSCache(&localCache);
     FlushNLSCache(&englishCache);

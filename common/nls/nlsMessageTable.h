@@ -8,8 +8,10 @@
 // source is open (file name "qelo.cat"), the message system takes a number
 // only when the table has it, and formats a catalogue text only when its
 // conversions take exactly the inserts of its row; otherwise the row's
-// record, the built-in text, is used. A catalogue of another name (a test
-// catalogue) is not held against the table.
+// record, the built-in text, is used. The built-in text also serves a
+// number whose text neither catalogue gives (missing, hidden, corrupted).
+// A catalogue of another name (a test catalogue) is not held against the
+// table.
 #ifndef COMMON_NLS_NLSMESSAGETABLE_H
 #define COMMON_NLS_NLSMESSAGETABLE_H
 

@@ -362,6 +362,8 @@ TEST_F(MismatchedCatalogue, TextsThatTakeOtherInsertsGiveTheBuiltInText) {
         {"a wide text for a narrow one", [] { return text(2, "a line"); }},
         {"an ordered text of other types", [] { return text(374, "f.cpp", 12, "lock"); }},
         {"a pointer for a number", [] { return text(6, 599); }},
+        {"a number the catalogue lacks", [] { return text(2565); }},
+        {"a number the catalogue hides", [] { return text(2567, 1); }},
     };
     // The built-in texts are the American English ones of the product.
     startProductCatalogue(qelotest::buildPath("catalogue"));
@@ -383,6 +385,16 @@ TEST_F(MismatchedCatalogue, TextsThatTakeTheCodesInsertsAreTheCatalogues) {
     EXPECT_EQ(text(2522), "KWU2522E Out of memory (catalogue text).");
     EXPECT_EQ(text(2572, 7, 1, 2), "KWU2572E API level 2-1-7 (catalogue text).");
     EXPECT_EQ(text(486, 5, "ab"), "[   ab]");
+}
+
+TEST_F(MismatchedCatalogue, CorruptedTextIsReportedAndTheBuiltInOneGiven) {
+    startProductCatalogue(qelotest::buildPath("catalogue"));
+    const std::string english = text(2568, 3);
+    nlterm();
+    destroyNlsGlobalObject();
+    startProductCatalogue(mismatched());
+    EXPECT_EQ(text(2568, 3), english);
+    EXPECT_NE(allOutput().find("Message No 2568 is corrupted."), std::string::npos) << allOutput();
 }
 
 TEST_F(MismatchedCatalogue, NumberTheCodeNeverIssuesIsNoMessage) {
