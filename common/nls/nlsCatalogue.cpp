@@ -165,11 +165,12 @@ int nlsObject_t::initMsgSys(const char *reposName, const char *catName, cliType_
             englishFile = catName;
         }
     }
-    messages = nlsMessageTableFor(name);
+    messages = nullptr;
     if (openCat(dir, NLS_ENGLISH_DIR, englishFile, englishCat) != 0) {
         nlsFixedText(nlsSevW, 0, kNotOpened, reposPath ? reposPath : "");
         return 610;
     }
+    messages = nlsMessageTableFor(name);
     if (empty(reposName) || catName == nullptr) {
         localCat = englishCat;
         return 0;
