@@ -397,6 +397,18 @@ TEST_F(MismatchedCatalogue, CorruptedTextIsReportedAndTheBuiltInOneGiven) {
     EXPECT_NE(allOutput().find("Message No 2568 is corrupted."), std::string::npos) << allOutput();
 }
 
+TEST_F(MismatchedCatalogue, FailedSetUpGivesNoText) {
+    std::string bytes = qelotest::readFile(qelotest::buildPath("catalogue/EN_US/qelo.cat"));
+    ASSERT_GT(bytes.size(), 12u);
+    bytes[4] = bytes[5] = bytes[6] = bytes[7] = 0; /* plane size 0 */
+    mkdir((dir.path() + "/EN_US").c_str(), 0755);
+    qelotest::writeFile(dir.path() + "/EN_US/qelo.cat", bytes);
+    newNlsGlobalObject(recordingRoutines(), 1);
+    EXPECT_EQ(nlinit("qelo.cat", 10, dir.path().c_str(), ctCLUtlAppl, 1, 1, 1, nullptr, "qelo.cat"),
+              610);
+    EXPECT_EQ(text(2522), "<null>");
+}
+
 TEST_F(MismatchedCatalogue, NumberTheCodeNeverIssuesIsNoMessage) {
     startProductCatalogue(mismatched());
     EXPECT_EQ(text(4711, "x"), "<null>");
