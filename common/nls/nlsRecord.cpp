@@ -242,6 +242,7 @@ const char *printfInsertType(const nlsConvSpec_t &c) {
 }
 
 bool printfInserts(const char *body, size_t len, char *out) {
+    len = strnlen(body, len); /* the C library's formatting stops at a NUL */
     int count = 0;
     for (size_t i = 0; i < len; i++) {
         if (body[i] != '%') continue;

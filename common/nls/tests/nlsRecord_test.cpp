@@ -375,6 +375,7 @@ TEST(RecordInserts, WhatTheFormattingTakesInTheSourcesNotation) {
          true, "-"},
         {"wide text", "KWS0100L \x01<%ls>", true, "ls"},
         {"short and long forms", "KWS0100L \x01%hhd %c %lu %zd %lf", true, "d,d,lld,lld,f"},
+        {"what follows a NUL is not formatted", "KWS0100L \x01%s\x10%d", true, "s"},
         {"pointer", "KWS0100L \x01%p", false, ""},
         {"wide character", "KWS0100L \x01%lc", false, ""},
         {"sixteen conversions", "KWS0100L \x01%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d", false, ""},
