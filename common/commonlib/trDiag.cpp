@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "common/commonlib/trMessageText.h"
 #include "common/nls/nlsMessage.h"
 #include "common/ut/GlobalRC.h"
 
@@ -36,48 +37,37 @@ static int finishDiag(char *buf, unsigned char classFlag, int skipLog) {
     return rc;
 }
 
-int trLogDiagMsg(const char *file, unsigned line, unsigned char classFlag, const char *fmt, ...) {
+/* One body for narrow and wide formats: the source prefix and the message
+ * in a line buffer, then the error-log copy and the trace line. */
+template <typename Ch>
+static int logDiag(const char *file, unsigned line, unsigned char classFlag, const Ch *fmt,
+                   va_list args) {
     TrErrnoKeeper keep;
     int skipLog = TEST_DISABLE_DIAG_LOGMSGS.set != 0;
     if (skipLog && !trCanOutPut()) return 0;
     char *buf = static_cast<char *>(calloc(TR_LINE_BUFFER, 1));
     if (buf == NULL) return TR_RC_NO_MEMORY;
     int plen = TR_PREFIX ? trFormatSourcePrefix(buf, TR_LINE_BUFFER, file, line) : 0;
-    if (fmt != NULL) {
-        va_list ap;
-        va_start(ap, fmt);
-        vsnprintf(buf + plen, TR_LINE_BUFFER - plen, fmt, ap);
-        va_end(ap);
-    }
+    if (fmt != NULL) trFormatMessage(buf + plen, (size_t)(TR_LINE_BUFFER - plen), fmt, args);
     int rc = finishDiag(buf, classFlag, skipLog);
     free(buf);
     return rc;
 }
 
+int trLogDiagMsg(const char *file, unsigned line, unsigned char classFlag, const char *fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    int rc = logDiag(file, line, classFlag, fmt, ap);
+    va_end(ap);
+    return rc;
+}
+
 int trLogDiagMsg(const char *file, unsigned line, unsigned char classFlag, const wchar_t *fmt,
                  ...) {
-    TrErrnoKeeper keep;
-    int skipLog = TEST_DISABLE_DIAG_LOGMSGS.set != 0;
-    if (skipLog && !trCanOutPut()) return 0;
-    char *buf = static_cast<char *>(calloc(TR_LINE_BUFFER, 1));
-    wchar_t *wide = static_cast<wchar_t *>(calloc(TR_LINE_BUFFER, sizeof(wchar_t)));
-    if (buf == NULL || wide == NULL) {
-        free(buf);
-        free(wide);
-        return TR_RC_NO_MEMORY;
-    }
-    int plen = TR_PREFIX ? trFormatSourcePrefix(buf, TR_LINE_BUFFER, file, line) : 0;
-    if (fmt != NULL) {
-        va_list ap;
-        va_start(ap, fmt);
-        if (vswprintf(wide, TR_LINE_BUFFER, fmt, ap) < 0) wide[TR_LINE_BUFFER - 1] = L'\0';
-        va_end(ap);
-        size_t n = wcstombs(buf + plen, wide, TR_LINE_BUFFER - 1 - plen);
-        buf[n == (size_t)-1 ? plen : plen + n] = '\0';
-    }
-    int rc = finishDiag(buf, classFlag, skipLog);
-    free(wide);
-    free(buf);
+    va_list ap;
+    va_start(ap, fmt);
+    int rc = logDiag(file, line, classFlag, fmt, ap);
+    va_end(ap);
     return rc;
 }
 

@@ -1,11 +1,13 @@
 // Writing trace lines: the line prefix, the destinations and the bounded
-// formatting of trPrintf and its kin.
+// formatting of trPrintf and its kin, written once for narrow and wide
+// formats.
 #include "common/commonlib/traceObject.h"
 
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
+#include "common/commonlib/trMessageText.h"
 #include "common/cu/cuDate.h"
 
 enum { kPrefixSize = 128 };
@@ -182,64 +184,52 @@ int trOutTrMessage(const char *text) {
     return rc;
 }
 
-/* Prefix and bounded message into line (TR_LINE_BUFFER bytes); the
- * characters in the line. */
-static int formatLine(char *line, const char *file, unsigned lineNo, const char *fmt,
-                      va_list args) {
-    int plen = TR_PREFIX ? trFormatSourcePrefix(line, TR_LINE_BUFFER, file, lineNo) : 0;
-    line[plen] = '\0';
-    /* At most 5180 characters in all. */
-    int room = TR_LINE_BUFFER - 1 - plen;
-    int n = vsnprintf(line + plen, (size_t)room, fmt, args);
-    if (n < 0) n = 0;
-    if (n >= room) n = room - 1;
-    return plen + n;
-}
-
-int trVPrintf(const char *file, unsigned line, const char *fmt, va_list args) {
-    if (!trCanOutPut() || fmt == NULL) return 0;
-    TrErrnoKeeper keep;
-    char buf[TR_LINE_BUFFER];
-    int n = formatLine(buf, file, line, fmt, args);
-    trOutTSTrMessage(buf);
-    return n;
-}
-
-int trPrintf(const char *file, unsigned line, const char *fmt, ...) {
-    if (!trCanOutPut()) return 0;
-    TrErrnoKeeper keep;
-    va_list ap;
-    va_start(ap, fmt);
-    int n = trVPrintf(file, line, fmt, ap);
-    va_end(ap);
-    return n;
-}
-
-/* Wide format: the message is formatted wide and appended narrowed to the
- * local multibyte encoding. */
-int trVPrintf(const char *file, unsigned line, const wchar_t *fmt, va_list args) {
+/* One body for narrow and wide formats: the source prefix, then the
+ * message, at most 5180 characters in all. */
+template <typename Ch>
+static int vprintfLine(const char *file, unsigned line, const Ch *fmt, va_list args) {
     if (!trCanOutPut() || fmt == NULL) return 0;
     TrErrnoKeeper keep;
     char buf[TR_LINE_BUFFER];
     int plen = TR_PREFIX ? trFormatSourcePrefix(buf, sizeof buf, file, line) : 0;
     buf[plen] = '\0';
-    wchar_t wide[TR_LINE_BUFFER];
-    wide[0] = L'\0';
-    if (vswprintf(wide, TR_LINE_BUFFER, fmt, args) < 0) wide[TR_LINE_BUFFER - 1] = L'\0';
-    size_t room = TR_LINE_BUFFER - 1 - (size_t)plen;
-    size_t n = wcstombs(buf + plen, wide, room - 1);
-    if (n == (size_t)-1) n = 0;
-    buf[plen + n] = '\0';
+    int n = trFormatMessage(buf + plen, (size_t)(TR_LINE_BUFFER - 1 - plen), fmt, args);
     trOutTSTrMessage(buf);
-    return plen + (int)n;
+    return plen + n;
+}
+
+/* The message without any prefix. */
+template <typename Ch>
+static void printText(const Ch *fmt, va_list args) {
+    if (!trCanOutPut() || fmt == NULL) return;
+    TrErrnoKeeper keep;
+    char buf[TR_LINE_BUFFER];
+    trFormatMessage(buf, TR_LINE_BUFFER - 1, fmt, args);
+    trOutTrMessage(buf);
+}
+
+/* The variadic fronts only hand their arguments on. */
+
+int trVPrintf(const char *file, unsigned line, const char *fmt, va_list args) {
+    return vprintfLine(file, line, fmt, args);
+}
+
+int trVPrintf(const char *file, unsigned line, const wchar_t *fmt, va_list args) {
+    return vprintfLine(file, line, fmt, args);
+}
+
+int trPrintf(const char *file, unsigned line, const char *fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    int n = vprintfLine(file, line, fmt, ap);
+    va_end(ap);
+    return n;
 }
 
 int trPrintf(const char *file, unsigned line, const wchar_t *fmt, ...) {
-    if (!trCanOutPut()) return 0;
-    TrErrnoKeeper keep;
     va_list ap;
     va_start(ap, fmt);
-    int n = trVPrintf(file, line, fmt, ap);
+    int n = vprintfLine(file, line, fmt, ap);
     va_end(ap);
     return n;
 }
@@ -254,28 +244,15 @@ void TRACE_VA(char flag, const char *file, unsigned line, const char *fmt, ...) 
 }
 
 void trPrint(const char *fmt, ...) {
-    if (!trCanOutPut() || fmt == NULL) return;
-    TrErrnoKeeper keep;
-    char buf[TR_LINE_BUFFER];
     va_list ap;
     va_start(ap, fmt);
-    vsnprintf(buf, TR_LINE_BUFFER - 1, fmt, ap);
+    printText(fmt, ap);
     va_end(ap);
-    trOutTrMessage(buf);
 }
 
 void trPrint(const wchar_t *fmt, ...) {
-    if (!trCanOutPut() || fmt == NULL) return;
-    TrErrnoKeeper keep;
-    wchar_t wide[TR_LINE_BUFFER];
-    wide[0] = L'\0';
     va_list ap;
     va_start(ap, fmt);
-    if (vswprintf(wide, TR_LINE_BUFFER, fmt, ap) < 0) wide[TR_LINE_BUFFER - 1] = L'\0';
+    printText(fmt, ap);
     va_end(ap);
-    char buf[TR_LINE_BUFFER];
-    size_t n = wcstombs(buf, wide, TR_LINE_BUFFER - 2);
-    if (n == (size_t)-1) n = 0;
-    buf[n] = '\0';
-    trOutTrMessage(buf);
 }

@@ -2,6 +2,8 @@
 //
 // Capacity grows in 4096-byte steps; a failed growth frees the memory, after
 // which every append leaves the length at 0 and the message yields no text.
+// A buffer owns its memory and lives inside one formatting call: it can be
+// neither copied nor moved.
 #ifndef COMMON_NLS_NLSBUFFER_H
 #define COMMON_NLS_NLSBUFFER_H
 
@@ -15,6 +17,9 @@ public:
 
     explicit nlsBuffer(uint64_t kb);
     virtual ~nlsBuffer();
+    /* The buffer owns its memory: a copy would free it a second time. */
+    nlsBuffer(const nlsBuffer &) = delete;
+    nlsBuffer &operator=(const nlsBuffer &) = delete;
     virtual int isChar() = 0;
     /* Appends count characters of text (0: all of it); returns the new length. */
     virtual uint64_t addToBuffer(const char *text, size_t count) = 0;

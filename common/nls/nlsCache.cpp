@@ -61,8 +61,9 @@ nlsMsg *nlsObject_t::GetMsg(uint32_t msgNum) {
         } while (msg != *head);
     }
 
-    /* A number the local catalogue lacks is taken from the English one; only
-     * when both lack it is it reported. */
+    /* A number the local catalogue lacks is taken from the English one; a
+     * number the code issues whose text neither gives has its built-in text;
+     * only a number without any text is reported. */
     bool missing = false;
     bool missingEnglish = false;
     nlsMsg *msg = nlsReadRecord(this, msgNum, english, &missing);
@@ -70,6 +71,7 @@ nlsMsg *nlsObject_t::GetMsg(uint32_t msgNum) {
         msg = nlsReadRecord(this, msgNum, 1, &missingEnglish);
     else
         missingEnglish = missing;
+    if (msg == nullptr) msg = nlsBuiltInRecord(this, msgNum);
     if (msg == nullptr) {
         if (missingEnglish) nlsReportMissing(msgNum, __FILE__, __LINE__);
         useEnglish = 0;

@@ -10,8 +10,10 @@
 
 #include "common/nls/nlsInternal.h"
 #include "common/nls/nlsMessage.h"
+#include "common/nls/nlsMessageTable.h"
 #include "common/nls/nlsRecord.h"
 #include "common/thrd/ScopedLock.h"
+#include "common/unx/psCatalogue.h"
 #include "common/unx/psLocale.h"
 #include "common/ut/GlobalRC.h"
 
@@ -53,9 +55,10 @@ bool buildPath(char *path, const char *dir, const char *lang, const char *file) 
     return true;
 }
 
+/* The file is outside input: it is checked before the C library maps it. */
 nl_catd tryOpen(const char *path) {
     errno = 0;
-    nl_catd cat = catopen(path, NL_CAT_LOCALE);
+    nl_catd cat = psCatalogueOpen(path);
     int err = errno;
     TRACEF(TR_NLS, "catopen() returned %p (%d) errno = %d '%s'\n", static_cast<void *>(cat),
            static_cast<int>(reinterpret_cast<intptr_t>(cat)), err, strerror(err));
@@ -162,10 +165,12 @@ int nlsObject_t::initMsgSys(const char *reposName, const char *catName, cliType_
             englishFile = catName;
         }
     }
+    messages = nullptr;
     if (openCat(dir, NLS_ENGLISH_DIR, englishFile, englishCat) != 0) {
         nlsFixedText(nlsSevW, 0, kNotOpened, reposPath ? reposPath : "");
         return 610;
     }
+    messages = nlsMessageTableFor(name);
     if (empty(reposName) || catName == nullptr) {
         localCat = englishCat;
         return 0;
@@ -217,8 +222,42 @@ int nlsObject_t::initMsgSys(const char *reposName, const char *catName, cliType_
     return 0;
 }
 
+namespace {
+
+/* The record of a number the table has: the catalogue's when its
+ * conversions take the inserts the code passes, else the built-in one. */
+nlsDecodeRc_t checkedRecord(const nlsMessageDef_t *def, uint32_t msgNum, nlsMsg **msg) {
+    char takes[NLS_INSERTS_TEXT_SIZE];
+    if (nlsRecordInserts(*msg, takes) && strcmp(takes, def->inserts) == 0) return nlsDecodeOk;
+    TRACEF(TR_NLS,
+           "Message %u of the catalogue takes the inserts '%s', the program passes '%s': the "
+           "built-in text is used\n",
+           msgNum, takes, def->inserts);
+    free(*msg);
+    *msg = nullptr;
+    return nlsDecodeRecord(def->record, msgNum, nlsUtf8Converter(), msg);
+}
+
+}  // namespace
+
+nlsMsg *nlsBuiltInRecord(nlsObject_t *obj, uint32_t msgNum) {
+    const nlsMessageDef_t *def = nlsFindMessage(obj->messages, msgNum);
+    if (def == nullptr) return nullptr;
+    TRACEF(TR_NLS, "Message %u: the catalogues give no text, the built-in text is used\n", msgNum);
+    nlsMsg *msg = nullptr;
+    return nlsDecodeRecord(def->record, msgNum, nlsUtf8Converter(), &msg) == nlsDecodeOk ? msg
+                                                                                         : nullptr;
+}
+
 nlsMsg *nlsReadRecord(nlsObject_t *obj, uint32_t msgNum, int english, bool *missing) {
     *missing = false;
+    /* A number the program does not issue is no message of its catalogue. */
+    const nlsMessageDef_t *def = nlsFindMessage(obj->messages, msgNum);
+    if (obj->messages != nullptr && def == nullptr) {
+        TRACEF(TR_NLS, "Message %u is not one of this program's\n", msgNum);
+        *missing = true;
+        return nullptr;
+    }
     nl_catd cat = english ? obj->englishCat : obj->localCat;
     if (cat == kClosed) {
         TRACEF(TR_NLS, "Cannot get an NLS message due to catalog file is closed\n");
@@ -238,7 +277,9 @@ nlsMsg *nlsReadRecord(nlsObject_t *obj, uint32_t msgNum, int english, bool *miss
     TRACEF(TR_NLS, "Returned from catgets() msgP = %s\n", raw);
 
     nlsMsg *msg = nullptr;
-    switch (nlsDecodeRecord(raw, msgNum, nlsUtf8Converter(), &msg)) {
+    nlsDecodeRc_t rc = nlsDecodeRecord(raw, msgNum, nlsUtf8Converter(), &msg);
+    if (rc == nlsDecodeOk && def != nullptr) rc = checkedRecord(def, msgNum, &msg);
+    switch (rc) {
         case nlsDecodeOk: return msg;
         case nlsDecodeHidden: return nullptr;
         case nlsDecodeNoMemory:
@@ -276,6 +317,7 @@ void nlsObject_t::termMsgSys() {
     if (englishCat != kClosed && englishCat != nullptr && englishCat != localCat)
         catclose(englishCat);
     localCat = englishCat = kClosed;
+    messages = nullptr;
     /* The records would otherwise outlive the catalogues they came from. */
     FlushNLSCache(&localCache);
     FlushNLSCache(&englishCache);

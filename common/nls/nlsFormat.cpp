@@ -1,5 +1,6 @@
 // Message formatting: the insert engines for printf and ordered-insert
-// bodies, in narrow and wide forms, and the heap-text calls built on them.
+// bodies and the heap-text calls built on them, each written once for both
+// character types (narrow char and wide wchar_t).
 // Every insert and the formatted text are bounded by the 5181-byte areas;
 // an insert that no longer fits is cut, but its arguments are still taken,
 // so that the following inserts stay in step with the caller's list.
@@ -7,6 +8,8 @@
 #include <stdlib.h>
 #include <string.h>
 #include <wchar.h>
+
+#include <string>
 
 #include "common/nls/nlsBuffer.h"
 #include "common/nls/nlsInternal.h"
@@ -72,63 +75,35 @@ void takeStars(int stars, int *star, va_list *args) {
     for (int s = 0; s < stars && s < 2; s++) star[s] = va_arg(*args, int);
 }
 
-/* Narrow ordered-insert body: each slot's text goes into the insert area. */
-void orderedNarrow(nlsObject_t *obj, nlsCharBuffer *out, const nlsOrderedBody_t &ob,
-                   va_list *args) {
-    const char *slotText[NLS_MAX_INSERTS];
-    size_t used = 0;
-    char *area = obj->insertArea;
-    const size_t areaSize = sizeof obj->insertArea;
-    for (int i = 0; i < ob.count; i++) slotText[i] = "";
-    for (int k = 0; k < ob.count; k++) {
-        int slot = ob.order[k];
-        const nlsInsertDesc_t &d = ob.desc[slot];
-        int star[2] = {0, 0};
-        takeStars(d.stars, star, args);
-        /* Once the area is full the values are still taken, and shown empty. */
-        char full[1];
-        size_t room = areaSize - used;
-        char *dst = room ? area + used : full;
-        if (room == 0) room = 1;
-        int put = 0;
-        switch (d.type) {
-            case 0:
-                if (strstr(d.conv, "ls") != nullptr) {
-                    wchar_t *copy = wideDup(va_arg(*args, const wchar_t *));
-                    if (copy) {
-                        scrubChars(copy);
-                        put = formatValue(dst, room, d.conv, d.stars, star, copy);
-                        free(copy);
-                    } else {
-                        *dst = '\0';
-                    }
-                } else {
-                    put =
-                        formatValue(dst, room, d.conv, d.stars, star, va_arg(*args, const char *));
-                }
-                break;
-            case 1: put = formatValue(dst, room, d.conv, d.stars, star, va_arg(*args, int)); break;
-            case 2:
-                put = formatValue(dst, room, d.conv, d.stars, star, va_arg(*args, long long));
-                break;
-            case 3:
-                put = formatValue(dst, room, d.conv, d.stars, star, va_arg(*args, double));
-                break;
-            default: *dst = '\0'; break;
-        }
-        if (dst == full) continue;
-        if (put < 0) {
-            *dst = '\0';
-            put = 0;
-        }
-        size_t len = static_cast<size_t>(put) < room ? static_cast<size_t>(put) : room - 1;
-        slotText[slot] = dst;
-        used += len + 1;
-    }
-    appendSegment(out, ob.segment[0]);
-    for (int i = 0; i < ob.count; i++) {
-        out->addToBuffer(slotText[i], 0);
-        appendSegment(out, ob.segment[i + 1]);
+/* The buffer a message of each character type is built in. */
+template <typename Ch>
+struct BufferFor;
+template <>
+struct BufferFor<char> {
+    using type = nlsCharBuffer;
+};
+template <>
+struct BufferFor<wchar_t> {
+    using type = nlsWcharBuffer;
+};
+template <typename Ch>
+using BufferOf = typename BufferFor<Ch>::type;
+
+/* True when a text insert's conversion takes a wide text. */
+bool takesWideText(const char *conv) {
+    return strstr(conv, "ls") != nullptr;
+}
+
+/* One value of a type other than wide text, formatted narrow at dst (room
+ * bytes); what snprintf returned. A type without a value shows nothing. */
+int formatNarrowValue(char *dst, size_t room, const nlsInsertDesc_t &d, const int *star,
+                      va_list *args) {
+    switch (d.type) {
+        case 0: return formatValue(dst, room, d.conv, d.stars, star, va_arg(*args, const char *));
+        case 1: return formatValue(dst, room, d.conv, d.stars, star, va_arg(*args, int));
+        case 2: return formatValue(dst, room, d.conv, d.stars, star, va_arg(*args, long long));
+        case 3: return formatValue(dst, room, d.conv, d.stars, star, va_arg(*args, double));
+        default: *dst = '\0'; return 0;
     }
 }
 
@@ -158,58 +133,135 @@ void convLayout(const char *conv, const int *star, unsigned *width, unsigned *pr
     }
 }
 
-/* Wide ordered-insert body: numbers and narrow texts are formatted narrow
- * and widened; wide texts are laid out by ParseFmt. */
-void orderedWide(nlsObject_t *obj, nlsWcharBuffer *out, const nlsOrderedBody_t &ob, va_list *args) {
-    wchar_t *slotText[NLS_MAX_INSERTS] = {};
-    char *area = obj->insertArea;
-    const size_t areaSize = sizeof obj->insertArea;
+/* The formatted inserts of one ordered-insert message, by slot. */
+template <typename Ch>
+class InsertTexts;
+
+/* Narrow: the texts lie one after another in the object's insert area.
+ * Once the area is full the values are still taken, and shown empty. */
+template <>
+class InsertTexts<char> {
+public:
+    explicit InsertTexts(nlsObject_t *obj) : area_(obj->insertArea) {
+        for (const char *&t : text_) t = "";
+    }
+    InsertTexts(const InsertTexts &) = delete;
+    InsertTexts &operator=(const InsertTexts &) = delete;
+
+    /* Where the next value is formatted, and its room in bytes. */
+    char *room(size_t *size) {
+        const size_t left = kAreaSize - used_;
+        *size = left ? left : 1;
+        return left ? area_ + used_ : full_;
+    }
+    /* Keeps the value formatted at dst; put is what snprintf returned. */
+    void keep(int slot, char *dst, size_t size, int put) {
+        if (dst == full_) return;
+        if (put < 0) {
+            *dst = '\0';
+            put = 0;
+        }
+        size_t len = static_cast<size_t>(put) < size ? static_cast<size_t>(put) : size - 1;
+        text_[slot] = dst;
+        used_ += len + 1;
+    }
+    /* A wide text shows '_' for every character without a multibyte form. */
+    void keepWide(int slot, const nlsInsertDesc_t &d, const int *star, const wchar_t *value) {
+        size_t size;
+        char *dst = room(&size);
+        int put = 0;
+        wchar_t *copy = wideDup(value);
+        if (copy) {
+            scrubChars(copy);
+            put = formatValue(dst, size, d.conv, d.stars, star, copy);
+            free(copy);
+        } else {
+            *dst = '\0';
+        }
+        keep(slot, dst, size, put);
+    }
+    void append(nlsCharBuffer *out, int slot) { out->addToBuffer(text_[slot], 0); }
+
+private:
+    static constexpr size_t kAreaSize = sizeof(nlsObject_t::insertArea);
+    char *area_;
+    size_t used_ = 0;
+    char full_[1];
+    const char *text_[NLS_MAX_INSERTS];
+};
+
+/* Wide: each value is formatted narrow in the insert area and widened into
+ * a heap text of its own; a wide text is laid out by ParseFmt. */
+template <>
+class InsertTexts<wchar_t> {
+public:
+    explicit InsertTexts(nlsObject_t *obj) : area_(obj->insertArea) {}
+    ~InsertTexts() {
+        for (wchar_t *t : text_) free(t);
+    }
+    InsertTexts(const InsertTexts &) = delete;
+    InsertTexts &operator=(const InsertTexts &) = delete;
+
+    char *room(size_t *size) {
+        area_[0] = '\0';
+        *size = kAreaSize;
+        return area_;
+    }
+    void keep(int slot, char *dst, size_t, int) {
+        nlsWcharBuffer one(1);
+        one.addToBuffer(dst, 0);
+        if (one.text()) text_[slot] = wideDup(one.text());
+    }
+    void keepWide(int slot, const nlsInsertDesc_t &d, const int *star, const wchar_t *value) {
+        if (value == nullptr) value = L"(null)";
+        unsigned width, prec;
+        convLayout(d.conv, star, &width, &prec);
+        if (width > kAreaSize) width = kAreaSize;
+        size_t vlen = wcslen(value);
+        size_t cells = (width > vlen ? width : vlen) + 1;
+        text_[slot] = static_cast<wchar_t *>(calloc(cells + 1, sizeof(wchar_t)));
+        if (text_[slot]) ParseFmt(d.conv, text_[slot], width, prec, value);
+    }
+    void append(nlsWcharBuffer *out, int slot) {
+        if (text_[slot]) out->addToBuffer(text_[slot], 0);
+    }
+
+private:
+    static constexpr size_t kAreaSize = sizeof(nlsObject_t::insertArea);
+    char *area_;
+    wchar_t *text_[NLS_MAX_INSERTS] = {};
+};
+
+/* Ordered-insert body: the caller's k-th argument fills slot order[k];
+ * then segment 0, slot 0, segment 1, ... slot N-1, segment N. */
+template <typename Ch>
+void orderedInserts(nlsObject_t *obj, BufferOf<Ch> *out, const nlsOrderedBody_t &ob,
+                    va_list *args) {
+    InsertTexts<Ch> texts(obj);
     for (int k = 0; k < ob.count; k++) {
         int slot = ob.order[k];
         const nlsInsertDesc_t &d = ob.desc[slot];
         int star[2] = {0, 0};
         takeStars(d.stars, star, args);
-        area[0] = '\0';
-        if (d.type == 0 && strstr(d.conv, "ls") != nullptr) {
-            const wchar_t *value = va_arg(*args, const wchar_t *);
-            if (value == nullptr) value = L"(null)";
-            unsigned width, prec;
-            convLayout(d.conv, star, &width, &prec);
-            if (width > areaSize) width = areaSize;
-            size_t vlen = wcslen(value);
-            size_t cells = (width > vlen ? width : vlen) + 1;
-            slotText[slot] = static_cast<wchar_t *>(calloc(cells + 1, sizeof(wchar_t)));
-            if (slotText[slot]) ParseFmt(d.conv, slotText[slot], width, prec, value);
+        if (d.type == 0 && takesWideText(d.conv)) {
+            texts.keepWide(slot, d, star, va_arg(*args, const wchar_t *));
             continue;
         }
-        switch (d.type) {
-            case 0:
-                formatValue(area, areaSize, d.conv, d.stars, star, va_arg(*args, const char *));
-                break;
-            case 1: formatValue(area, areaSize, d.conv, d.stars, star, va_arg(*args, int)); break;
-            case 2:
-                formatValue(area, areaSize, d.conv, d.stars, star, va_arg(*args, long long));
-                break;
-            case 3:
-                formatValue(area, areaSize, d.conv, d.stars, star, va_arg(*args, double));
-                break;
-            default: break;
-        }
-        nlsWcharBuffer one(1);
-        one.addToBuffer(area, 0);
-        if (one.text()) slotText[slot] = wideDup(one.text());
+        size_t size;
+        char *dst = texts.room(&size);
+        int put = formatNarrowValue(dst, size, d, star, args);
+        texts.keep(slot, dst, size, put);
     }
     appendSegment(out, ob.segment[0]);
     for (int i = 0; i < ob.count; i++) {
-        if (slotText[i]) out->addToBuffer(slotText[i], 0);
-        free(slotText[i]);
+        texts.append(out, i);
         appendSegment(out, ob.segment[i + 1]);
     }
 }
 
 /* Body of either kind into a buffer; len bounds an ordered body. */
-template <typename Buffer>
-int formatBody(nlsObject_t *obj, Buffer *out, const char *body, size_t len, va_list *args) {
+template <typename Ch>
+int formatBody(nlsObject_t *obj, BufferOf<Ch> *out, const char *body, size_t len, va_list *args) {
     if (body == nullptr || len == 0) return static_cast<int>(out->getMsgLen());
     if (body[0] == 0x01) {
         if (!nlsCheckPrintfBody(body + 1, len - 1)) return static_cast<int>(out->getMsgLen());
@@ -221,12 +273,7 @@ int formatBody(nlsObject_t *obj, Buffer *out, const char *body, size_t len, va_l
         }
     } else if (body[0] == '\0') {
         nlsOrderedBody_t ob;
-        if (nlsParseOrderedBody(body, len, &ob)) {
-            if constexpr (sizeof(*out->text()) == 1)
-                orderedNarrow(obj, out, ob, args);
-            else
-                orderedWide(obj, out, ob, args);
-        }
+        if (nlsParseOrderedBody(body, len, &ob)) orderedInserts<Ch>(obj, out, ob, args);
     }
     return static_cast<int>(out->getMsgLen());
 }
@@ -237,13 +284,86 @@ size_t bodyLength(const char *body) {
 }
 
 /* Builds the message of a cached record; the lock is held by the caller. */
-template <typename Buffer>
-uint64_t buildMessage(nlsObject_t *obj, Buffer *buf, const nlsMsg *msg, va_list *args) {
+template <typename Ch>
+uint64_t buildMessage(nlsObject_t *obj, BufferOf<Ch> *buf, const nlsMsg *msg, va_list *args) {
     size_t len;
     const char *body = nlsRecordBody(msg, &len);
     if (nlsKeepsIdentifier(msg->severity)) buf->addToBuffer(msg->text, NLS_ID_LEN);
-    formatBody(obj, buf, body, len, args);
+    formatBody<Ch>(obj, buf, body, len, args);
     return buf->getMsgLen();
+}
+
+/* The return traces of the buffer engines name their form. */
+template <typename Ch>
+const char *engineReturnTrace();
+template <>
+const char *engineReturnTrace<char>() {
+    return "return from nlOrderInsert (char), msgLen %d:\n";
+}
+template <>
+const char *engineReturnTrace<wchar_t>() {
+    return "return from nlOrderInsert(wchar), msgLen %d:\n";
+}
+
+template <typename Ch>
+int insertIntoBuffer(nlsObject_t *obj, BufferOf<Ch> *out, const char *body, va_list args) {
+    va_list ap;
+    va_copy(ap, args);
+    int len = formatBody<Ch>(obj, out, body, bodyLength(body), &ap);
+    va_end(ap);
+    TRACEF(TR_NLS, engineReturnTrace<Ch>(), len);
+    return len;
+}
+
+/* The caller's area is sized by the caller. */
+template <typename Ch>
+int insertIntoArea(nlsObject_t *obj, Ch *out, const char *body, va_list args) {
+    BufferOf<Ch> buf;
+    va_list ap;
+    va_copy(ap, args);
+    int len = formatBody<Ch>(obj, &buf, body, bodyLength(body), &ap);
+    va_end(ap);
+    if (out == nullptr) return 0;
+    if (buf.text())
+        memcpy(out, buf.text(), (static_cast<size_t>(len) + 1) * sizeof(Ch));
+    else
+        *out = Ch(0);
+    return buf.text() ? len : 0;
+}
+
+/* The message as a new heap text (the caller frees it), or null. */
+template <typename Ch>
+Ch *vmessage(nlsObject_t *obj, int msgNum, Ch *&out, va_list args, unsigned char *sevOut) {
+    out = nullptr;
+    if (sevOut) *sevOut = 0;
+    ScopedNestedLock lock(nls_mutex);
+    if (!lock.held()) return nullptr;
+    nlsMsg *msg = obj->GetMsg(static_cast<uint32_t>(msgNum));
+    if (msg != nullptr) {
+        BufferOf<Ch> buf;
+        va_list ap;
+        va_copy(ap, args);
+        uint64_t len = buildMessage<Ch>(obj, &buf, msg, &ap);
+        va_end(ap);
+        if (len > 0 && buf.text()) {
+            out = static_cast<Ch *>(calloc(len + 10, sizeof(Ch)));
+            if (out) memcpy(out, buf.text(), len * sizeof(Ch));
+        }
+        if (sevOut) *sevOut = msg->severity;
+    }
+    return out;
+}
+
+template <typename Ch>
+int vsprintfText(Ch *&out, int msgNum, va_list args) {
+    vmessage(&nlsGlobalObject, msgNum, out, args, nullptr);
+    return out ? static_cast<int>(std::char_traits<Ch>::length(out)) : 0;
+}
+
+template <typename Ch>
+int engVsprintfText(Ch *&out, int msgNum, va_list args) {
+    nlsGlobalObject.useEnglish = 1;
+    return vsprintfText(out, msgNum, args);
 }
 
 }  // namespace
@@ -251,104 +371,60 @@ uint64_t buildMessage(nlsObject_t *obj, Buffer *buf, const nlsMsg *msg, va_list 
 /* ---- insert engines ---- */
 
 int nlsObject_t::nlOrderInsert(nlsCharBuffer *out, const char *body, va_list args) {
-    va_list ap;
-    va_copy(ap, args);
-    int len = formatBody(this, out, body, bodyLength(body), &ap);
-    va_end(ap);
-    TRACEF(TR_NLS, "return from nlOrderInsert (char), msgLen %d:\n", len);
-    return len;
+    return insertIntoBuffer<char>(this, out, body, args);
 }
 
 int nlsObject_t::nlOrderInsert(nlsWcharBuffer *out, const char *body, va_list args) {
-    va_list ap;
-    va_copy(ap, args);
-    int len = formatBody(this, out, body, bodyLength(body), &ap);
-    va_end(ap);
-    TRACEF(TR_NLS, "return from nlOrderInsert(wchar), msgLen %d:\n", len);
-    return len;
+    return insertIntoBuffer<wchar_t>(this, out, body, args);
 }
 
 int nlsObject_t::nlOrderInsert(char *out, const char *body, va_list args) {
-    nlsCharBuffer buf;
-    va_list ap;
-    va_copy(ap, args);
-    int len = formatBody(this, &buf, body, bodyLength(body), &ap);
-    va_end(ap);
-    if (out == nullptr) return 0;
-    if (buf.text())
-        memcpy(out, buf.text(), static_cast<size_t>(len) + 1);
-    else
-        *out = '\0';
-    return buf.text() ? len : 0;
+    return insertIntoArea(this, out, body, args);
 }
 
 int nlsObject_t::nlOrderInsert(wchar_t *out, const char *body, va_list args) {
-    nlsWcharBuffer buf;
-    va_list ap;
-    va_copy(ap, args);
-    int len = formatBody(this, &buf, body, bodyLength(body), &ap);
-    va_end(ap);
-    if (out == nullptr) return 0;
-    if (buf.text())
-        wmemcpy(out, buf.text(), static_cast<size_t>(len) + 1);
-    else
-        *out = L'\0';
-    return buf.text() ? len : 0;
+    return insertIntoArea(this, out, body, args);
 }
 
-/* ---- heap texts ---- */
+/* ---- heap texts: one form per character type; the variadic fronts only
+ * hand their arguments on ---- */
 
 char *nlsObject_t::nlVmessage(int msgNum, char *&out, va_list args, unsigned char *sevOut) {
-    out = nullptr;
-    if (sevOut) *sevOut = 0;
-    ScopedNestedLock lock(nls_mutex);
-    if (!lock.held()) return nullptr;
-    nlsMsg *msg = GetMsg(static_cast<uint32_t>(msgNum));
-    if (msg != nullptr) {
-        nlsCharBuffer buf;
-        va_list ap;
-        va_copy(ap, args);
-        uint64_t len = buildMessage(this, &buf, msg, &ap);
-        va_end(ap);
-        if (len > 0 && buf.text()) {
-            out = static_cast<char *>(calloc(1, len + 10));
-            if (out) memcpy(out, buf.text(), len);
-        }
-        if (sevOut) *sevOut = msg->severity;
-    }
-    return out;
+    return vmessage(this, msgNum, out, args, sevOut);
 }
 
 wchar_t *nlsObject_t::nlVmessage(int msgNum, wchar_t *&out, va_list args, unsigned char *sevOut) {
-    out = nullptr;
-    if (sevOut) *sevOut = 0;
-    ScopedNestedLock lock(nls_mutex);
-    if (!lock.held()) return nullptr;
-    nlsMsg *msg = GetMsg(static_cast<uint32_t>(msgNum));
-    if (msg != nullptr) {
-        nlsWcharBuffer buf;
-        va_list ap;
-        va_copy(ap, args);
-        uint64_t len = buildMessage(this, &buf, msg, &ap);
-        va_end(ap);
-        if (len > 0 && buf.text()) {
-            out = static_cast<wchar_t *>(calloc(len + 10, sizeof(wchar_t)));
-            if (out) wmemcpy(out, buf.text(), len);
-        }
-        if (sevOut) *sevOut = msg->severity;
-    }
-    return out;
+    return vmessage(this, msgNum, out, args, sevOut);
 }
 
 int nlvsprintf(char *&out, int msgNum, va_list args) {
-    nlsGlobalObject.nlVmessage(msgNum, out, args, nullptr);
-    return out ? static_cast<int>(strlen(out)) : 0;
+    return vsprintfText(out, msgNum, args);
+}
+
+int nlvsprintf(wchar_t *&out, int msgNum, va_list args) {
+    return vsprintfText(out, msgNum, args);
+}
+
+int nlEngvsprintf(char *&out, int msgNum, va_list args) {
+    return engVsprintfText(out, msgNum, args);
+}
+
+int nlEngvsprintf(wchar_t *&out, int msgNum, va_list args) {
+    return engVsprintfText(out, msgNum, args);
 }
 
 int nlsprintf(char *&out, int msgNum, ...) {
     va_list args;
     va_start(args, msgNum);
-    int len = nlvsprintf(out, msgNum, args);
+    int len = vsprintfText(out, msgNum, args);
+    va_end(args);
+    return len;
+}
+
+int nlsprintf(wchar_t *&out, int msgNum, ...) {
+    va_list args;
+    va_start(args, msgNum);
+    int len = vsprintfText(out, msgNum, args);
     va_end(args);
     return len;
 }
@@ -356,54 +432,31 @@ int nlsprintf(char *&out, int msgNum, ...) {
 char *nlMessage(char *&out, int msgNum, ...) {
     va_list args;
     va_start(args, msgNum);
-    nlsGlobalObject.nlVmessage(msgNum, out, args, nullptr);
+    vmessage(&nlsGlobalObject, msgNum, out, args, nullptr);
     va_end(args);
     return out;
-}
-
-int nlEngvsprintf(char *&out, int msgNum, va_list args) {
-    nlsGlobalObject.useEnglish = 1;
-    return nlvsprintf(out, msgNum, args);
-}
-
-int nlEngsprintf(char *&out, int msgNum, ...) {
-    va_list args;
-    va_start(args, msgNum);
-    int len = nlEngvsprintf(out, msgNum, args);
-    va_end(args);
-    return len;
-}
-
-int nlvsprintf(wchar_t *&out, int msgNum, va_list args) {
-    nlsGlobalObject.nlVmessage(msgNum, out, args, nullptr);
-    return out ? static_cast<int>(wcslen(out)) : 0;
-}
-
-int nlsprintf(wchar_t *&out, int msgNum, ...) {
-    va_list args;
-    va_start(args, msgNum);
-    int len = nlvsprintf(out, msgNum, args);
-    va_end(args);
-    return len;
 }
 
 wchar_t *nlMessage(wchar_t *&out, int msgNum, ...) {
     va_list args;
     va_start(args, msgNum);
-    nlsGlobalObject.nlVmessage(msgNum, out, args, nullptr);
+    vmessage(&nlsGlobalObject, msgNum, out, args, nullptr);
     va_end(args);
     return out;
 }
 
-int nlEngvsprintf(wchar_t *&out, int msgNum, va_list args) {
-    nlsGlobalObject.useEnglish = 1;
-    return nlvsprintf(out, msgNum, args);
+int nlEngsprintf(char *&out, int msgNum, ...) {
+    va_list args;
+    va_start(args, msgNum);
+    int len = engVsprintfText(out, msgNum, args);
+    va_end(args);
+    return len;
 }
 
 int nlEngsprintf(wchar_t *&out, int msgNum, ...) {
     va_list args;
     va_start(args, msgNum);
-    int len = nlEngvsprintf(out, msgNum, args);
+    int len = engVsprintfText(out, msgNum, args);
     va_end(args);
     return len;
 }

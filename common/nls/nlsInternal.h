@@ -34,6 +34,10 @@ const char *nlsSourceName(const char *path);
  * that the catalogue has no text for the number. */
 nlsMsg *nlsReadRecord(nlsObject_t *obj, uint32_t msgNum, int english, bool *missing);
 void nlsReportMissing(uint32_t msgNum, const char *file, unsigned line);
+/* The built-in record of a number the object's message table has (a new
+ * heap record), or null: for a number the code issues whose text neither
+ * catalogue gives (missing, hidden or corrupted). */
+nlsMsg *nlsBuiltInRecord(nlsObject_t *obj, uint32_t msgNum);
 
 /* The logging switches of the base library's error and schedule logs
  * (SetMsgLoggingMode); the logs themselves are errorLogFile and

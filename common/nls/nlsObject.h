@@ -20,6 +20,7 @@
 #include "common/nls/nlsTypes.h"
 
 struct MutexDesc;
+struct nlsMessageTable_t;
 class nlsCharBuffer;
 class nlsWcharBuffer;
 struct eventLog_t;
@@ -46,6 +47,9 @@ struct nlsObject_t {
     int32_t schedLineStart;
     cliType_t cliType;
     int32_t consoleTimestamps;
+    /* The table of the code's messages while catalogues built from its
+     * source are open, else null (nlsMessageTable.h); set by initMsgSys. */
+    const nlsMessageTable_t *messages;
 
     /* --- catalogue access --- */
     int initMsgSys(const char *reposName, const char *catName, cliType_t cliType, int cacheLimit,

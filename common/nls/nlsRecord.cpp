@@ -4,6 +4,7 @@
 #include "common/nls/nlsRecord.h"
 
 #include <stddef.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -211,6 +212,83 @@ bool nlsParseOrderedBody(const char *body, size_t len, nlsOrderedBody_t *out) {
         if (!piece(&out->segment[i])) return false;
     out->count = n;
     return true;
+}
+
+namespace {
+
+/* Appends one insert ("*s") to a list of at most NLS_MAX_INSERTS. */
+bool addInsert(char *out, int *count, int stars, const char *type) {
+    if (*count >= NLS_MAX_INSERTS || stars < 0 || stars > 2) return false;
+    size_t len = strlen(out);
+    snprintf(out + len, NLS_INSERTS_TEXT_SIZE - len, "%s%.*s%s", *count ? "," : "", stars, "**",
+             type);
+    ++*count;
+    return true;
+}
+
+/* The insert type that one printf conversion takes, or null. The same
+ * forms the message source accepts for each type, and %lf for a double. */
+const char *printfInsertType(const nlsConvSpec_t &c) {
+    const bool none = noLength(c);
+    const bool shortInt = none || !strcmp(c.len, "h") || !strcmp(c.len, "hh");
+    if (c.letter == 's') return none ? "s" : !strcmp(c.len, "l") ? "ls" : nullptr;
+    if (c.letter == 'c') return shortInt ? "d" : nullptr;
+    if (isOneOf(c.letter, "diouxX")) {
+        if (shortInt) return "d";
+        return c.len[0] == 'L' || c.len[0] == 'h' ? nullptr : "lld";
+    }
+    if (isOneOf(c.letter, "fFeEgGaA")) return none || !strcmp(c.len, "l") ? "f" : nullptr;
+    return nullptr;
+}
+
+bool printfInserts(const char *body, size_t len, char *out) {
+    len = strnlen(body, len); /* the C library's formatting stops at a NUL */
+    int count = 0;
+    for (size_t i = 0; i < len; i++) {
+        if (body[i] != '%') continue;
+        if (i + 1 < len && body[i + 1] == '%') {
+            i++;
+            continue;
+        }
+        nlsConvSpec_t c;
+        if (!parseConversion(body, len, i, &c)) return false;
+        const char *type = printfInsertType(c);
+        if (type == nullptr || !addInsert(out, &count, c.stars, type)) return false;
+        i = c.end - 1;
+    }
+    return true;
+}
+
+bool orderedInserts(const char *body, size_t len, char *out) {
+    nlsOrderedBody_t ob;
+    if (!nlsParseOrderedBody(body, len, &ob)) return false;
+    int count = 0;
+    static const char *const kTypes[] = {"s", "d", "lld", "f"};
+    for (int k = 0; k < ob.count; k++) {
+        const nlsInsertDesc_t &d = ob.desc[ob.order[k]];
+        if (d.type < 0 || d.type > 3) return false;
+        /* The formatting takes a wide text for a conversion with "ls". */
+        const char *type = d.type == 0 && strstr(d.conv, "ls") ? "ls" : kTypes[d.type];
+        if (!addInsert(out, &count, d.stars, type)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool nlsRecordInserts(const nlsMsg *msg, char *out) {
+    out[0] = '\0';
+    size_t len;
+    const char *body = nlsRecordBody(msg, &len);
+    bool known;
+    if (len > 0 && body[0] == 0x01)
+        known = printfInserts(body + 1, len - 1, out);
+    else if (len > 0 && body[0] == '\0')
+        known = orderedInserts(body, len, out);
+    else
+        known = false;
+    if (known && out[0] == '\0') strcpy(out, "-");
+    return known;
 }
 
 const char *nlsRecordBody(const nlsMsg *msg, size_t *len) {

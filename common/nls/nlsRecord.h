@@ -84,4 +84,15 @@ bool nlsCheckPrintfBody(const char *body, size_t len);
 /* Body of a record: after the identifier for K I W E S, else the text. */
 const char *nlsRecordBody(const nlsMsg *msg, size_t *len);
 
+/* Longest insert list nlsRecordInserts writes: 15 of "**lld", separated. */
+#define NLS_INSERTS_TEXT_SIZE (NLS_MAX_INSERTS * 6)
+
+/* The arguments a decoded record's formatting takes, in the caller's order,
+ * in the notation of the message source ("s,d", "*s", "-" for none) into
+ * out (NLS_INSERTS_TEXT_SIZE bytes). False when the formatting would take
+ * an argument no caller passes (a pointer, a wide character, an insert of no
+ * type), more than 15 inserts, or the body is of no kind the formatting
+ * knows. */
+bool nlsRecordInserts(const nlsMsg *msg, char *out);
+
 #endif

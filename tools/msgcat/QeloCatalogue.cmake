@@ -1,16 +1,21 @@
-# qelo_message_catalogue(TARGET t SOURCE file.msgs OUTPUT path.cat [COPIES path.cat ...] [ALLOW_RAW])
+# qelo_message_catalogue(TARGET t SOURCE file.msgs OUTPUT path.cat [COPIES path.cat ...]
+#                        [TABLE path.inc] [ALLOW_RAW])
 # Builds one XPG message catalogue from a message source with qelomsgcat.py
 # (which runs gencat under LC_ALL=C.UTF-8 and fails on any complaint), and
-# copies it to each COPIES path. ALLOW_RAW admits unchecked records (test
+# copies it to each COPIES path. TABLE also writes the source's message table
+# (the rows of nlsMessageDef_t). ALLOW_RAW admits unchecked records (test
 # catalogues only). The target is part of the default build.
 find_program(QELO_GENCAT gencat REQUIRED)
 set(QELO_MSGCAT_TOOL ${CMAKE_CURRENT_LIST_DIR}/qelomsgcat.py CACHE INTERNAL "")
 
 function(qelo_message_catalogue)
-  cmake_parse_arguments(C "ALLOW_RAW" "TARGET;SOURCE;OUTPUT" "COPIES" ${ARGN})
+  cmake_parse_arguments(C "ALLOW_RAW" "TARGET;SOURCE;OUTPUT;TABLE" "COPIES" ${ARGN})
   set(_flags)
   if(C_ALLOW_RAW)
     set(_flags --allow-raw)
+  endif()
+  if(C_TABLE)
+    list(APPEND _flags --table ${C_TABLE})
   endif()
   set(_copy_cmds)
   foreach(_c ${C_COPIES})
@@ -19,7 +24,7 @@ function(qelo_message_catalogue)
                            COMMAND ${CMAKE_COMMAND} -E copy ${C_OUTPUT} ${_c})
   endforeach()
   add_custom_command(
-    OUTPUT ${C_OUTPUT} ${C_COPIES}
+    OUTPUT ${C_OUTPUT} ${C_COPIES} ${C_TABLE}
     COMMAND ${Python3_EXECUTABLE} ${QELO_MSGCAT_TOOL} ${C_SOURCE} ${C_OUTPUT}
             --gencat ${QELO_GENCAT} ${_flags}
     ${_copy_cmds}

@@ -4,13 +4,17 @@
 // and kept away from the argument list, hidden records silent.
 #include <gtest/gtest.h>
 #include <string.h>
+#include <sys/stat.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "common/nls/nlsMessage.h"
 #include "common/nls/nlsObject.h"
 #include "common/nls/tests/nlsTestSupport.h"
 #include "common/unx/psLocale.h"
+#include "tests/support/BuildTree.h"
 #include "tests/support/CaseName.h"
 
 namespace {
@@ -290,6 +294,133 @@ TEST_F(SoundFixture, HiddenRecordIsSilent) {
     outputs().clear();
     EXPECT_EQ(text(141), "<null>");
     EXPECT_EQ(allOutput(), "");
+}
+
+TEST_F(CatalogueFixture, DamagedCatalogueFilesAreNotOpened) {
+    struct Case {
+        const char *label;
+        size_t at; /* header word changed */
+        uint32_t value;
+    };
+    const Case cases[] = {
+        {"plane size 0: catgets would divide by it", 4, 0},
+        {"tables larger than the file: catopen would read past it", 4, 0xffffffffu},
+    };
+    setLanguage("en_US.UTF-8");
+    for (const Case &c : cases) {
+        std::string bytes = qelotest::readFile(testCatalogue("EN_US"));
+        ASSERT_GT(bytes.size(), 12u);
+        memcpy(&bytes[c.at], &c.value, sizeof c.value);
+        mkdir((dir.path() + "/EN_US").c_str(), 0755);
+        qelotest::writeFile(dir.path() + "/EN_US/nlstest.cat", bytes);
+        EXPECT_EQ(startMessages(dir.path()), 610) << c.label;
+        EXPECT_EQ(text(100, 7, "x"), "<null>") << c.label;
+        EXPECT_NE(allOutput().find("5:KWS0102W"), std::string::npos) << c.label << allOutput();
+        nlterm();
+        destroyNlsGlobalObject();
+    }
+}
+
+TEST_F(CatalogueFixture, DamagedLocalCatalogueLeavesTheEnglishOne) {
+    if (!haveLocale("de_DE.UTF-8")) GTEST_SKIP() << "test locale not built";
+    dir.add("EN_US", "EN_US");
+    std::string bytes = qelotest::readFile(testCatalogue("DE_DE"));
+    ASSERT_GT(bytes.size(), 12u);
+    bytes.resize(bytes.size() - 1); /* the last text loses its end */
+    mkdir((dir.path() + "/DE_DE").c_str(), 0755);
+    qelotest::writeFile(dir.path() + "/DE_DE/nlstest.cat", bytes);
+    setLanguage("de_DE.UTF-8");
+    ASSERT_EQ(startMessages(dir.path()), 0);
+    EXPECT_EQ(text(100, 7, "x"), "KWS0100E Value 7 and x.");
+}
+
+/* The product catalogue (qelo.cat) of a directory, started as a utility. */
+void startProductCatalogue(const std::string &dir) {
+    outputs().clear();
+    newNlsGlobalObject(recordingRoutines(), 1);
+    ASSERT_EQ(0, nlinit("qelo.cat", 10, dir.c_str(), ctCLUtlAppl, 1, 1, 1, nullptr, "qelo.cat"));
+}
+
+/* A product catalogue whose texts do not all take the inserts the code
+ * passes for their numbers (data/mismatched/EN_US/qelo.msgs). */
+class MismatchedCatalogue : public MessageFixture {
+protected:
+    void SetUp() override { setLanguage("en_US.UTF-8"); }
+    static std::string mismatched() { return qelotest::buildPath("nls-testdata/mismatched"); }
+};
+
+TEST_F(MismatchedCatalogue, TextsThatTakeOtherInsertsGiveTheBuiltInText) {
+    struct Case {
+        const char *label;
+        std::function<std::string()> format;
+    };
+    const std::vector<Case> cases = {
+        {"six texts for one number", [] { return text(2566, 7); }},
+        {"eight texts for three", [] { return text(2503, "/fs", "/", "/piece"); }},
+        {"two numbers for three", [] { return text(2573, 7, 1, 3); }},
+        {"a text for a number", [] { return text(2549, 1500); }},
+        {"a wide text for a narrow one", [] { return text(2, "a line"); }},
+        {"an ordered text of other types", [] { return text(374, "f.cpp", 12, "lock"); }},
+        {"a pointer for a number", [] { return text(6, 599); }},
+        {"a number the catalogue lacks", [] { return text(2565); }},
+        {"a number the catalogue hides", [] { return text(2567, 1); }},
+    };
+    // The built-in texts are the American English ones of the product.
+    startProductCatalogue(qelotest::buildPath("catalogue"));
+    std::vector<std::string> english;
+    for (const Case &c : cases) english.push_back(c.format());
+    nlterm();
+    destroyNlsGlobalObject();
+
+    startProductCatalogue(mismatched());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_NE(english[i], "<null>") << cases[i].label;
+        EXPECT_EQ(cases[i].format(), english[i]) << cases[i].label;
+    }
+    EXPECT_EQ(allOutput(), "") << "a text replaced is no failure to report";
+}
+
+TEST_F(MismatchedCatalogue, TextsThatTakeTheCodesInsertsAreTheCatalogues) {
+    startProductCatalogue(mismatched());
+    EXPECT_EQ(text(2522), "KWU2522E Out of memory (catalogue text).");
+    EXPECT_EQ(text(2572, 7, 1, 2), "KWU2572E API level 2-1-7 (catalogue text).");
+    EXPECT_EQ(text(486, 5, "ab"), "[   ab]");
+}
+
+TEST_F(MismatchedCatalogue, CorruptedTextIsReportedAndTheBuiltInOneGiven) {
+    startProductCatalogue(qelotest::buildPath("catalogue"));
+    const std::string english = text(2568, 3);
+    nlterm();
+    destroyNlsGlobalObject();
+    startProductCatalogue(mismatched());
+    EXPECT_EQ(text(2568, 3), english);
+    EXPECT_NE(allOutput().find("Message No 2568 is corrupted."), std::string::npos) << allOutput();
+}
+
+TEST_F(MismatchedCatalogue, FailedSetUpGivesNoText) {
+    std::string bytes = qelotest::readFile(qelotest::buildPath("catalogue/EN_US/qelo.cat"));
+    ASSERT_GT(bytes.size(), 12u);
+    bytes[4] = bytes[5] = bytes[6] = bytes[7] = 0; /* plane size 0 */
+    mkdir((dir.path() + "/EN_US").c_str(), 0755);
+    qelotest::writeFile(dir.path() + "/EN_US/qelo.cat", bytes);
+    newNlsGlobalObject(recordingRoutines(), 1);
+    EXPECT_EQ(nlinit("qelo.cat", 10, dir.path().c_str(), ctCLUtlAppl, 1, 1, 1, nullptr, "qelo.cat"),
+              610);
+    EXPECT_EQ(text(2522), "<null>");
+}
+
+TEST_F(MismatchedCatalogue, NumberTheCodeNeverIssuesIsNoMessage) {
+    startProductCatalogue(mismatched());
+    EXPECT_EQ(text(4711, "x"), "<null>");
+    EXPECT_NE(allOutput().find("Message No 4711 could not be found."), std::string::npos)
+        << allOutput();
+}
+
+TEST_F(MismatchedCatalogue, TestCataloguesAreNotHeldToTheProductsMessages) {
+    // nlstest.cat numbers 100 with "d,s", which the product issues with none.
+    dir.add("EN_US", "EN_US");
+    ASSERT_EQ(startMessages(dir.path()), 0);
+    EXPECT_EQ(text(100, 7, "x"), "KWS0100E Value 7 and x.");
 }
 
 }  // namespace

@@ -359,4 +359,49 @@ TEST(CodeSetConversion, OutputIsLimitedToTheConversionArea) {
     iconv_close(cd);
 }
 
+TEST(RecordInserts, WhatTheFormattingTakesInTheSourcesNotation) {
+    struct Case {
+        const char *label;
+        std::string raw;
+        bool known;
+        const char *inserts;
+    };
+    const Case cases[] = {
+        {"printf kinds", "KWS0100E \x01%s %5d %lld %.2f", true, "s,d,lld,f"},
+        {"star values", "KWS0100E \x01%-*s|%*.*d", true, "*s,**d"},
+        {"no conversion",
+         "KWS0100L \x01"
+         "100%% sure",
+         true, "-"},
+        {"wide text", "KWS0100L \x01<%ls>", true, "ls"},
+        {"short and long forms", "KWS0100L \x01%hhd %c %lu %zd %lf", true, "d,d,lld,lld,f"},
+        {"what follows a NUL is not formatted", "KWS0100L \x01%s\x10%d", true, "s"},
+        {"pointer", "KWS0100L \x01%p", false, ""},
+        {"wide character", "KWS0100L \x01%lc", false, ""},
+        {"sixteen conversions", "KWS0100L \x01%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d", false, ""},
+        {"ordered, in the caller's order", "KWS0100E " ORDERED, true, "d,s"},
+        {"ordered wide text",
+         "KWS0100E \x10\x0e\x10\x10\x10\x01\x10\x10\x10%ls\x10"
+         "a\x10"
+         "b\x10",
+         true, "ls"},
+        {"ordered insert of no type",
+         "KWS0100E \x10\x0e\x10\x10\x10\x01\x10\x10\x07%s\x10"
+         "a\x10"
+         "b\x10",
+         false, ""},
+        {"body of no kind", "KWS0100E \x02text", false, ""},
+    };
+    for (const Case &c : cases) {
+        nlsMsg *msg = nullptr;
+        ASSERT_EQ(nlsDecodeRecord(c.raw.c_str(), 100, nullptr, &msg), nlsDecodeOk) << c.label;
+        char inserts[NLS_INSERTS_TEXT_SIZE];
+        EXPECT_EQ(nlsRecordInserts(msg, inserts), c.known) << c.label;
+        if (c.known) {
+            EXPECT_STREQ(inserts, c.inserts) << c.label;
+        }
+        free(msg);
+    }
+}
+
 }  // namespace

@@ -98,6 +98,43 @@ class RecordTest(unittest.TestCase):
         self.assertEqual(records[1], b"KWS01234Q \x01x")
 
 
+class TableTest(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+
+    def tearDown(self):
+        self.dir.cleanup()
+
+    def table(self, text, allow_raw=False):
+        src = os.path.join(self.dir.name, "t.msgs")
+        with open(src, "w", encoding="utf-8") as f:
+            f.write(text + "\n")
+        inserts = {}
+        records, errors = qelomsgcat.compile_source(src, allow_raw, inserts)
+        self.assertEqual(errors, [])
+        out = os.path.join(self.dir.name, "gen", "t.inc")
+        return qelomsgcat.write_table(records, inserts, src, out), out
+
+    def test_rows_in_number_order_with_inserts_and_record(self):
+        err, out = self.table('9 KWS0009I *s,d "%*s=%d"\n'
+                              '2 KWS0002L - "a\\"b?\\x01" answers=yn\n'
+                              '3 KWS0003I d,s @"%2$s 1%1$d"')
+        self.assertIsNone(err)
+        with open(out, encoding="ascii") as f:
+            rows = [line for line in f.read().splitlines() if line.startswith("    {")]
+        self.assertEqual(rows, [
+            '    {2, "-", "KWS0002L \\001a\\"b\\?\\001\\022yn"},',
+            '    {3, "d,s", "KWS0003I \\020\\016\\020\\020\\020\\002\\001\\020\\020'
+            '\\020%s\\020\\020\\001%d\\020\\020 1\\020\\020"},',
+            '    {9, "*s,d", "KWS0009I \\001%*s=%d"},',
+        ])
+
+    def test_raw_records_cannot_be_in_the_table(self):
+        err, out = self.table('1 KWS0001E raw "KWS0001E \\x01x"', allow_raw=True)
+        self.assertIn("raw records have no known inserts", err)
+        self.assertFalse(os.path.exists(out))
+
+
 class GencatTest(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.TemporaryDirectory()
