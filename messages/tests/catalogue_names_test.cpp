@@ -68,6 +68,7 @@ const std::set<std::string> &otherRealNames() {
     static const std::set<std::string> names = {
         "ORACLE_HOME",   // the SQL tool is looked for in its bin directory
         "QELO_OPTFILE",  // the environment variable naming the options file
+        "EN_US",         // the American English catalogue's language directory
     };
     return names;
 }
