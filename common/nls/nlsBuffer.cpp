@@ -9,8 +9,13 @@
 
 nlsBuffer::nlsBuffer(uint64_t kb)
     : buf(nullptr), sizeKB(kb < INIT_SIZE_KB ? INIT_SIZE_KB : kb), len(0) {
-    buf = calloc(1, sizeKB * 1024);
-    if (buf == nullptr) sizeKB = 0;
+    // Only the terminator needs clearing: every append writes its own. A
+    // zero-filled buffer cost a clear of 4 KiB for every message printed.
+    buf = malloc(sizeKB * 1024);
+    if (buf == nullptr)
+        sizeKB = 0;
+    else
+        *static_cast<wchar_t *>(buf) = L'\0';
 }
 
 nlsBuffer::~nlsBuffer() {

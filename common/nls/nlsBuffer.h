@@ -30,7 +30,7 @@ public:
     bool checkBuffer(uint64_t need);
 
 protected:
-    void *buf; /* zero-filled when created */
+    void *buf; /* starts as an empty text of either form */
     uint64_t sizeKB;
     uint64_t len; /* characters (narrow) or bytes (wide) of the text */
 };
