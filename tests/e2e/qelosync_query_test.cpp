@@ -1,7 +1,8 @@
 // qelosync's command line, and Query and DELETE with answers piped in (the
 // window is then 23 by 1024): the objects of a date range by the day they
-// were stored, the item lines, empty ranges, a listing that breaks off,
-// deletions in transactions of the server's size, and the end of input.
+// were stored, dates with characters after them, the item lines, empty
+// ranges, a listing that breaks off, deletions in transactions of the
+// server's size, and the end of input.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -83,6 +84,15 @@ TEST_F(SyncQuery, RangeSelectsByTheDayStored) {
     ASSERT_EQ(0, r.status) << r.out;
     EXPECT_EQ(5u, qsync::count(r.out, "Backup object\n"));
     EXPECT_EQ(1u, qsync::count(r.out, "[01/01/1990]: "));
+}
+
+TEST_F(SyncQuery, CharactersAfterADateMakeItABadDate) {
+    store("p-three-days", dayAt(3, 12, 0));
+    qsync::Outcome r = qelosync({"Query"}, dateText(dayAt(5, 12, 0)) + "x\n" + range(5, 0) + "\n");
+    ASSERT_EQ(0, r.status) << r.out;
+    EXPECT_EQ(1u, qsync::count(r.out, "KWU2525E")) << r.out;
+    EXPECT_EQ(2u, qsync::count(r.out, "Enter the start date"));
+    EXPECT_EQ(1u, qsync::count(r.out, "   Name         : /dpfs//p-three-days\n")) << r.out;
 }
 
 TEST_F(SyncQuery, EmptyRangesSucceed) {
