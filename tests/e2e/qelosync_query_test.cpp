@@ -1,8 +1,8 @@
 // qelosync's command line, and Query and DELETE with answers piped in (the
 // window is then 23 by 1024): the objects of a date range by the day they
 // were stored, dates with characters after them, the item lines, empty
-// ranges, a listing that breaks off, deletions in transactions of the
-// server's size, and the end of input.
+// ranges, a session that does not start, a listing that breaks off,
+// deletions in transactions of the server's size, and the end of input.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -93,6 +93,19 @@ TEST_F(SyncQuery, CharactersAfterADateMakeItABadDate) {
     EXPECT_EQ(1u, qsync::count(r.out, "KWU2525E")) << r.out;
     EXPECT_EQ(2u, qsync::count(r.out, "Enter the start date"));
     EXPECT_EQ(1u, qsync::count(r.out, "   Name         : /dpfs//p-three-days\n")) << r.out;
+}
+
+TEST_F(SyncQuery, SessionThatDoesNotStartShowsItsTextThenEndsTheBlock) {
+    server_.fault("zpmInitEx", 137);
+    qsync::Outcome r = qelosync({"Query"}, "\n\n");
+    EXPECT_EQ(137, r.status) << r.out;
+    const std::string text =
+        "VRX0137E Authentication failure: the node name or the password is not valid.\n";
+    const size_t at = r.out.find(text);
+    ASSERT_NE(std::string::npos, at) << r.out;
+    ASSERT_GE(at, 2u);
+    EXPECT_NE("\n\n", r.out.substr(at - 2, 2)) << "no blank line before the text:\n" << r.out;
+    EXPECT_EQ(text + "\n", r.out.substr(at)) << "one blank line after it, then nothing";
 }
 
 TEST_F(SyncQuery, EmptyRangesSucceed) {

@@ -32,14 +32,20 @@ void utSyncHelp(void) {
     nlprintf(131);
 }
 
-// One command in its own server session, on the date range asked for.
+// One command in its own server session, on the date range asked for. A
+// session that does not start shows the start's text alone, then ends the
+// block.
 short qeloProcessCommand(orcObj_t *ctx, qeloOptionsInfo_t &options, qeloCommandsInfo_t commands) {
     static const char fn[] = "qeloProcessCommand()";
     nfDate fromDate, toDate;
     memset(&fromDate, 0, sizeof fromDate);
     memset(&toDate, 0, sizeof toDate);
-    short rc = qeloCommandSession(ctx, fn);
+    short rc = qeloSession(ctx);
     if (rc != 0) {
+        QEL_TRACE(TR_ORCLEVEL0, " %s: qeloSession() failed rc = %d\n", fn, rc);
+        char text[QELO_API_TEXT_SIZE];
+        qeloTakeSessionText(ctx, text);
+        nlprintf(2, text);
         nlprintf(131);
         return rc;
     }
