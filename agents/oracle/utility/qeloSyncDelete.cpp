@@ -36,6 +36,12 @@ void report(orcObj_t *ctx, short rc) {
     nlprintf(131);
 }
 
+// A transaction boundary between two deletions fails in the error log only.
+void logOnly(orcObj_t *ctx, short rc) {
+    char text[QELO_API_TEXT_SIZE];
+    qeloTakeApiText(ctx, rc, text);
+}
+
 // The objects deleted in the transaction that just committed leave the
 // list; they lie between from and the walk's position.
 void dropCommitted(utRvkList_t *list, utRvkObj_s *from) {
@@ -49,12 +55,16 @@ void keepUncommitted(utRvkList_t *list) {
 }
 
 // Commits the open transaction, whose first deleted object is txnStart:
-// 0 and its objects gone from the list, or the failure (reported).
-short commit(utRvkList_t *list, orcObj_t *ctx, utRvkObj_s *txnStart) {
+// 0 and its objects gone from the list, or the failure (reported, on the
+// screen too when shown).
+short commit(utRvkList_t *list, orcObj_t *ctx, utRvkObj_s *txnStart, bool shown) {
     short rc = endTxn(ctx, ZPM_VOTE_COMMIT);
     if (rc != 0) {
         keepUncommitted(list);
-        report(ctx, rc);
+        if (shown)
+            report(ctx, rc);
+        else
+            logOnly(ctx, rc);
         return rc;
     }
     dropCommitted(list, txnStart);
@@ -95,11 +105,11 @@ short utDeleteFiles(utRvkList_t *list, orcObj_t *ctx) {
     for (utRvkObj_s *e = list->getFirst(); e; e = list->getNext(e)) {
         if (!e->picked) continue;
         if (limit != 0 && inTxn == limit) {
-            rc = commit(list, ctx, txnStart);
+            rc = commit(list, ctx, txnStart, false);
             if (rc != 0) return rc;
             rc = gZpmApiObjP->dzpmBeginTxn(ZpmApiStatusObjP, ctx->zpmHandle);
             if (rc != 0) {
-                report(ctx, rc);
+                logOnly(ctx, rc);
                 return rc;
             }
             inTxn = 0;
@@ -123,7 +133,7 @@ short utDeleteFiles(utRvkList_t *list, orcObj_t *ctx) {
         if (txnStart == nullptr) txnStart = e;
         ++inTxn;
     }
-    rc = commit(list, ctx, txnStart);
+    rc = commit(list, ctx, txnStart, true);
     if (rc != 0) return rc;
     QEL_TRACE(TR_ORCLEVEL1, " %s: Exit - OK\n\n", kFn);
     return 0;
