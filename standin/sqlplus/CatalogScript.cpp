@@ -6,6 +6,7 @@
 #include <string.h>
 #include <strings.h>
 
+#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -105,6 +106,7 @@ private:
         if (journal_) fprintf(journal_, "%s\n", line.c_str());
     }
     bool login(const std::string &line);
+    void runLines(std::istream &in);
     // A SQL error: its lines; true when whenever sqlerror ends the run.
     bool sqlError(const std::string &code);
     bool command(const std::string &line);   // false: not a command of the tool
@@ -332,6 +334,21 @@ int Run::run(const std::string &script) {
     std::istringstream in(script);
     std::string line;
     if (!std::getline(in, line) || !login(line)) return 1;
+    // The site profile runs after every login, before the script.
+    const char *home = getenv("ORACLE_HOME");
+    if (home != nullptr && home[0] != '\0') {
+        std::ifstream profile(std::string(home) + "/sqlplus/admin/glogin.sql");
+        if (profile) {
+            journal("site profile");
+            runLines(profile);
+        }
+    }
+    runLines(in);
+    return status_;
+}
+
+void Run::runLines(std::istream &in) {
+    std::string line;
     std::string sql;
     while (!ended_ && std::getline(in, line)) {
         const std::string t = trim(line);
@@ -347,7 +364,6 @@ int Run::run(const std::string &script) {
             if (!go) break;
         }
     }
-    return status_;
 }
 
 }  // namespace

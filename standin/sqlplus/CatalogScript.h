@@ -1,5 +1,6 @@
 // The stand-in SQL tool running a catalogue script: the login from the
-// script's first line, checked against the fixture's users, then the
+// script's first line, checked against the fixture's users, then the site
+// profile $ORACLE_HOME/sqlplus/admin/glogin.sql when there is one, then the
 // script's commands as the real tool runs them (spool, set, whenever,
 // prompt, quit) and its two statements: the session's date format and the
 // select of piece handles from rc_backup_piece or v$backup_piece by

@@ -1,8 +1,9 @@
 // qelosync SYNCdb against the stand-in SQL tool, answers piped in: the
 // server objects that no catalogue (or control file) knows are offered and
-// nothing else, for one and three logins and in control-file mode; every
-// way a catalogue can fail to answer offers nothing; the script and spool
-// files stay private and go away; the session ends once.
+// nothing else, for one and three logins and in control-file mode, also a
+// piece named like the tool's own answers; every way a catalogue can fail
+// to answer offers nothing; the script and spool files stay private and go
+// away; the session ends once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -196,6 +197,20 @@ TEST_F(SyncDb, CatalogueThatDoesNotAnswerOffersNothing) {
         EXPECT_EQ(all(), pieces());
         EXPECT_TRUE(entries(tmpDir()).empty());
     }
+}
+
+TEST_F(SyncDb, APieceNamedLikeTheToolsAnswerIsNotOffered) {
+    // A site profile turns feedback off: the tool then writes no answer to
+    // the date-format statement, and the first handle reads like one.
+    store("Session altered.", dayAt(3, 12, 0));
+    catalogUser("rman4", "pw4", "RCAT4");
+    catalogPiece("RCAT4", "Session altered.", dayAt(3, 12, 5));
+    catalogPiece("RCAT4", "orphan 1", dayAt(3, 12, 5));
+    qsync::Outcome r = qelosync({"SYNC"}, range() + login("rman4", "pw4", "RCAT4") + "Q\n",
+                                {{"ORACLE_HOME", oracleHome("set feedback off\n")}});
+    EXPECT_EQ(44, r.status) << r.out;
+    EXPECT_EQ(without({"old", "orphan 1"}), offered(r.out)) << r.out;
+    EXPECT_EQ(1u, qsync::count(toolLog(), "site profile\n"));
 }
 
 TEST_F(SyncDb, ToolFoundOnTheSearchPathWithoutOracleHome) {

@@ -25,6 +25,7 @@
 #include "common/nls/nlsMessage.h"
 #include "common/string/StrLib.h"
 
+const char qeloSpoolStartMark[] = "QELOSYNC-START-OF-HANDLES";
 const char qeloSpoolEndMark[] = "QELOSYNC-END-OF-HANDLES";
 
 namespace {
@@ -37,9 +38,6 @@ const int kLineSize = 1024;
 // Three logins of 1024-character fields and a spool path fit.
 const size_t kScriptSize = 3 * QELO_LOGIN_FIELD_SIZE + 4096 + 1024;
 const int kEmptyAnswersAllowed = 3;
-
-// The tool's answer to the date-format statement.
-const char kSessionAltered[] = "Session altered.";
 
 struct LoginPrompts {
     int user, password, connect;
@@ -133,7 +131,7 @@ void removeSpool(const char *spoolName) {
 short writeEmptyAnswer(const char *spoolName) {
     int fd = open(spoolName, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return QELO_RC_SYNC_TOOL_FAILED;
-    std::string text = std::string(qeloSpoolEndMark) + "\n";
+    std::string text = std::string(qeloSpoolStartMark) + "\n" + qeloSpoolEndMark + "\n";
     bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     close(fd);
     return ok ? 0 : QELO_RC_SYNC_TOOL_FAILED;
@@ -186,12 +184,13 @@ bool utBuildCatalogScript(const objCatInfo_s *login, const char *spoolName, cons
                  "set sqlterminator on\n"
                  "alter session set NLS_DATE_FORMAT='MM/DD/YYYY:hh24:mi:ss';\n"
                  "set feedback off\n"
+                 "prompt %s\n"
                  "select handle from %s where completion_time >='%s:00:00:00';\n"
                  "prompt %s\n"
                  "quit\n"
                  "spool off",
                  login->userName, login->password, connect ? "@" : "",
-                 connect ? login->connString : "", spoolName, kLineSize,
+                 connect ? login->connString : "", spoolName, kLineSize, qeloSpoolStartMark,
                  login->bNoCatalog ? "v$backup_piece" : "rc_backup_piece", from, qeloSpoolEndMark);
     return n > 0 && static_cast<size_t>(n) < size;
 }
@@ -262,10 +261,10 @@ short utLoadBTree(const char *spoolName, dsBPlusTree **tree) {
         qeloReportMsg(nullptr, QELO_RC_SYNC_SPOOL_OPEN, spoolName);
         return QELO_RC_SYNC_SPOOL_OPEN;
     }
-    // Each line is inserted once the next one shows it is not the last:
-    // the last must be the end mark.
+    // After the start mark, each line is inserted once the next one shows
+    // it is not the last: the last must be the end mark.
     std::string pending;
-    bool havePending = false, seenHandle = false;
+    bool started = false, havePending = false;
     short rc = 0;
     char *buf = nullptr;
     size_t cap = 0;
@@ -283,19 +282,21 @@ short utLoadBTree(const char *spoolName, dsBPlusTree **tree) {
             rc = QELO_RC_SYNC_TOOL_FAILED;
             break;
         }
-        if (!seenHandle && !havePending && strcmp(line, kSessionAltered) == 0) continue;
+        if (!started) {
+            started = strcmp(line, qeloSpoolStartMark) == 0;
+            continue;
+        }
         if (havePending) {
             rc = (*tree)->IsertItem(pending.c_str(), static_cast<int>(pending.size() + 1),
                                     utInsertFilename, utFindFilename);
             if (rc == BTREE_RC_DUP_VAL) rc = 0;
             if (rc != 0) break;
-            seenHandle = true;
         }
         pending = line;
         havePending = true;
     }
     free(buf);
-    if (rc == 0 && (ferror(f) || !havePending || pending != qeloSpoolEndMark)) {
+    if (rc == 0 && (ferror(f) || !started || !havePending || pending != qeloSpoolEndMark)) {
         QEL_TRACE(TR_ORCLEVEL0, " %s: %s ends before the answer's end\n", fn, spoolName);
         reportToolFailure();
         qeloReportMsg(nullptr, QELO_RC_SYNC_TOOL_FAILED);

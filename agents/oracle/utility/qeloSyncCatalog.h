@@ -37,8 +37,10 @@ enum {
     QELO_RC_SYNC_NO_TEMP = 2531       // no private directory
 };
 
-// The last line of every complete spool: the script prompts it after the
-// select, so a spool without it is an answer that did not finish.
+// The lines the script prompts right before and right after the select:
+// the handles are the lines between them, whatever they say, and a spool
+// without both is an answer that did not finish.
+extern const char qeloSpoolStartMark[];
 extern const char qeloSpoolEndMark[];
 
 // The SYNCdb command on the date range. The catalogues are asked from the
@@ -57,17 +59,17 @@ short utQueryCatalog(const objCatInfo_s *login, const char *scriptName, const ch
                      const nfDate *fromDate);
 
 // The script text for login into out (size bytes): the login line, the
-// settings, the date format, the select and the end mark. false when it
-// does not fit. The caller wipes out.
+// settings, the date format, the start mark, the select and the end mark.
+// false when it does not fit. The caller wipes out.
 bool utBuildCatalogScript(const objCatInfo_s *login, const char *spoolName, const nfDate *fromDate,
                           char *out, size_t size);
 
 // Loads the handles of one spool into tree (every trimmed non-empty line
-// is a handle, except the tool's answer to the date-format statement
-// before the first handle, and the end mark as the last line), then
-// removes the spool unless TR_ORCLEVEL2 is on. 0; QELO_RC_SYNC_SPOOL_OPEN;
-// QELO_RC_SYNC_TOOL_FAILED when the spool holds an error line of the tool
-// or lacks the end mark (both reported); or the tree's code.
+// between the start mark and the end mark, which must be the last line),
+// then removes the spool unless TR_ORCLEVEL2 is on. 0;
+// QELO_RC_SYNC_SPOOL_OPEN; QELO_RC_SYNC_TOOL_FAILED when the spool holds
+// an error line of the tool or lacks a mark (both reported); or the tree's
+// code.
 short utLoadBTree(const char *spoolName, dsBPlusTree **tree);
 
 // The tree's routines for handles (texts with their NUL).

@@ -1,7 +1,9 @@
 // The stand-in SQL tool on catalogue scripts: the spool it writes, the
 // logins it refuses, its SQL errors with and without whenever sqlerror, the
-// failures it makes on demand, the completion-time bounds and line widths.
+// failures it makes on demand, the completion-time bounds and line widths,
+// and the site profile.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -52,13 +54,15 @@ protected:
                "alter session set NLS_DATE_FORMAT='MM/DD/YYYY:hh24:mi:ss';\nset feedback off\n" +
                select + "\nprompt END\nquit\nspool off";
     }
-    Result run(const std::string &text, const std::string &mode = "") {
+    Result run(const std::string &text, const std::string &mode = "",
+               const qelotest::EnvChanges &env = {}) {
         const std::string script = dir_.file("s.sql");
         qelotest::writeFile(script, text);
         unlink(dir_.file("out.lst").c_str());
-        qelotest::RunResult run = qelotest::runProgram(
-            {tool(), "-L", "@" + script},
-            {{"SQLPLUS_STANDIN_CATALOG", dir_.file("cat.db")}, {"SQLPLUS_STANDIN_MODE", mode}});
+        qelotest::EnvChanges vars = {{"SQLPLUS_STANDIN_CATALOG", dir_.file("cat.db")},
+                                     {"SQLPLUS_STANDIN_MODE", mode}};
+        vars.insert(env.begin(), env.end());
+        qelotest::RunResult run = qelotest::runProgram({tool(), "-L", "@" + script}, vars);
         Result r;
         r.status = run.status;
         r.out = run.out;
@@ -161,6 +165,15 @@ TEST_F(SqlStandin, FeedbackLinesFollowTheSetting) {
         head +
         "select handle from rc_backup_piece where completion_time >='2/1/2009:00:00:00';\nquit\n");
     EXPECT_NE(std::string::npos, r.spool.find("\n\n8 rows selected.\n")) << r.spool;
+}
+
+TEST_F(SqlStandin, SiteProfileRunsAfterTheLogin) {
+    const std::string home = dir_.file("home");
+    for (const char *d : {"", "/sqlplus", "/sqlplus/admin"}) mkdir((home + d).c_str(), 0700);
+    qelotest::writeFile(home + "/sqlplus/admin/glogin.sql", "set feedback off\n");
+    Result r = run(script("rman/rmanpw@RCAT", kRange), "", {{"ORACLE_HOME", home}});
+    EXPECT_EQ(0, r.status) << r.out;
+    EXPECT_EQ("first\nlast of range\nafter\nEND\n", r.spool);
 }
 
 }  // namespace

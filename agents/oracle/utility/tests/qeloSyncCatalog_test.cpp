@@ -53,6 +53,8 @@ TEST(CatalogScript, LoginSettingsAndASelectBoundedBelowOnly) {
         s.find(
             "\nselect handle from rc_backup_piece where completion_time >='2/1/2009:00:00:00';\n"));
     EXPECT_EQ(std::string::npos, s.find("<="));
+    EXPECT_NE(std::string::npos, s.find(std::string("\nprompt ") + qeloSpoolStartMark +
+                                        "\nselect handle from rc_backup_piece where"));
     EXPECT_NE(std::string::npos, s.find(std::string("\nprompt ") + qeloSpoolEndMark + "\nquit\n"));
 
     objCatInfo_s inst = login("sys", "pw", "", 1);
@@ -85,6 +87,7 @@ bool has(dsBPlusTree &t, const std::string &s) {
 
 TEST_F(SpoolLoad, HandlesAreWholeTrimmedLines) {
     const std::string longHandle(300, 'L');
+    const std::string start = std::string(qeloSpoolStartMark) + "\n";
     const std::string end = std::string(qeloSpoolEndMark) + "\n";
     const struct Case {
         const char *label;
@@ -92,20 +95,30 @@ TEST_F(SpoolLoad, HandlesAreWholeTrimmedLines) {
         std::vector<std::string> in, out;
     } cases[] = {
         {"date-format answer and a duplicate",
-         "\nSession altered.\n\nh1\nh2   \nh1\n" + end,
+         "\nSession altered.\n" + start + "\nh1\nh2   \nh1\n" + end,
          {"h1", "h2"},
          {"Session altered.", "Session"}},
         {"blanks and commas inside a handle",
-         "  db 1, piece 7  \n\tx,y\t\n" + end,
+         start + "  db 1, piece 7  \n\tx,y\t\n" + end,
          {"db 1, piece 7", "x,y"},
          {"db", "db 1,", "x"}},
-        {"a long handle", longHandle + "\n" + end, {longHandle}, {longHandle.substr(0, 80)}},
-        {"a handle after the first one may read Session altered.",
-         "h1\nSession altered.\n" + end,
-         {"h1", "Session altered."},
+        {"a long handle",
+         start + longHandle + "\n" + end,
+         {longHandle},
+         {longHandle.substr(0, 80)}},
+        {"the first handle may read Session altered.",
+         start + "Session altered.\nh1\nSession\n" + end,
+         {"Session altered.", "h1", "Session"},
          {}},
-        {"a handle equal to the end mark", end + end, {qeloSpoolEndMark}, {}},
-        {"nothing selected", "\nSession altered.\n" + end, {}, {"Session altered."}},
+        {"lines before the start mark are no handles",
+         "h0\nSession altered.\n" + start + "h1\n" + end,
+         {"h1"},
+         {"h0", "Session altered."}},
+        {"handles equal to the marks",
+         start + start + end + end,
+         {qeloSpoolStartMark, qeloSpoolEndMark},
+         {}},
+        {"nothing selected", "\nSession altered.\n" + start + end, {}, {"Session altered."}},
     };
     for (const Case &c : cases) {
         dsBPlusTree tree(utFreeTree);
@@ -116,17 +129,19 @@ TEST_F(SpoolLoad, HandlesAreWholeTrimmedLines) {
 }
 
 TEST_F(SpoolLoad, AnswersThatAreNotCompleteAreRefused) {
+    const std::string start = std::string(qeloSpoolStartMark) + "\n";
     const std::string end = std::string(qeloSpoolEndMark) + "\n";
     const struct Case {
         const char *label;
         std::string spool;
     } cases[] = {
         {"an error of the database",
-         "h1\nERROR at line 1:\nORA-00942: table or view does not exist\n" + end},
-        {"an error of the tool", "SP2-0640: Not connected\n" + end},
+         start + "h1\nERROR at line 1:\nORA-00942: table or view does not exist\n" + end},
+        {"an error of the tool", "SP2-0640: Not connected\n" + start + end},
         {"empty", ""},
-        {"no end mark", "\nSession altered.\n\nh1\nh2\n"},
-        {"the end mark not last", end + "h1\n"},
+        {"no start mark", "\nSession altered.\n\nh1\nh2\n" + end},
+        {"no end mark", "\nSession altered.\n" + start + "\nh1\nh2\n"},
+        {"the end mark not last", start + end + "h1\n"},
     };
     for (const Case &c : cases) {
         dsBPlusTree tree(utFreeTree);
