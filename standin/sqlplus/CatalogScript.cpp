@@ -218,14 +218,15 @@ bool Run::command(const std::string &line) {
 }
 
 bool Run::select(const std::string &view, const std::string &from, const std::string &to) {
-    journal("select " + view + " from " + from + " to " + (to.empty() ? "-" : to));
+    journal("select " + view + " from " + (from.empty() ? "-" : from) + " to " +
+            (to.empty() ? "-" : to));
     if (failure_ == Failure::queryFail || failure_ == Failure::errorInSpool)
         return !sqlError("ORA-01031: insufficient privileges");
     const bool visible = (view == "rc_backup_piece" && kind_ == UserKind::catalog) ||
                          (view == "v$backup_piece" && kind_ == UserKind::instance);
     if (!visible) return !sqlError("ORA-00942: table or view does not exist");
     std::string isoFrom, isoTo;
-    if (!parseDate(from, dateFormat_, &isoFrom) ||
+    if ((!from.empty() && !parseDate(from, dateFormat_, &isoFrom)) ||
         (!to.empty() && !parseDate(to, dateFormat_, &isoTo)))
         return !sqlError("ORA-01861: literal does not match format string");
     std::vector<std::string> rows;
@@ -320,7 +321,10 @@ bool Run::statement(const std::string &sql) {
         }
         return true;
     }
-    // select handle from VIEW where completion_time >= 'A' [and completion_time <= 'B']
+    // select handle from VIEW [where completion_time >= 'A' [and completion_time <= 'B']]
+    const bool ofPieces = t.size() >= 4 && matches(t, 0, {"select", "handle", "from"}) &&
+                          (t[3] == "rc_backup_piece" || t[3] == "v$backup_piece");
+    if (ofPieces && t.size() == 4) return select(t[3], "", "");
     const bool isSelect =
         (t.size() == 8 || t.size() == 12) && matches(t, 0, {"select", "handle", "from"}) &&
         (t[3] == "rc_backup_piece" || t[3] == "v$backup_piece") &&

@@ -3,8 +3,8 @@
 // profile $ORACLE_HOME/sqlplus/admin/glogin.sql when there is one, then the
 // script's commands as the real tool runs them (spool, set, whenever,
 // prompt, quit) and its two statements: the session's date format and the
-// select of piece handles from rc_backup_piece or v$backup_piece by
-// completion time, answered from the fixture.
+// select of piece handles from rc_backup_piece or v$backup_piece, all of
+// them or by completion time, answered from the fixture.
 #ifndef STANDIN_SQLPLUS_CATALOGSCRIPT_H
 #define STANDIN_SQLPLUS_CATALOGSCRIPT_H
 

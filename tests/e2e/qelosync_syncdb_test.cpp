@@ -1,9 +1,10 @@
 // qelosync SYNCdb against the stand-in SQL tool, answers piped in: the
 // server objects that no catalogue (or control file) knows are offered and
 // nothing else, for one and three logins and in control-file mode, also a
-// piece named like the tool's own answers; every way a catalogue can fail
-// to answer offers nothing; the script and spool files stay private and go
-// away; the session ends once.
+// piece named like the tool's own answers and a piece the server dates a
+// day later than the database; every way a catalogue can fail to answer
+// offers nothing; the script and spool files stay private and go away; the
+// session ends once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -143,7 +144,7 @@ TEST_F(SyncDb, ControlFiles) {
     EXPECT_EQ(expected, offered(r.out)) << r.out;
     EXPECT_EQ(without(expected), pieces());
     EXPECT_EQ(1u, qsync::count(r.out, "Enter the user name of database instance 1: "));
-    EXPECT_EQ(1u, qsync::count(toolLog(), "from v$backup_piece where"));
+    EXPECT_EQ(1u, qsync::count(toolLog(), "from v$backup_piece;"));
 }
 
 TEST_F(SyncDb, CatalogueThatDoesNotAnswerOffersNothing) {
@@ -211,6 +212,17 @@ TEST_F(SyncDb, APieceNamedLikeTheToolsAnswerIsNotOffered) {
     EXPECT_EQ(44, r.status) << r.out;
     EXPECT_EQ(without({"old", "orphan 1"}), offered(r.out)) << r.out;
     EXPECT_EQ(1u, qsync::count(toolLog(), "site profile\n"));
+}
+
+TEST_F(SyncDb, PieceTheServerDatesADayLaterIsNotOffered) {
+    // Completed at 22:30 the day before the range by the database's clock,
+    // stored at 02:30 on the range's first day by the server's, four hours
+    // ahead.
+    store("ahead", dayAt(5, 2, 30));
+    catalogPiece("RCAT1", "ahead", dayAt(6, 22, 30));
+    qsync::Outcome r = qelosync({"SYNC"}, range() + login("rman1", "pw1", "RCAT1") + "Q\n");
+    EXPECT_EQ(44, r.status) << r.out;
+    EXPECT_EQ(sorted({"cat2 c", "cat3 d", "cf e", "orphan 1", "orphan 2"}), offered(r.out));
 }
 
 TEST_F(SyncDb, ToolFoundOnTheSearchPathWithoutOracleHome) {

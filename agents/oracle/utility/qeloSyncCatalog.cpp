@@ -21,7 +21,6 @@
 #include "agents/oracle/utility/qeloPassWord.h"
 #include "agents/oracle/utility/qeloSyncObjects.h"
 #include "agents/oracle/utility/qeloSyncWorkDir.h"
-#include "common/cu/cuByteOrder.h"
 #include "common/nls/nlsMessage.h"
 #include "common/string/StrLib.h"
 
@@ -164,39 +163,35 @@ void utFreeTree(void *item) {
     free(item);
 }
 
-bool utBuildCatalogScript(const objCatInfo_s *login, const char *spoolName, const nfDate *fromDate,
-                          char *out, size_t size) {
-    char from[32];
-    snprintf(from, sizeof from, "%d/%d/%d", fromDate->mon, fromDate->day, GetTwo(fromDate->year));
+bool utBuildCatalogScript(const objCatInfo_s *login, const char *spoolName, char *out,
+                          size_t size) {
     const bool connect = login->connString[0] != '\0';
-    int n =
-        snprintf(out, size,
-                 "%s/%s%s%s\n"
-                 "whenever sqlerror exit failure\n"
-                 "whenever oserror exit failure\n"
-                 "spool %s\n"
-                 "set term off \n"
-                 "set heading on\n"
-                 "set pagesize 0\n"
-                 "set linesize %d\n"
-                 "set trimspool on\n"
-                 "set recsep off\n"
-                 "set sqlterminator on\n"
-                 "alter session set NLS_DATE_FORMAT='MM/DD/YYYY:hh24:mi:ss';\n"
-                 "set feedback off\n"
-                 "prompt %s\n"
-                 "select handle from %s where completion_time >='%s:00:00:00';\n"
-                 "prompt %s\n"
-                 "quit\n"
-                 "spool off",
-                 login->userName, login->password, connect ? "@" : "",
-                 connect ? login->connString : "", spoolName, kLineSize, qeloSpoolStartMark,
-                 login->bNoCatalog ? "v$backup_piece" : "rc_backup_piece", from, qeloSpoolEndMark);
+    int n = snprintf(out, size,
+                     "%s/%s%s%s\n"
+                     "whenever sqlerror exit failure\n"
+                     "whenever oserror exit failure\n"
+                     "spool %s\n"
+                     "set term off \n"
+                     "set heading on\n"
+                     "set pagesize 0\n"
+                     "set linesize %d\n"
+                     "set trimspool on\n"
+                     "set recsep off\n"
+                     "set sqlterminator on\n"
+                     "alter session set NLS_DATE_FORMAT='MM/DD/YYYY:hh24:mi:ss';\n"
+                     "set feedback off\n"
+                     "prompt %s\n"
+                     "select handle from %s;\n"
+                     "prompt %s\n"
+                     "quit\n"
+                     "spool off",
+                     login->userName, login->password, connect ? "@" : "",
+                     connect ? login->connString : "", spoolName, kLineSize, qeloSpoolStartMark,
+                     login->bNoCatalog ? "v$backup_piece" : "rc_backup_piece", qeloSpoolEndMark);
     return n > 0 && static_cast<size_t>(n) < size;
 }
 
-short utQueryCatalog(const objCatInfo_s *login, const char *scriptName, const char *spoolName,
-                     const nfDate *fromDate) {
+short utQueryCatalog(const objCatInfo_s *login, const char *scriptName, const char *spoolName) {
     static const char fn[] = "utQueryCatalog()";
     QEL_TRACE(TR_ORCLEVEL2, " %s: user = '%s', connect string = '%s', control file = %d\n", fn,
               login->userName, login->connString, login->bNoCatalog);
@@ -205,7 +200,7 @@ short utQueryCatalog(const objCatInfo_s *login, const char *scriptName, const ch
         nlprintf(2522);
         return 2522;
     }
-    bool written = utBuildCatalogScript(login, spoolName, fromDate, script.get(), kScriptSize);
+    bool written = utBuildCatalogScript(login, spoolName, script.get(), kScriptSize);
     if (written) {
         const char *body = strchr(script.get(), '\n');
         QEL_TRACE(TR_ORCLEVEL2, " %s: script %s without its login line:%s\n", fn, scriptName,
@@ -335,8 +330,7 @@ short utSyncRvkToRman(orcObj_t *ctx, qeloOptionsInfo_t &options, const nfDate *t
     for (objCatInfo_s *login = logins.list.getFirst(); login;
          login = logins.list.getNext(login), ++i) {
         const std::string spool = dir.spoolName(i);
-        if (utQueryCatalog(login, dir.scriptName().c_str(), spool.c_str(), fromDate) != 0)
-            return -1;
+        if (utQueryCatalog(login, dir.scriptName().c_str(), spool.c_str()) != 0) return -1;
         rc = utLoadBTree(spool.c_str(), &tree);
         if (rc == QELO_RC_SYNC_TOOL_FAILED) return -1;
         if (rc != 0) return rc;

@@ -1,13 +1,12 @@
 // SYNCdb: the server objects of the date range that no RMAN catalogue
 // knows any more, offered for deletion. Every login is asked for first;
 // then the database's SQL tool runs once per login on a generated script
-// that selects the handles of the pieces completed since the range's
-// first day (recovery catalogues: rc_backup_piece; with -NOCATalog the
-// instances' control files: v$backup_piece); the handles of all spools go
-// into one tree, and only server objects whose handle is in none are
-// offered. A login whose catalogue did not answer (the tool failed, the
-// spool holds an error or is incomplete) ends the command: nothing is
-// offered then.
+// that selects the handles of all the pieces the catalogue knows
+// (recovery catalogues: rc_backup_piece; with -NOCATalog the instances'
+// control files: v$backup_piece); the handles of all spools go into one
+// tree, and only server objects whose handle is in none are offered. A
+// login whose catalogue did not answer (the tool failed, the spool holds
+// an error or is incomplete) ends the command: nothing is offered then.
 #ifndef AGENTS_ORACLE_UTILITY_QELOSYNCCATALOG_H
 #define AGENTS_ORACLE_UTILITY_QELOSYNCCATALOG_H
 
@@ -43,26 +42,26 @@ enum {
 extern const char qeloSpoolStartMark[];
 extern const char qeloSpoolEndMark[];
 
-// The SYNCdb command on the date range. The catalogues are asked from the
-// from-date on without an upper bound (a piece stored late on the range's
-// last day may complete after it); the server's objects are those stored
-// in the range. 0 is never returned: the pick list's result, -1 when
-// nothing is left to offer or a catalogue did not answer, or the failing
-// step's code.
+// The SYNCdb command on the date range. The server's objects are those
+// stored in the range; the catalogues are asked for every piece they
+// know, without a bound in time: the server dates an object by its own
+// clock and the catalogue a piece by the database's, so a piece completed
+// just outside the range by one clock may be stored inside it by the
+// other. 0 is never returned: the pick list's result, -1 when nothing is
+// left to offer or a catalogue did not answer, or the failing step's
+// code.
 short utSyncRvkToRman(orcObj_t *ctx, qeloOptionsInfo_t &options, const nfDate *toDate,
                       const nfDate *fromDate);
 
 // Writes the script for login into scriptName (a new file, 0600), runs the
 // SQL tool on it and removes it. 0, QELO_RC_SYNC_SCRIPT or
 // QELO_RC_SYNC_TOOL_FAILED (reported).
-short utQueryCatalog(const objCatInfo_s *login, const char *scriptName, const char *spoolName,
-                     const nfDate *fromDate);
+short utQueryCatalog(const objCatInfo_s *login, const char *scriptName, const char *spoolName);
 
 // The script text for login into out (size bytes): the login line, the
 // settings, the date format, the start mark, the select and the end mark.
 // false when it does not fit. The caller wipes out.
-bool utBuildCatalogScript(const objCatInfo_s *login, const char *spoolName, const nfDate *fromDate,
-                          char *out, size_t size);
+bool utBuildCatalogScript(const objCatInfo_s *login, const char *spoolName, char *out, size_t size);
 
 // Loads the handles of one spool into tree (every trimmed non-empty line
 // between the start mark and the end mark, which must be the last line),

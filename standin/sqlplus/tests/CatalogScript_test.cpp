@@ -90,6 +90,9 @@ TEST_F(SqlStandin, AnswersAsTheToolSpoolsIt) {
         script("sys/syspw@ORCL",
                "select handle from v$backup_piece where completion_time >='1/1/1990:00:00:00';"));
     EXPECT_EQ("\nSession altered.\ncontrolfile\nEND\n", r.spool);
+
+    r = run(script("rman/rmanpw@RCAT", "select handle from rc_backup_piece;"));
+    EXPECT_EQ("\nSession altered.\nbefore\nfirst\nlast of range\nafter\nEND\n", r.spool);
 }
 
 TEST_F(SqlStandin, NarrowLinesWrapAndPad) {

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "common/cu/cuByteOrder.h"
 #include "tests/support/Files.h"
 #include "tests/support/InstallLogLease.h"
 #include "tests/support/TempDir.h"
@@ -27,20 +26,10 @@ objCatInfo_s login(const char *user, const char *password, const char *connect, 
     return l;
 }
 
-nfDate date(int year, int month, int day) {
-    nfDate d;
-    memset(&d, 0, sizeof d);
-    SetTwo(d.year, static_cast<uint16_t>(year));
-    d.mon = static_cast<unsigned char>(month);
-    d.day = static_cast<unsigned char>(day);
-    return d;
-}
-
-TEST(CatalogScript, LoginSettingsAndASelectBoundedBelowOnly) {
-    const nfDate from = date(2009, 2, 1);
+TEST(CatalogScript, LoginSettingsAndASelectOfEveryPiece) {
     char text[8192];
     objCatInfo_s cat = login("rman", "pw", "RCAT", 0);
-    ASSERT_TRUE(utBuildCatalogScript(&cat, "/d/SQLO_1.out", &from, text, sizeof text));
+    ASSERT_TRUE(utBuildCatalogScript(&cat, "/d/SQLO_1.out", text, sizeof text));
     const std::string s = text;
     EXPECT_EQ(0u, s.find("rman/pw@RCAT\n"));
     EXPECT_NE(std::string::npos, s.find("\nspool /d/SQLO_1.out\n"));
@@ -48,21 +37,17 @@ TEST(CatalogScript, LoginSettingsAndASelectBoundedBelowOnly) {
     EXPECT_NE(std::string::npos, s.find("\nset linesize 1024\n"));
     EXPECT_NE(std::string::npos,
               s.find("\nalter session set NLS_DATE_FORMAT='MM/DD/YYYY:hh24:mi:ss';\n"));
-    EXPECT_NE(
-        std::string::npos,
-        s.find(
-            "\nselect handle from rc_backup_piece where completion_time >='2/1/2009:00:00:00';\n"));
-    EXPECT_EQ(std::string::npos, s.find("<="));
     EXPECT_NE(std::string::npos, s.find(std::string("\nprompt ") + qeloSpoolStartMark +
-                                        "\nselect handle from rc_backup_piece where"));
-    EXPECT_NE(std::string::npos, s.find(std::string("\nprompt ") + qeloSpoolEndMark + "\nquit\n"));
+                                        "\nselect handle from rc_backup_piece;\nprompt " +
+                                        qeloSpoolEndMark + "\nquit\n"));
+    EXPECT_EQ(std::string::npos, s.find("completion_time"));
 
     objCatInfo_s inst = login("sys", "pw", "", 1);
-    ASSERT_TRUE(utBuildCatalogScript(&inst, "/d/SQLO_2.out", &from, text, sizeof text));
+    ASSERT_TRUE(utBuildCatalogScript(&inst, "/d/SQLO_2.out", text, sizeof text));
     EXPECT_EQ(0u, std::string(text).find("sys/pw\n"));
-    EXPECT_NE(std::string::npos, std::string(text).find("from v$backup_piece where"));
+    EXPECT_NE(std::string::npos, std::string(text).find("from v$backup_piece;"));
 
-    EXPECT_FALSE(utBuildCatalogScript(&cat, "/d/SQLO_1.out", &from, text, 200));
+    EXPECT_FALSE(utBuildCatalogScript(&cat, "/d/SQLO_1.out", text, 200));
 }
 
 class SpoolLoad : public ::testing::Test {
