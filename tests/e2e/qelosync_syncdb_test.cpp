@@ -3,9 +3,12 @@
 // nothing else, for one and three logins and in control-file mode, also a
 // piece named like the tool's own answers and a piece the server dates a
 // day later than the database; every way a catalogue can fail to answer
-// offers nothing; the script and spool files stay private and go away; the
+// offers nothing; logins and temporary paths are quoted for the tool or
+// refused; the script and spool files stay private and go away; the
 // session ends once.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <map>
@@ -223,6 +226,46 @@ TEST_F(SyncDb, PieceTheServerDatesADayLaterIsNotOffered) {
     qsync::Outcome r = qelosync({"SYNC"}, range() + login("rman1", "pw1", "RCAT1") + "Q\n");
     EXPECT_EQ(44, r.status) << r.out;
     EXPECT_EQ(sorted({"cat2 c", "cat3 d", "cf e", "orphan 1", "orphan 2"}), offered(r.out));
+}
+
+TEST_F(SyncDb, LoginsAndTemporaryPathsAreQuotedForTheToolOrRefused) {
+    catalogUser("rmanq", "p/w@x y", "RCAT1");
+    const struct Case {
+        const char *label;
+        std::string user, password;
+        std::string tmpdir;  // below the test's temporary directory; empty: that one
+        int status;
+        const char *message;  // on the screen; null: the pick list shows
+    } cases[] = {
+        {"a password with a slash, an at sign and a blank", "rmanq", "p/w@x y", "", 44, nullptr},
+        {"a temporary directory with a blank", "rman1", "pw1", "with blank", 44, nullptr},
+        {"a password with a double quote", "rman1", "p\"w", "", 255, "KWU2680E"},
+        {"a user name with a slash", "rman1/pw1", "pw1", "", 255, "KWU2681E"},
+        {"a user name with a blank", "rman 1", "pw1", "", 255, "KWU2681E"},
+        {"a temporary directory with a double quote", "rman1", "pw1", "q\"uote", 2531 & 0xff,
+         "KWU2682E"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string tmp = c.tmpdir.empty() ? tmpDir() : tmpDir() + "/" + c.tmpdir;
+        mkdir(tmp.c_str(), 0700);
+        const size_t runs = qsync::count(toolLog(), "argc=");
+        qsync::Outcome r = qelosync({"SYNC"}, range() + login(c.user, c.password, "RCAT1") + "Q\n",
+                                    {{"TMPDIR", tmp}});
+        EXPECT_EQ(c.status, r.status) << r.out;
+        if (c.message) {
+            EXPECT_EQ(1u, qsync::count(r.out, c.message)) << r.out;
+            EXPECT_EQ(runs, qsync::count(toolLog(), "argc=")) << "no catalogue is asked";
+        } else {
+            EXPECT_EQ(sorted({"cat2 c", "cat3 d", "cf e", "orphan 1", "orphan 2"}), offered(r.out))
+                << r.out;
+        }
+        EXPECT_TRUE(entries(tmp).empty());
+        if (!c.tmpdir.empty()) rmdir(tmp.c_str());
+    }
+    EXPECT_EQ(1u, qsync::count(toolLog(), "spool \"" + tmpDir() + "/with blank/qelosync."))
+        << toolLog();
+    EXPECT_EQ(all(), pieces());
 }
 
 TEST_F(SyncDb, ToolFoundOnTheSearchPathWithoutOracleHome) {

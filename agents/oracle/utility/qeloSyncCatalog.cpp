@@ -2,6 +2,7 @@
 // spools loaded into the handle tree, and the objects no catalogue knows.
 #include "agents/oracle/utility/qeloSyncCatalog.h"
 
+#include <ctype.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -87,7 +88,14 @@ Answer askNeeded(int promptMsg, int i, char *answer, bool secret) {
     }
 }
 
-// Asks for every login; 0, -1 (refused or interrupted) or 2522.
+short refuseLogin(int msgNum, int i) {
+    nlprintf(msgNum, i);
+    nlprintf(131);
+    return -1;
+}
+
+// Asks for every login; 0, -1 (refused, interrupted or not to be carried)
+// or 2522.
 short askLogins(bool noCatalog, int count, CatalogLogins *logins) {
     const LoginPrompts &msg = noCatalog ? kInstancePrompts : kCatalogPrompts;
     for (int i = 1; i <= count; ++i) {
@@ -95,7 +103,9 @@ short askLogins(bool noCatalog, int count, CatalogLogins *logins) {
         objCatInfo_s &e = login.entry;
         nlprintf(131);
         if (askNeeded(msg.user, i, e.userName, false) != Answer::given) return -1;
+        if (!utUserNameFits(e.userName)) return refuseLogin(QELO_MSG_SYNC_USER_SEPARATOR, i);
         if (askNeeded(msg.password, i, e.password, true) != Answer::given) return -1;
+        if (!utPasswordFits(e.password)) return refuseLogin(QELO_MSG_SYNC_PASSWORD_QUOTE, i);
         nlprintf(msg.connect, i);
         ReadAnswer(e.connString, sizeof e.connString);
         nlprintf(131);
@@ -163,11 +173,33 @@ void utFreeTree(void *item) {
     free(item);
 }
 
+bool utUserNameFits(const char *userName) {
+    return strpbrk(userName, " \t/@\"") == nullptr;
+}
+
+bool utPasswordFits(const char *password) {
+    return strchr(password, '"') == nullptr;
+}
+
+bool utSqlFileName(const std::string &path, std::string *out) {
+    bool plain = true;
+    for (unsigned char c : path) {
+        if (c == '"' || c < 0x20 || c == 0x7f) return false;
+        if (!isalnum(c) && strchr("/._+-", c) == nullptr) plain = false;
+    }
+    *out = plain ? path : "\"" + path + "\"";
+    return true;
+}
+
 bool utBuildCatalogScript(const objCatInfo_s *login, const char *spoolName, char *out,
                           size_t size) {
+    std::string spool;
+    if (!utUserNameFits(login->userName) || !utPasswordFits(login->password) ||
+        !utSqlFileName(spoolName, &spool))
+        return false;
     const bool connect = login->connString[0] != '\0';
     int n = snprintf(out, size,
-                     "%s/%s%s%s\n"
+                     "%s/\"%s\"%s%s\n"
                      "whenever sqlerror exit failure\n"
                      "whenever oserror exit failure\n"
                      "spool %s\n"
@@ -186,7 +218,7 @@ bool utBuildCatalogScript(const objCatInfo_s *login, const char *spoolName, char
                      "quit\n"
                      "spool off",
                      login->userName, login->password, connect ? "@" : "",
-                     connect ? login->connString : "", spoolName, kLineSize, qeloSpoolStartMark,
+                     connect ? login->connString : "", spool.c_str(), kLineSize, qeloSpoolStartMark,
                      login->bNoCatalog ? "v$backup_piece" : "rc_backup_piece", qeloSpoolEndMark);
     return n > 0 && static_cast<size_t>(n) < size;
 }
@@ -227,10 +259,10 @@ short utQueryCatalog(const objCatInfo_s *login, const char *scriptName, const ch
         return writeEmptyAnswer(spoolName);
     }
 
-    std::string tool;
+    std::string tool, quoted;
     int status = -1;
-    if (psqeloFindSqlTool(&tool)) {
-        std::string at = std::string("@") + scriptName;
+    if (psqeloFindSqlTool(&tool) && utSqlFileName(scriptName, &quoted)) {
+        std::string at = "@" + quoted;
         char arg0[] = "sqlplus", arg1[] = "-L";
         char *argv[] = {arg0, arg1, &at[0], nullptr};
         status = psqeloRunSqlTool(tool, argv);
@@ -320,6 +352,12 @@ short utSyncRvkToRman(orcObj_t *ctx, qeloOptionsInfo_t &options, const nfDate *t
     qeloSyncWorkDir dir;
     if (!dir.make()) {
         nlprintf(QELO_RC_SYNC_NO_TEMP);
+        nlprintf(131);
+        return QELO_RC_SYNC_NO_TEMP;
+    }
+    std::string quoted;
+    if (!utSqlFileName(dir.path(), &quoted)) {
+        nlprintf(QELO_MSG_SYNC_TEMP_DIR_NAME, psqeloTempDir().c_str());
         nlprintf(131);
         return QELO_RC_SYNC_NO_TEMP;
     }

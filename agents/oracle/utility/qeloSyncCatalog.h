@@ -10,7 +10,10 @@
 #ifndef AGENTS_ORACLE_UTILITY_QELOSYNCCATALOG_H
 #define AGENTS_ORACLE_UTILITY_QELOSYNCCATALOG_H
 
+#include <stddef.h>
 #include <stdint.h>
+
+#include <string>
 
 #include "agents/oracle/common/orcObj.h"
 #include "agents/oracle/utility/dsBPlusTree.h"
@@ -42,14 +45,21 @@ enum {
 extern const char qeloSpoolStartMark[];
 extern const char qeloSpoolEndMark[];
 
+// Messages of a login or a path that the script cannot carry.
+enum {
+    QELO_MSG_SYNC_PASSWORD_QUOTE = 2680,  // login number
+    QELO_MSG_SYNC_USER_SEPARATOR = 2681,  // login number
+    QELO_MSG_SYNC_TEMP_DIR_NAME = 2682    // directory
+};
+
 // The SYNCdb command on the date range. The server's objects are those
 // stored in the range; the catalogues are asked for every piece they
 // know, without a bound in time: the server dates an object by its own
 // clock and the catalogue a piece by the database's, so a piece completed
 // just outside the range by one clock may be stored inside it by the
 // other. 0 is never returned: the pick list's result, -1 when nothing is
-// left to offer or a catalogue did not answer, or the failing step's
-// code.
+// left to offer, a login cannot be carried or a catalogue did not answer,
+// or the failing step's code.
 short utSyncRvkToRman(orcObj_t *ctx, qeloOptionsInfo_t &options, const nfDate *toDate,
                       const nfDate *fromDate);
 
@@ -58,9 +68,23 @@ short utSyncRvkToRman(orcObj_t *ctx, qeloOptionsInfo_t &options, const nfDate *t
 // QELO_RC_SYNC_TOOL_FAILED (reported).
 short utQueryCatalog(const objCatInfo_s *login, const char *scriptName, const char *spoolName);
 
+// Whether the login line "user/"password"@connect" carries the texts as
+// they are: a user name without blanks, '/', '@' and '"', a password
+// without '"' (it is written in double quotes, as the tool takes one that
+// holds '/' or '@').
+bool utUserNameFits(const char *userName);
+bool utPasswordFits(const char *password);
+
+// A file name as the tool's commands (SPOOL, @) take it into out: as it is
+// when it holds only letters, digits and "/._+-", else in double quotes.
+// false for a name that no quotes can carry (a double quote, a control
+// character).
+bool utSqlFileName(const std::string &path, std::string *out);
+
 // The script text for login into out (size bytes): the login line, the
 // settings, the date format, the start mark, the select and the end mark.
-// false when it does not fit. The caller wipes out.
+// false when it does not fit or the login or the spool name cannot be
+// carried. The caller wipes out.
 bool utBuildCatalogScript(const objCatInfo_s *login, const char *spoolName, char *out, size_t size);
 
 // Loads the handles of one spool into tree (every trimmed non-empty line

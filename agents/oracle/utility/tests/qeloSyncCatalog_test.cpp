@@ -1,7 +1,7 @@
 // The catalogue side of SYNCdb without the SQL tool: the script written
-// for a login, and spool files loaded into the handle tree: what counts as
-// a handle, and the spools that are refused because the catalogue did not
-// answer completely.
+// for a login, the logins and file names it cannot carry, and spool files
+// loaded into the handle tree: what counts as a handle, and the spools
+// that are refused because the catalogue did not answer completely.
 #include "agents/oracle/utility/qeloSyncCatalog.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +31,7 @@ TEST(CatalogScript, LoginSettingsAndASelectOfEveryPiece) {
     objCatInfo_s cat = login("rman", "pw", "RCAT", 0);
     ASSERT_TRUE(utBuildCatalogScript(&cat, "/d/SQLO_1.out", text, sizeof text));
     const std::string s = text;
-    EXPECT_EQ(0u, s.find("rman/pw@RCAT\n"));
+    EXPECT_EQ(0u, s.find("rman/\"pw\"@RCAT\n"));
     EXPECT_NE(std::string::npos, s.find("\nspool /d/SQLO_1.out\n"));
     EXPECT_NE(std::string::npos, s.find("\nwhenever sqlerror exit failure\n"));
     EXPECT_NE(std::string::npos, s.find("\nset linesize 1024\n"));
@@ -44,10 +44,41 @@ TEST(CatalogScript, LoginSettingsAndASelectOfEveryPiece) {
 
     objCatInfo_s inst = login("sys", "pw", "", 1);
     ASSERT_TRUE(utBuildCatalogScript(&inst, "/d/SQLO_2.out", text, sizeof text));
-    EXPECT_EQ(0u, std::string(text).find("sys/pw\n"));
+    EXPECT_EQ(0u, std::string(text).find("sys/\"pw\"\n"));
     EXPECT_NE(std::string::npos, std::string(text).find("from v$backup_piece;"));
 
     EXPECT_FALSE(utBuildCatalogScript(&cat, "/d/SQLO_1.out", text, 200));
+}
+
+TEST(CatalogScript, WhatTheLoginLineAndTheSpoolCommandCarry) {
+    const struct Case {
+        const char *user, *password, *spool;
+        const char *login;      // the script's first line; null: refused
+        const char *spoolLine;  // the spool command
+    } cases[] = {
+        {"rman", "a/b@c d", "/d/SQLO_1.out", "rman/\"a/b@c d\"@RCAT", "spool /d/SQLO_1.out"},
+        {"rman", "pw", "/my tmp/q/SQLO_1.out", "rman/\"pw\"@RCAT",
+         "spool \"/my tmp/q/SQLO_1.out\""},
+        {"rman", "pw", "/t&x/SQLO_1.out", "rman/\"pw\"@RCAT", "spool \"/t&x/SQLO_1.out\""},
+        {"rman", "p\"w", "/d/SQLO_1.out", nullptr, nullptr},
+        {"rm/an", "pw", "/d/SQLO_1.out", nullptr, nullptr},
+        {"rm@an", "pw", "/d/SQLO_1.out", nullptr, nullptr},
+        {"rm an", "pw", "/d/SQLO_1.out", nullptr, nullptr},
+        {"rm\"an", "pw", "/d/SQLO_1.out", nullptr, nullptr},
+        {"rman", "pw", "/d\"q/SQLO_1.out", nullptr, nullptr},
+        {"rman", "pw", "/d\nq/SQLO_1.out", nullptr, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.user) + " " + c.password + " " + c.spool);
+        char text[8192];
+        objCatInfo_s l = login(c.user, c.password, "RCAT", 0);
+        const bool built = utBuildCatalogScript(&l, c.spool, text, sizeof text);
+        ASSERT_EQ(c.login != nullptr, built);
+        if (!built) continue;
+        const std::vector<std::string> lines = qelotest::splitLines(text);
+        EXPECT_EQ(c.login, lines[0]);
+        EXPECT_EQ(1u, qelotest::count(text, std::string("\n") + c.spoolLine + "\n"));
+    }
 }
 
 class SpoolLoad : public ::testing::Test {
