@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -399,6 +400,11 @@ int Run::run(const std::string &script) {
     std::istringstream in(script);
     std::string line;
     if (!std::getline(in, line) || !login(line)) return 1;
+    if (failure_ == Failure::hang) {
+        journal("hang");
+        if (journal_) fflush(journal_);
+        for (int i = 0; i < 60; ++i) sleep(1);
+    }
     // The site profile runs after every login, before the script.
     const char *home = getenv("ORACLE_HOME");
     if (home != nullptr && home[0] != '\0') {
@@ -440,6 +446,7 @@ Failure failureFromMode(const char *mode) {
     if (m == "errorinspool") return Failure::errorInSpool;
     if (m == "exitfail") return Failure::exitFail;
     if (m == "noend") return Failure::noEnd;
+    if (m == "hang") return Failure::hang;
     return Failure::none;
 }
 

@@ -23,7 +23,8 @@ enum class Failure {
     queryFail,     // the select answers an error; whenever sqlerror applies
     errorInSpool,  // the same error, but the tool goes on and exits 0
     exitFail,      // everything as usual, then exit status 1
-    noEnd          // the tool stops with status 0 right after the select
+    noEnd,         // the tool stops with status 0 right after the select
+    hang           // the tool sleeps after the login (a minute), as on a dead database
 };
 
 Failure failureFromMode(const char *mode);

@@ -4,9 +4,11 @@
 // piece named like the tool's own answers and a piece the server dates a
 // day later than the database; every way a catalogue can fail to answer
 // offers nothing; logins and temporary paths are quoted for the tool or
-// refused; the script and spool files stay private and go away; the
-// session ends once.
+// refused; the script and spool files stay private and go away, also when
+// a signal ends the run while the tool runs; the session ends once.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -265,6 +267,32 @@ TEST_F(SyncDb, LoginsAndTemporaryPathsAreQuotedForTheToolOrRefused) {
     }
     EXPECT_EQ(1u, qsync::count(toolLog(), "spool \"" + tmpDir() + "/with blank/qelosync."))
         << toolLog();
+    EXPECT_EQ(all(), pieces());
+}
+
+TEST_F(SyncDb, SignalWhileTheToolRunsLeavesNoLoginBehind) {
+    server_.journalOn();
+    size_t runs = 0;
+    for (int sig : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(sig));
+        qelotest::PtyProcess p;
+        ASSERT_TRUE(startOnTerminal(p, {"SYNC"}, 24, 80, {{"SQLPLUS_STANDIN_MODE", "hang"}}));
+        p.type(range() + login("rman1", "pw1", "RCAT1"));
+        ++runs;
+        for (int waited = 0; qsync::count(toolLog(), "hang\n") < runs && waited < 10000;
+             waited += 20)
+            usleep(20 * 1000);
+        ASSERT_EQ(runs, qsync::count(toolLog(), "hang\n")) << p.output();
+        ASSERT_FALSE(entries(tmpDir()).empty()) << "the script is there while the tool runs";
+        ASSERT_TRUE(p.signal(sig));
+        const qelotest::PtyProcess::Exit e = p.wait();
+        EXPECT_EQ(sig, e.signal) << p.output();
+        EXPECT_TRUE(entries(tmpDir()).empty());
+        size_t terminations = 0;
+        for (const std::string &call : server_.calls())
+            if (call.rfind("zpmTerminate", 0) == 0) ++terminations;
+        EXPECT_EQ(runs, terminations);
+    }
     EXPECT_EQ(all(), pieces());
 }
 

@@ -117,6 +117,9 @@ public:
         }
     }
 
+    // Sends sig to the child alone (not to its process group).
+    bool signal(int sig) { return pid_ > 0 && kill(pid_, sig) == 0; }
+
     // Changes the terminal's window size (the child gets SIGWINCH).
     bool resize(unsigned short rows, unsigned short cols) {
         struct winsize ws = {};

@@ -21,6 +21,7 @@
 #include "agents/oracle/unx/psqeloSqlTool.h"
 #include "agents/oracle/utility/qeloPassWord.h"
 #include "agents/oracle/utility/qeloSyncObjects.h"
+#include "agents/oracle/utility/qeloSyncToolRun.h"
 #include "agents/oracle/utility/qeloSyncWorkDir.h"
 #include "common/nls/nlsMessage.h"
 #include "common/string/StrLib.h"
@@ -157,6 +158,26 @@ bool writeAll(int fd, const char *text, size_t len) {
     return true;
 }
 
+// Runs the tool found on the script; false when it was not found, did not
+// start or ended with a failure.
+bool runTool(const char *scriptName) {
+    static const char fn[] = "utQueryCatalog()";
+    std::string tool, script;
+    if (!psqeloFindSqlTool(&tool)) {
+        QEL_TRACE(TR_ORCLEVEL0, " %s: sqlplus not found ($ORACLE_HOME/bin, PATH)\n", fn);
+        return false;
+    }
+    if (!utSqlFileName(scriptName, &script)) return false;
+    std::string at = "@" + script;
+    char arg0[] = "sqlplus", arg1[] = "-L";
+    char *argv[] = {arg0, arg1, &at[0], nullptr};
+    int status = -1;
+    const int err = qeloSyncRunTool(tool, argv, &status);
+    QEL_TRACE(TR_ORCLEVEL2, " %s: %s ended, start %d, wait status %#x\n", fn, tool.c_str(), err,
+              status);
+    return err == 0 && (status & 0xffff) == 0;
+}
+
 }  // namespace
 
 short utInsertFilename(const void *item, void *buffer) {
@@ -232,6 +253,8 @@ short utQueryCatalog(const objCatInfo_s *login, const char *scriptName, const ch
         nlprintf(2522);
         return 2522;
     }
+    // From before the script exists until it is gone.
+    qeloSyncSignalHold hold;
     bool written = utBuildCatalogScript(login, spoolName, script.get(), kScriptSize);
     if (written) {
         const char *body = strchr(script.get(), '\n');
@@ -254,24 +277,15 @@ short utQueryCatalog(const objCatInfo_s *login, const char *scriptName, const ch
         return QELO_RC_SYNC_SCRIPT;
     }
 
+    bool answered;
     if (TEST_SYNCDBNORMAN.set) {
         unlink(scriptName);
-        return writeEmptyAnswer(spoolName);
-    }
-
-    std::string tool, quoted;
-    int status = -1;
-    if (psqeloFindSqlTool(&tool) && utSqlFileName(scriptName, &quoted)) {
-        std::string at = "@" + quoted;
-        char arg0[] = "sqlplus", arg1[] = "-L";
-        char *argv[] = {arg0, arg1, &at[0], nullptr};
-        status = psqeloRunSqlTool(tool, argv);
-        QEL_TRACE(TR_ORCLEVEL2, " %s: %s ended, wait status %#x\n", fn, tool.c_str(), status);
+        answered = writeEmptyAnswer(spoolName) == 0;
     } else {
-        QEL_TRACE(TR_ORCLEVEL0, " %s: sqlplus not found ($ORACLE_HOME/bin, PATH)\n", fn);
+        answered = qeloSyncHeldSignal() == 0 && runTool(scriptName);
+        unlink(scriptName);
     }
-    unlink(scriptName);
-    if ((status & 0xffff) != 0) {
+    if (!answered || qeloSyncHeldSignal() != 0) {
         reportToolFailure();
         return QELO_RC_SYNC_TOOL_FAILED;
     }
