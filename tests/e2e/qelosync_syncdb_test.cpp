@@ -3,9 +3,10 @@
 // nothing else, for one and three logins and in control-file mode, also a
 // piece named like the tool's own answers and a piece the server dates a
 // day later than the database; every way a catalogue can fail to answer
-// offers nothing; logins and temporary paths are quoted for the tool or
-// refused; the script and spool files stay private and go away, also when
-// a signal ends the run while the tool runs; the session ends once.
+// offers nothing and the error log says why; logins and temporary paths
+// are quoted for the tool or refused; the script and spool files stay
+// private and go away, also when a signal ends the run while the tool
+// runs; the session ends once.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <string.h>
@@ -202,6 +203,39 @@ TEST_F(SyncDb, CatalogueThatDoesNotAnswerOffersNothing) {
         EXPECT_EQ(1u, qsync::count(r.out, "KWU2533E")) << r.out;
         EXPECT_EQ(all(), pieces());
         EXPECT_TRUE(entries(tmpDir()).empty());
+    }
+}
+
+TEST_F(SyncDb, TheErrorLogNamesTheToolThatRanOrWhyNoneDid) {
+    const std::string tool = dp::buildDir() + "/oracle_home/bin/sqlplus";
+    const struct Case {
+        const char *label;
+        std::string password;
+        std::map<std::string, std::string> env;
+        std::string logged;
+    } cases[] = {
+        {"no tool in ORACLE_HOME",
+         "pw1",
+         {{"ORACLE_HOME", "/nonexistent"}},
+         "KWU2683E SQL*Plus was not found: ORACLE_HOME is /nonexistent,"},
+        {"none on the search path",
+         "pw1",
+         {{"ORACLE_HOME", ""}, {"PATH", "/usr/bin:/bin"}},
+         "KWU2684E SQL*Plus was not found: ORACLE_HOME is not set"},
+        {"login refused",
+         "nope",
+         {},
+         "KWU2685E The catalog query ran " + tool + ", which ended with exit status 1."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        const long from = qelotest::fileSize(server_.errorLog());
+        qsync::Outcome r = qelosync({"SYNC"}, range() + login("rman1", c.password, "RCAT1"), c.env);
+        EXPECT_EQ(255, r.status) << r.out;
+        EXPECT_EQ(1u, qsync::count(r.out, "KWU2533E")) << r.out;
+        const std::string log =
+            qelotest::joinLines(qelotest::readLinesFrom(server_.errorLog(), from));
+        EXPECT_EQ(1u, qsync::count(log, c.logged)) << log;
     }
 }
 

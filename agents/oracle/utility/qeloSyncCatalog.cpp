@@ -8,6 +8,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <memory>
@@ -39,6 +40,15 @@ const int kLineSize = 1024;
 // Three logins of 1024-character fields and a spool path fit.
 const size_t kScriptSize = 3 * QELO_LOGIN_FIELD_SIZE + 4096 + 1024;
 const int kEmptyAnswersAllowed = 3;
+
+// Why a catalogue query did not run or failed, for the error log.
+enum {
+    kMsgToolNotInHome = 2683,  // ORACLE_HOME
+    kMsgToolNotOnPath = 2684,
+    kMsgToolStatus = 2685,  // program, exit status
+    kMsgToolSignal = 2686,  // program, signal
+    kMsgToolStart = 2687    // program, reason
+};
 
 struct LoginPrompts {
     int user, password, connect;
@@ -159,12 +169,17 @@ bool writeAll(int fd, const char *text, size_t len) {
 }
 
 // Runs the tool found on the script; false when it was not found, did not
-// start or ended with a failure.
+// start or ended with a failure, each said in the error log.
 bool runTool(const char *scriptName) {
     static const char fn[] = "utQueryCatalog()";
     std::string tool, script;
     if (!psqeloFindSqlTool(&tool)) {
+        const char *home = getenv("ORACLE_HOME");
         QEL_TRACE(TR_ORCLEVEL0, " %s: sqlplus not found ($ORACLE_HOME/bin, PATH)\n", fn);
+        if (home != nullptr && home[0] != '\0')
+            qeloReportMsg(nullptr, kMsgToolNotInHome, home);
+        else
+            qeloReportMsg(nullptr, kMsgToolNotOnPath);
         return false;
     }
     if (!utSqlFileName(scriptName, &script)) return false;
@@ -175,7 +190,20 @@ bool runTool(const char *scriptName) {
     const int err = qeloSyncRunTool(tool, argv, &status);
     QEL_TRACE(TR_ORCLEVEL2, " %s: %s ended, start %d, wait status %#x\n", fn, tool.c_str(), err,
               status);
-    return err == 0 && (status & 0xffff) == 0;
+    if (err != 0) {
+        qeloReportMsg(nullptr, kMsgToolStart, tool.c_str(), strerror(err));
+        return false;
+    }
+    if (status != -1 && WIFSIGNALED(status)) {
+        qeloReportMsg(nullptr, kMsgToolSignal, tool.c_str(), WTERMSIG(status));
+        return false;
+    }
+    if ((status & 0xffff) != 0) {
+        qeloReportMsg(nullptr, kMsgToolStatus, tool.c_str(),
+                      status == -1 ? -1 : WEXITSTATUS(status));
+        return false;
+    }
+    return true;
 }
 
 }  // namespace

@@ -66,8 +66,8 @@ short utSyncRvkToRman(orcObj_t *ctx, qeloOptionsInfo_t &options, const nfDate *t
 // Writes the script for login into scriptName (a new file, 0600), runs the
 // SQL tool on it and removes it; no signal ends the process while the
 // script exists (qeloSyncSignalHold). 0, QELO_RC_SYNC_SCRIPT or
-// QELO_RC_SYNC_TOOL_FAILED (reported), also when a signal arrived
-// meanwhile.
+// QELO_RC_SYNC_TOOL_FAILED (reported; why the tool did not run or failed
+// goes to the error log), also when a signal arrived meanwhile.
 short utQueryCatalog(const objCatInfo_s *login, const char *scriptName, const char *spoolName);
 
 // Whether the login line "user/"password"@connect" carries the texts as
