@@ -5,7 +5,9 @@
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
+#include <unistd.h>
 
+#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -84,6 +86,43 @@ bool parseDate(const std::string &text, const std::string &format, std::string *
     return true;
 }
 
+// user[/password][@connect]. A password in double quotes may hold '/' and
+// '@'; a bare one ends at the first '@' and cannot hold a '/'. false for a
+// login the tool cannot read, which it refuses.
+bool splitLogin(const std::string &l, std::string *user, std::string *password,
+                std::string *connect) {
+    const size_t end = l.find_first_of("/@");
+    *user = l.substr(0, end);
+    password->clear();
+    connect->clear();
+    if (end == std::string::npos) return true;
+    size_t at = end;
+    if (l[end] == '/') {
+        const size_t p = end + 1;
+        if (p < l.size() && l[p] == '"') {
+            const size_t close = l.find('"', p + 1);
+            if (close == std::string::npos) return false;
+            *password = l.substr(p + 1, close - p - 1);
+            at = close + 1;
+            if (at < l.size() && l[at] != '@') return false;
+        } else {
+            at = l.find('@', p);
+            *password = l.substr(p, at == std::string::npos ? at : at - p);
+            if (password->find('/') != std::string::npos) return false;
+        }
+    }
+    if (at < l.size()) *connect = l.substr(at + 1);
+    return true;
+}
+
+// The words SPOOL takes after its file name.
+bool spoolOption(const std::string &word) {
+    static const char *const options[] = {"cre", "create", "rep", "replace", "app", "append"};
+    for (const char *o : options)
+        if (lower(word) == o) return true;
+    return false;
+}
+
 class Run {
 public:
     Run(CatalogFixture &fixture, Failure failure, FILE *journal)
@@ -105,6 +144,8 @@ private:
         if (journal_) fprintf(journal_, "%s\n", line.c_str());
     }
     bool login(const std::string &line);
+    void runLines(std::istream &in);
+    void spool(const std::string &line);
     // A SQL error: its lines; true when whenever sqlerror ends the run.
     bool sqlError(const std::string &code);
     bool command(const std::string &line);   // false: not a command of the tool
@@ -130,16 +171,12 @@ private:
 };
 
 bool Run::login(const std::string &line) {
-    const std::string l = trim(line);
-    const size_t slash = l.find('/');
-    std::string user = slash == std::string::npos ? l : l.substr(0, slash);
-    std::string rest = slash == std::string::npos ? "" : l.substr(slash + 1);
-    const size_t at = rest.rfind('@');
-    const std::string password = at == std::string::npos ? rest : rest.substr(0, at);
-    connect_ = at == std::string::npos ? "" : rest.substr(at + 1);
+    std::string user, password;
+    const bool readable = splitLogin(trim(line), &user, &password, &connect_);
     bool knownConnect = false;
-    kind_ = failure_ == Failure::refuse ? UserKind::none
-                                        : fixture_.login(user, password, connect_, &knownConnect);
+    kind_ = failure_ == Failure::refuse || !readable
+                ? UserKind::none
+                : fixture_.login(user, password, connect_, &knownConnect);
     if (kind_ == UserKind::none) {
         journal("login " + user + "@" + connect_ + " refused");
         printf("ERROR:\n%s\n\n\nSP2-0751: Unable to connect to Oracle.  Exiting SQL*Plus\n",
@@ -166,19 +203,46 @@ bool Run::sqlError(const std::string &code) {
     return false;
 }
 
+// SPOOL OFF, or SPOOL with a file name, in double quotes when it holds
+// blanks, and an optional CREATE, REPLACE or APPEND.
+void Run::spool(const std::string &line) {
+    const size_t after = line.find_first_of(" \t");
+    const std::string rest = after == std::string::npos ? "" : trim(line.substr(after));
+    if (rest.empty()) return;
+    if (lower(rest) == "off") {
+        if (spool_) fclose(spool_);
+        spool_ = nullptr;
+        return;
+    }
+    std::string name, tail;
+    if (rest[0] == '"') {
+        const size_t close = rest.find('"', 1);
+        if (close == std::string::npos) {
+            printf("SP2-0768: Illegal SPOOL command\n");
+            return;
+        }
+        name = rest.substr(1, close - 1);
+        tail = trim(rest.substr(close + 1));
+    } else {
+        const size_t blank = rest.find_first_of(" \t");
+        name = rest.substr(0, blank);
+        tail = blank == std::string::npos ? "" : trim(rest.substr(blank));
+    }
+    if (!tail.empty() && !spoolOption(tail)) {
+        printf("SP2-0768: Illegal SPOOL command\n");
+        return;
+    }
+    if (spool_) fclose(spool_);
+    spool_ = fopen(name.c_str(), "w");
+    if (!spool_) printf("SP2-0606: Cannot create SPOOL file \"%s\"\n", name.c_str());
+}
+
 bool Run::command(const std::string &line) {
     const std::vector<std::string> w = words(line);
     if (w.empty()) return true;
     const std::string c = lower(w[0]);
     if (c == "spool") {
-        if (w.size() > 1 && lower(w[1]) == "off") {
-            if (spool_) fclose(spool_);
-            spool_ = nullptr;
-        } else if (w.size() > 1) {
-            if (spool_) fclose(spool_);
-            spool_ = fopen(w[1].c_str(), "w");
-            if (!spool_) printf("SP2-0606: Cannot create SPOOL file \"%s\"\n", w[1].c_str());
-        }
+        spool(line);
         return true;
     }
     if (c == "set") {
@@ -216,14 +280,15 @@ bool Run::command(const std::string &line) {
 }
 
 bool Run::select(const std::string &view, const std::string &from, const std::string &to) {
-    journal("select " + view + " from " + from + " to " + (to.empty() ? "-" : to));
+    journal("select " + view + " from " + (from.empty() ? "-" : from) + " to " +
+            (to.empty() ? "-" : to));
     if (failure_ == Failure::queryFail || failure_ == Failure::errorInSpool)
         return !sqlError("ORA-01031: insufficient privileges");
     const bool visible = (view == "rc_backup_piece" && kind_ == UserKind::catalog) ||
                          (view == "v$backup_piece" && kind_ == UserKind::instance);
     if (!visible) return !sqlError("ORA-00942: table or view does not exist");
     std::string isoFrom, isoTo;
-    if (!parseDate(from, dateFormat_, &isoFrom) ||
+    if ((!from.empty() && !parseDate(from, dateFormat_, &isoFrom)) ||
         (!to.empty() && !parseDate(to, dateFormat_, &isoTo)))
         return !sqlError("ORA-01861: literal does not match format string");
     std::vector<std::string> rows;
@@ -318,7 +383,10 @@ bool Run::statement(const std::string &sql) {
         }
         return true;
     }
-    // select handle from VIEW where completion_time >= 'A' [and completion_time <= 'B']
+    // select handle from VIEW [where completion_time >= 'A' [and completion_time <= 'B']]
+    const bool ofPieces = t.size() >= 4 && matches(t, 0, {"select", "handle", "from"}) &&
+                          (t[3] == "rc_backup_piece" || t[3] == "v$backup_piece");
+    if (ofPieces && t.size() == 4) return select(t[3], "", "");
     const bool isSelect =
         (t.size() == 8 || t.size() == 12) && matches(t, 0, {"select", "handle", "from"}) &&
         (t[3] == "rc_backup_piece" || t[3] == "v$backup_piece") &&
@@ -332,6 +400,26 @@ int Run::run(const std::string &script) {
     std::istringstream in(script);
     std::string line;
     if (!std::getline(in, line) || !login(line)) return 1;
+    if (failure_ == Failure::hang) {
+        journal("hang");
+        if (journal_) fflush(journal_);
+        for (int i = 0; i < 60; ++i) sleep(1);
+    }
+    // The site profile runs after every login, before the script.
+    const char *home = getenv("ORACLE_HOME");
+    if (home != nullptr && home[0] != '\0') {
+        std::ifstream profile(std::string(home) + "/sqlplus/admin/glogin.sql");
+        if (profile) {
+            journal("site profile");
+            runLines(profile);
+        }
+    }
+    runLines(in);
+    return status_;
+}
+
+void Run::runLines(std::istream &in) {
+    std::string line;
     std::string sql;
     while (!ended_ && std::getline(in, line)) {
         const std::string t = trim(line);
@@ -347,7 +435,6 @@ int Run::run(const std::string &script) {
             if (!go) break;
         }
     }
-    return status_;
 }
 
 }  // namespace
@@ -359,7 +446,26 @@ Failure failureFromMode(const char *mode) {
     if (m == "errorinspool") return Failure::errorInSpool;
     if (m == "exitfail") return Failure::exitFail;
     if (m == "noend") return Failure::noEnd;
+    if (m == "hang") return Failure::hang;
     return Failure::none;
+}
+
+bool scriptArgument(int argc, char **argv, std::string *path) {
+    std::string line;
+    for (int i = 1; i < argc; ++i) line += (i > 1 ? " " : "") + std::string(argv[i]);
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] != '@' || (i > 0 && line[i - 1] != ' ')) continue;
+        if (i + 1 < line.size() && line[i + 1] == '"') {
+            const size_t close = line.find('"', i + 2);
+            if (close == std::string::npos) return false;
+            *path = line.substr(i + 2, close - i - 2);
+        } else {
+            const size_t end = line.find(' ', i + 1);
+            *path = line.substr(i + 1, end == std::string::npos ? end : end - i - 1);
+        }
+        return true;
+    }
+    return false;
 }
 
 int runCatalogScript(const std::string &script, const std::string &fixturePath, Failure failure,

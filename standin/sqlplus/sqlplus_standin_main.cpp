@@ -41,9 +41,7 @@ int main(int argc, char **argv) {
         return sqlstandin::fixtureCommand(argc, argv);
 
     std::string script, scriptPath;
-    for (int i = 1; i < argc; ++i) {
-        if (argv[i][0] != '@') continue;
-        scriptPath = argv[i] + 1;
+    if (sqlstandin::scriptArgument(argc, argv, &scriptPath)) {
         FILE *f = fopen(scriptPath.c_str(), "r");
         if (!f) {
             printf("SP2-0310: unable to open file \"%s\"\n", scriptPath.c_str());
@@ -51,8 +49,9 @@ int main(int argc, char **argv) {
         }
         script = readAll(f);
         fclose(f);
+    } else {
+        script = readAll(stdin);
     }
-    if (scriptPath.empty()) script = readAll(stdin);
 
     FILE *journal = nullptr;
     if (const char *log = getenv("SQLPLUS_STANDIN_LOG")) journal = fopen(log, "a");

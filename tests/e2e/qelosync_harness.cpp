@@ -3,6 +3,7 @@
 
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <regex>
@@ -162,6 +163,15 @@ bool SyncTest::startOnTerminal(qelotest::PtyProcess &p, const std::vector<std::s
     std::vector<std::string> argv = {dp::buildDir() + "/bin/qelosync"};
     argv.insert(argv.end(), args.begin(), args.end());
     return p.exec(argv, environment(env), rows, columns);
+}
+
+std::string SyncTest::oracleHome(const std::string &siteProfile) {
+    const std::string home = server_.dir() + "/oracle_home";
+    for (const char *d : {"", "/bin", "/sqlplus", "/sqlplus/admin"})
+        mkdir((home + d).c_str(), 0700);
+    EXPECT_EQ(0, symlink(sqlTool().c_str(), (home + "/bin/sqlplus").c_str()));
+    dp::writeFile(home + "/sqlplus/admin/glogin.sql", siteProfile);
+    return home;
 }
 
 std::string SyncTest::toolLog() const {

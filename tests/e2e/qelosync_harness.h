@@ -69,6 +69,10 @@ protected:
                          unsigned short rows, unsigned short columns,
                          const std::map<std::string, std::string> &env = {});
 
+    // An ORACLE_HOME of the test's own: the stand-in SQL tool and the site
+    // profile glogin.sql holding siteProfile.
+    std::string oracleHome(const std::string &siteProfile);
+
     // The SQL tool's journal of the runs so far.
     std::string toolLog() const;
     const std::string &tmpDir() const { return tmp_; }

@@ -1,7 +1,9 @@
 // qelosync's command line, and Query and DELETE with answers piped in (the
 // window is then 23 by 1024): the objects of a date range by the day they
-// were stored, the item lines, empty ranges, a listing that breaks off,
-// deletions in transactions of the server's size, and the end of input.
+// were stored, dates with characters after them, the item lines, empty
+// ranges, a session that does not start, session information and a
+// listing that break off, deletions in transactions of the server's size,
+// and the end of input.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -83,6 +85,42 @@ TEST_F(SyncQuery, RangeSelectsByTheDayStored) {
     ASSERT_EQ(0, r.status) << r.out;
     EXPECT_EQ(5u, qsync::count(r.out, "Backup object\n"));
     EXPECT_EQ(1u, qsync::count(r.out, "[01/01/1990]: "));
+}
+
+TEST_F(SyncQuery, CharactersAfterADateMakeItABadDate) {
+    store("p-three-days", dayAt(3, 12, 0));
+    qsync::Outcome r = qelosync({"Query"}, dateText(dayAt(5, 12, 0)) + "x\n" + range(5, 0) + "\n");
+    ASSERT_EQ(0, r.status) << r.out;
+    EXPECT_EQ(1u, qsync::count(r.out, "KWU2525E")) << r.out;
+    EXPECT_EQ(2u, qsync::count(r.out, "Enter the start date"));
+    EXPECT_EQ(1u, qsync::count(r.out, "   Name         : /dpfs//p-three-days\n")) << r.out;
+}
+
+TEST_F(SyncQuery, SessionThatDoesNotStartShowsItsTextThenEndsTheBlock) {
+    server_.fault("zpmInitEx", 137);
+    qsync::Outcome r = qelosync({"Query"}, "\n\n");
+    EXPECT_EQ(137, r.status) << r.out;
+    const std::string text =
+        "VRX0137E Authentication failure: the node name or the password is not valid.\n";
+    const size_t at = r.out.find(text);
+    ASSERT_NE(std::string::npos, at) << r.out;
+    ASSERT_GE(at, 2u);
+    EXPECT_NE("\n\n", r.out.substr(at - 2, 2)) << "no blank line before the text:\n" << r.out;
+    EXPECT_EQ(text + "\n", r.out.substr(at)) << "one blank line after it, then nothing";
+}
+
+TEST_F(SyncQuery, SessionInformationThatFailsIsOnlyLogged) {
+    store("p1", dayAt(3, 12, 0));
+    // The session's start asks for it first, the listing next.
+    server_.fault("zpmQuerySessInfo", 2019, 2);
+    const long from = qelotest::fileSize(server_.errorLog());
+    qsync::Outcome r = qelosync({"Query"}, "\n\n");
+    EXPECT_EQ(2019 & 0xff, r.status) << r.out;
+    EXPECT_EQ(0u, qsync::count(r.out, "VRX2019E")) << r.out;
+    EXPECT_EQ(0u, qsync::count(r.out, "Backup object\n"));
+    const std::string log = qelotest::joinLines(qelotest::readLinesFrom(server_.errorLog(), from));
+    EXPECT_EQ(1u, qsync::count(log, "VRX2019E The server store could not be read or written."))
+        << log;
 }
 
 TEST_F(SyncQuery, EmptyRangesSucceed) {

@@ -1,9 +1,17 @@
 // qelosync SYNCdb against the stand-in SQL tool, answers piped in: the
 // server objects that no catalogue (or control file) knows are offered and
-// nothing else, for one and three logins and in control-file mode; every
-// way a catalogue can fail to answer offers nothing; the script and spool
-// files stay private and go away; the session ends once.
+// nothing else, for one and three logins and in control-file mode, also a
+// piece named like the tool's own answers and a piece the server dates a
+// day later than the database; every way a catalogue can fail to answer
+// offers nothing and the error log says why; logins and temporary paths
+// are quoted for the tool or refused; the script and spool files stay
+// private and go away, also when a signal ends the run while the tool
+// runs; the session ends once.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <map>
@@ -142,7 +150,7 @@ TEST_F(SyncDb, ControlFiles) {
     EXPECT_EQ(expected, offered(r.out)) << r.out;
     EXPECT_EQ(without(expected), pieces());
     EXPECT_EQ(1u, qsync::count(r.out, "Enter the user name of database instance 1: "));
-    EXPECT_EQ(1u, qsync::count(toolLog(), "from v$backup_piece where"));
+    EXPECT_EQ(1u, qsync::count(toolLog(), "from v$backup_piece;"));
 }
 
 TEST_F(SyncDb, CatalogueThatDoesNotAnswerOffersNothing) {
@@ -196,6 +204,130 @@ TEST_F(SyncDb, CatalogueThatDoesNotAnswerOffersNothing) {
         EXPECT_EQ(all(), pieces());
         EXPECT_TRUE(entries(tmpDir()).empty());
     }
+}
+
+TEST_F(SyncDb, TheErrorLogNamesTheToolThatRanOrWhyNoneDid) {
+    const std::string tool = dp::buildDir() + "/oracle_home/bin/sqlplus";
+    const struct Case {
+        const char *label;
+        std::string password;
+        std::map<std::string, std::string> env;
+        std::string logged;
+    } cases[] = {
+        {"no tool in ORACLE_HOME",
+         "pw1",
+         {{"ORACLE_HOME", "/nonexistent"}},
+         "KWU2683E SQL*Plus was not found: ORACLE_HOME is /nonexistent,"},
+        {"none on the search path",
+         "pw1",
+         {{"ORACLE_HOME", ""}, {"PATH", "/usr/bin:/bin"}},
+         "KWU2684E SQL*Plus was not found: ORACLE_HOME is not set"},
+        {"login refused",
+         "nope",
+         {},
+         "KWU2685E The catalog query ran " + tool + ", which ended with exit status 1."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        const long from = qelotest::fileSize(server_.errorLog());
+        qsync::Outcome r = qelosync({"SYNC"}, range() + login("rman1", c.password, "RCAT1"), c.env);
+        EXPECT_EQ(255, r.status) << r.out;
+        EXPECT_EQ(1u, qsync::count(r.out, "KWU2533E")) << r.out;
+        const std::string log =
+            qelotest::joinLines(qelotest::readLinesFrom(server_.errorLog(), from));
+        EXPECT_EQ(1u, qsync::count(log, c.logged)) << log;
+    }
+}
+
+TEST_F(SyncDb, APieceNamedLikeTheToolsAnswerIsNotOffered) {
+    // A site profile turns feedback off: the tool then writes no answer to
+    // the date-format statement, and the first handle reads like one.
+    store("Session altered.", dayAt(3, 12, 0));
+    catalogUser("rman4", "pw4", "RCAT4");
+    catalogPiece("RCAT4", "Session altered.", dayAt(3, 12, 5));
+    catalogPiece("RCAT4", "orphan 1", dayAt(3, 12, 5));
+    qsync::Outcome r = qelosync({"SYNC"}, range() + login("rman4", "pw4", "RCAT4") + "Q\n",
+                                {{"ORACLE_HOME", oracleHome("set feedback off\n")}});
+    EXPECT_EQ(44, r.status) << r.out;
+    EXPECT_EQ(without({"old", "orphan 1"}), offered(r.out)) << r.out;
+    EXPECT_EQ(1u, qsync::count(toolLog(), "site profile\n"));
+}
+
+TEST_F(SyncDb, PieceTheServerDatesADayLaterIsNotOffered) {
+    // Completed at 22:30 the day before the range by the database's clock,
+    // stored at 02:30 on the range's first day by the server's, four hours
+    // ahead.
+    store("ahead", dayAt(5, 2, 30));
+    catalogPiece("RCAT1", "ahead", dayAt(6, 22, 30));
+    qsync::Outcome r = qelosync({"SYNC"}, range() + login("rman1", "pw1", "RCAT1") + "Q\n");
+    EXPECT_EQ(44, r.status) << r.out;
+    EXPECT_EQ(sorted({"cat2 c", "cat3 d", "cf e", "orphan 1", "orphan 2"}), offered(r.out));
+}
+
+TEST_F(SyncDb, LoginsAndTemporaryPathsAreQuotedForTheToolOrRefused) {
+    catalogUser("rmanq", "p/w@x y", "RCAT1");
+    const struct Case {
+        const char *label;
+        std::string user, password;
+        std::string tmpdir;  // below the test's temporary directory; empty: that one
+        int status;
+        const char *message;  // on the screen; null: the pick list shows
+    } cases[] = {
+        {"a password with a slash, an at sign and a blank", "rmanq", "p/w@x y", "", 44, nullptr},
+        {"a temporary directory with a blank", "rman1", "pw1", "with blank", 44, nullptr},
+        {"a password with a double quote", "rman1", "p\"w", "", 255, "KWU2680E"},
+        {"a user name with a slash", "rman1/pw1", "pw1", "", 255, "KWU2681E"},
+        {"a user name with a blank", "rman 1", "pw1", "", 255, "KWU2681E"},
+        {"a temporary directory with a double quote", "rman1", "pw1", "q\"uote", 2531 & 0xff,
+         "KWU2682E"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string tmp = c.tmpdir.empty() ? tmpDir() : tmpDir() + "/" + c.tmpdir;
+        mkdir(tmp.c_str(), 0700);
+        const size_t runs = qsync::count(toolLog(), "argc=");
+        qsync::Outcome r = qelosync({"SYNC"}, range() + login(c.user, c.password, "RCAT1") + "Q\n",
+                                    {{"TMPDIR", tmp}});
+        EXPECT_EQ(c.status, r.status) << r.out;
+        if (c.message) {
+            EXPECT_EQ(1u, qsync::count(r.out, c.message)) << r.out;
+            EXPECT_EQ(runs, qsync::count(toolLog(), "argc=")) << "no catalogue is asked";
+        } else {
+            EXPECT_EQ(sorted({"cat2 c", "cat3 d", "cf e", "orphan 1", "orphan 2"}), offered(r.out))
+                << r.out;
+        }
+        EXPECT_TRUE(entries(tmp).empty());
+        if (!c.tmpdir.empty()) rmdir(tmp.c_str());
+    }
+    EXPECT_EQ(1u, qsync::count(toolLog(), "spool \"" + tmpDir() + "/with blank/qelosync."))
+        << toolLog();
+    EXPECT_EQ(all(), pieces());
+}
+
+TEST_F(SyncDb, SignalWhileTheToolRunsLeavesNoLoginBehind) {
+    server_.journalOn();
+    size_t runs = 0;
+    for (int sig : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(sig));
+        qelotest::PtyProcess p;
+        ASSERT_TRUE(startOnTerminal(p, {"SYNC"}, 24, 80, {{"SQLPLUS_STANDIN_MODE", "hang"}}));
+        p.type(range() + login("rman1", "pw1", "RCAT1"));
+        ++runs;
+        for (int waited = 0; qsync::count(toolLog(), "hang\n") < runs && waited < 10000;
+             waited += 20)
+            usleep(20 * 1000);
+        ASSERT_EQ(runs, qsync::count(toolLog(), "hang\n")) << p.output();
+        ASSERT_FALSE(entries(tmpDir()).empty()) << "the script is there while the tool runs";
+        ASSERT_TRUE(p.sendSignal(sig));
+        const qelotest::PtyProcess::Exit e = p.wait();
+        EXPECT_EQ(sig, e.signal) << p.output();
+        EXPECT_TRUE(entries(tmpDir()).empty());
+        size_t terminations = 0;
+        for (const std::string &call : server_.calls())
+            if (call.rfind("zpmTerminate", 0) == 0) ++terminations;
+        EXPECT_EQ(runs, terminations);
+    }
+    EXPECT_EQ(all(), pieces());
 }
 
 TEST_F(SyncDb, ToolFoundOnTheSearchPathWithoutOracleHome) {

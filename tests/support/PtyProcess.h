@@ -117,7 +117,8 @@ public:
         }
     }
 
-    // Sends sig to the child; false when there is none to send it to.
+    // Sends sig to the child alone (not to its process group); false when
+    // there is none to send it to.
     bool sendSignal(int sig) const { return pid_ > 0 && kill(pid_, sig) == 0; }
 
     // Changes the terminal's window size (the child gets SIGWINCH).

@@ -1,14 +1,12 @@
 // Finding and starting the database's SQL tool.
 #include "agents/oracle/unx/psqeloSqlTool.h"
 
-#include <errno.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 extern char **environ;
@@ -76,29 +74,6 @@ int psqeloSpawnSqlTool(const std::string &path, char *const argv[], int in, int 
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&fa);
     return rc;
-}
-
-int psqeloRunSqlTool(const std::string &path, char *const argv[]) {
-    struct sigaction ignore, oldInt, oldQuit;
-    memset(&ignore, 0, sizeof ignore);
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGINT, &ignore, &oldInt);
-    sigaction(SIGQUIT, &ignore, &oldQuit);
-    fflush(nullptr);  // nothing buffered is written after the tool's output
-    pid_t pid = -1;
-    int status = -1;
-    if (psqeloSpawnSqlTool(path, argv, -1, -1, &pid) == 0) {
-        while (waitpid(pid, &status, 0) < 0) {
-            if (errno != EINTR) {
-                status = -1;
-                break;
-            }
-        }
-    }
-    sigaction(SIGINT, &oldInt, nullptr);
-    sigaction(SIGQUIT, &oldQuit, nullptr);
-    return status;
 }
 
 std::string psqeloTempDir(void) {

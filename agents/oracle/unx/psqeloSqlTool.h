@@ -24,12 +24,6 @@ bool psqeloFindSqlTool(std::string *path);
 // 0 and *pid, or the errno of the failure.
 int psqeloSpawnSqlTool(const std::string &path, char *const argv[], int in, int out, pid_t *pid);
 
-// Runs the tool with argv on the caller's terminal and waits for its end,
-// as system() does: SIGINT and SIGQUIT are ignored by the caller
-// meanwhile, so that an interrupt ends the tool and the caller goes on to
-// clean up. The wait status, or -1 when the tool could not be started.
-int psqeloRunSqlTool(const std::string &path, char *const argv[]);
-
 // TMPDIR when it names an absolute directory, else P_tmpdir.
 std::string psqeloTempDir(void);
 

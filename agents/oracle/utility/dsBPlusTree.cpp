@@ -1,6 +1,9 @@
-// The search tree of qelosync (see dsBPlusTree.h). Every fallible step of
-// an insertion (buffers, copies, a new node) is done before a node is
-// changed, so a failing insertion leaves the tree as it was.
+// The search tree of qelosync (see dsBPlusTree.h). Each step of an
+// insertion does its fallible work (buffers, copies, a new node) before it
+// changes a node, but a split below cannot be undone: when the step above
+// it fails, the node split off is released with its keys. A failing
+// insertion thus leaves the tree searchable, without the item and maybe
+// without items it held before.
 #include "agents/oracle/utility/dsBPlusTree.h"
 
 #include <string.h>

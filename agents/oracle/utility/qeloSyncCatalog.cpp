@@ -2,11 +2,13 @@
 // spools loaded into the handle tree, and the objects no catalogue knows.
 #include "agents/oracle/utility/qeloSyncCatalog.h"
 
+#include <ctype.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <memory>
@@ -20,11 +22,12 @@
 #include "agents/oracle/unx/psqeloSqlTool.h"
 #include "agents/oracle/utility/qeloPassWord.h"
 #include "agents/oracle/utility/qeloSyncObjects.h"
+#include "agents/oracle/utility/qeloSyncToolRun.h"
 #include "agents/oracle/utility/qeloSyncWorkDir.h"
-#include "common/cu/cuByteOrder.h"
 #include "common/nls/nlsMessage.h"
 #include "common/string/StrLib.h"
 
+const char qeloSpoolStartMark[] = "QELOSYNC-START-OF-HANDLES";
 const char qeloSpoolEndMark[] = "QELOSYNC-END-OF-HANDLES";
 
 namespace {
@@ -38,8 +41,14 @@ const int kLineSize = 1024;
 const size_t kScriptSize = 3 * QELO_LOGIN_FIELD_SIZE + 4096 + 1024;
 const int kEmptyAnswersAllowed = 3;
 
-// The tool's answer to the date-format statement.
-const char kSessionAltered[] = "Session altered.";
+// Why a catalogue query did not run or failed, for the error log.
+enum {
+    kMsgToolNotInHome = 2683,  // ORACLE_HOME
+    kMsgToolNotOnPath = 2684,
+    kMsgToolStatus = 2685,  // program, exit status
+    kMsgToolSignal = 2686,  // program, signal
+    kMsgToolStart = 2687    // program, reason
+};
 
 struct LoginPrompts {
     int user, password, connect;
@@ -92,7 +101,14 @@ Answer askNeeded(int promptMsg, int i, char *answer, bool secret) {
     }
 }
 
-// Asks for every login; 0, -1 (refused or interrupted) or 2522.
+short refuseLogin(int msgNum, int i) {
+    nlprintf(msgNum, i);
+    nlprintf(131);
+    return -1;
+}
+
+// Asks for every login; 0, -1 (refused, interrupted or not to be carried)
+// or 2522.
 short askLogins(bool noCatalog, int count, CatalogLogins *logins) {
     const LoginPrompts &msg = noCatalog ? kInstancePrompts : kCatalogPrompts;
     for (int i = 1; i <= count; ++i) {
@@ -100,7 +116,9 @@ short askLogins(bool noCatalog, int count, CatalogLogins *logins) {
         objCatInfo_s &e = login.entry;
         nlprintf(131);
         if (askNeeded(msg.user, i, e.userName, false) != Answer::given) return -1;
+        if (!utUserNameFits(e.userName)) return refuseLogin(QELO_MSG_SYNC_USER_SEPARATOR, i);
         if (askNeeded(msg.password, i, e.password, true) != Answer::given) return -1;
+        if (!utPasswordFits(e.password)) return refuseLogin(QELO_MSG_SYNC_PASSWORD_QUOTE, i);
         nlprintf(msg.connect, i);
         ReadAnswer(e.connString, sizeof e.connString);
         nlprintf(131);
@@ -135,7 +153,7 @@ void removeSpool(const char *spoolName) {
 short writeEmptyAnswer(const char *spoolName) {
     int fd = open(spoolName, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return QELO_RC_SYNC_TOOL_FAILED;
-    std::string text = std::string(qeloSpoolEndMark) + "\n";
+    std::string text = std::string(qeloSpoolStartMark) + "\n" + qeloSpoolEndMark + "\n";
     bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     close(fd);
     return ok ? 0 : QELO_RC_SYNC_TOOL_FAILED;
@@ -148,6 +166,44 @@ bool writeAll(int fd, const char *text, size_t len) {
         if (n <= 0) return false;
         text += n;
         len -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Runs the tool found on the script; false when it was not found, did not
+// start or ended with a failure, each said in the error log.
+bool runTool(const char *scriptName) {
+    static const char fn[] = "utQueryCatalog()";
+    std::string tool, script;
+    if (!psqeloFindSqlTool(&tool)) {
+        const char *home = getenv("ORACLE_HOME");
+        QEL_TRACE(TR_ORCLEVEL0, " %s: sqlplus not found ($ORACLE_HOME/bin, PATH)\n", fn);
+        if (home != nullptr && home[0] != '\0')
+            qeloReportMsg(nullptr, kMsgToolNotInHome, home);
+        else
+            qeloReportMsg(nullptr, kMsgToolNotOnPath);
+        return false;
+    }
+    if (!utSqlFileName(scriptName, &script)) return false;
+    std::string at = "@" + script;
+    char arg0[] = "sqlplus", arg1[] = "-L";
+    char *argv[] = {arg0, arg1, &at[0], nullptr};
+    int status = -1;
+    const int err = qeloSyncRunTool(tool, argv, &status);
+    QEL_TRACE(TR_ORCLEVEL2, " %s: %s ended, start %d, wait status %#x\n", fn, tool.c_str(), err,
+              status);
+    if (err != 0) {
+        qeloReportMsg(nullptr, kMsgToolStart, tool.c_str(), strerror(err));
+        return false;
+    }
+    if (status != -1 && WIFSIGNALED(status)) {
+        qeloReportMsg(nullptr, kMsgToolSignal, tool.c_str(), WTERMSIG(status));
+        return false;
+    }
+    if ((status & 0xffff) != 0) {
+        qeloReportMsg(nullptr, kMsgToolStatus, tool.c_str(),
+                      status == -1 ? -1 : WEXITSTATUS(status));
+        return false;
     }
     return true;
 }
@@ -168,38 +224,57 @@ void utFreeTree(void *item) {
     free(item);
 }
 
-bool utBuildCatalogScript(const objCatInfo_s *login, const char *spoolName, const nfDate *fromDate,
-                          char *out, size_t size) {
-    char from[32];
-    snprintf(from, sizeof from, "%d/%d/%d", fromDate->mon, fromDate->day, GetTwo(fromDate->year));
+bool utUserNameFits(const char *userName) {
+    return strpbrk(userName, " \t/@\"") == nullptr;
+}
+
+bool utPasswordFits(const char *password) {
+    return strchr(password, '"') == nullptr;
+}
+
+bool utSqlFileName(const std::string &path, std::string *out) {
+    bool plain = true;
+    for (unsigned char c : path) {
+        if (c == '"' || c < 0x20 || c == 0x7f) return false;
+        if (!isalnum(c) && strchr("/._+-", c) == nullptr) plain = false;
+    }
+    *out = plain ? path : "\"" + path + "\"";
+    return true;
+}
+
+bool utBuildCatalogScript(const objCatInfo_s *login, const char *spoolName, char *out,
+                          size_t size) {
+    std::string spool;
+    if (!utUserNameFits(login->userName) || !utPasswordFits(login->password) ||
+        !utSqlFileName(spoolName, &spool))
+        return false;
     const bool connect = login->connString[0] != '\0';
-    int n =
-        snprintf(out, size,
-                 "%s/%s%s%s\n"
-                 "whenever sqlerror exit failure\n"
-                 "whenever oserror exit failure\n"
-                 "spool %s\n"
-                 "set term off \n"
-                 "set heading on\n"
-                 "set pagesize 0\n"
-                 "set linesize %d\n"
-                 "set trimspool on\n"
-                 "set recsep off\n"
-                 "set sqlterminator on\n"
-                 "alter session set NLS_DATE_FORMAT='MM/DD/YYYY:hh24:mi:ss';\n"
-                 "set feedback off\n"
-                 "select handle from %s where completion_time >='%s:00:00:00';\n"
-                 "prompt %s\n"
-                 "quit\n"
-                 "spool off",
-                 login->userName, login->password, connect ? "@" : "",
-                 connect ? login->connString : "", spoolName, kLineSize,
-                 login->bNoCatalog ? "v$backup_piece" : "rc_backup_piece", from, qeloSpoolEndMark);
+    int n = snprintf(out, size,
+                     "%s/\"%s\"%s%s\n"
+                     "whenever sqlerror exit failure\n"
+                     "whenever oserror exit failure\n"
+                     "spool %s\n"
+                     "set term off \n"
+                     "set heading on\n"
+                     "set pagesize 0\n"
+                     "set linesize %d\n"
+                     "set trimspool on\n"
+                     "set recsep off\n"
+                     "set sqlterminator on\n"
+                     "alter session set NLS_DATE_FORMAT='MM/DD/YYYY:hh24:mi:ss';\n"
+                     "set feedback off\n"
+                     "prompt %s\n"
+                     "select handle from %s;\n"
+                     "prompt %s\n"
+                     "quit\n"
+                     "spool off",
+                     login->userName, login->password, connect ? "@" : "",
+                     connect ? login->connString : "", spool.c_str(), kLineSize, qeloSpoolStartMark,
+                     login->bNoCatalog ? "v$backup_piece" : "rc_backup_piece", qeloSpoolEndMark);
     return n > 0 && static_cast<size_t>(n) < size;
 }
 
-short utQueryCatalog(const objCatInfo_s *login, const char *scriptName, const char *spoolName,
-                     const nfDate *fromDate) {
+short utQueryCatalog(const objCatInfo_s *login, const char *scriptName, const char *spoolName) {
     static const char fn[] = "utQueryCatalog()";
     QEL_TRACE(TR_ORCLEVEL2, " %s: user = '%s', connect string = '%s', control file = %d\n", fn,
               login->userName, login->connString, login->bNoCatalog);
@@ -208,7 +283,9 @@ short utQueryCatalog(const objCatInfo_s *login, const char *scriptName, const ch
         nlprintf(2522);
         return 2522;
     }
-    bool written = utBuildCatalogScript(login, spoolName, fromDate, script.get(), kScriptSize);
+    // From before the script exists until it is gone.
+    qeloSyncSignalHold hold;
+    bool written = utBuildCatalogScript(login, spoolName, script.get(), kScriptSize);
     if (written) {
         const char *body = strchr(script.get(), '\n');
         QEL_TRACE(TR_ORCLEVEL2, " %s: script %s without its login line:%s\n", fn, scriptName,
@@ -230,24 +307,15 @@ short utQueryCatalog(const objCatInfo_s *login, const char *scriptName, const ch
         return QELO_RC_SYNC_SCRIPT;
     }
 
+    bool answered;
     if (TEST_SYNCDBNORMAN.set) {
         unlink(scriptName);
-        return writeEmptyAnswer(spoolName);
-    }
-
-    std::string tool;
-    int status = -1;
-    if (psqeloFindSqlTool(&tool)) {
-        std::string at = std::string("@") + scriptName;
-        char arg0[] = "sqlplus", arg1[] = "-L";
-        char *argv[] = {arg0, arg1, &at[0], nullptr};
-        status = psqeloRunSqlTool(tool, argv);
-        QEL_TRACE(TR_ORCLEVEL2, " %s: %s ended, wait status %#x\n", fn, tool.c_str(), status);
+        answered = writeEmptyAnswer(spoolName) == 0;
     } else {
-        QEL_TRACE(TR_ORCLEVEL0, " %s: sqlplus not found ($ORACLE_HOME/bin, PATH)\n", fn);
+        answered = qeloSyncHeldSignal() == 0 && runTool(scriptName);
+        unlink(scriptName);
     }
-    unlink(scriptName);
-    if ((status & 0xffff) != 0) {
+    if (!answered || qeloSyncHeldSignal() != 0) {
         reportToolFailure();
         return QELO_RC_SYNC_TOOL_FAILED;
     }
@@ -264,10 +332,10 @@ short utLoadBTree(const char *spoolName, dsBPlusTree **tree) {
         qeloReportMsg(nullptr, QELO_RC_SYNC_SPOOL_OPEN, spoolName);
         return QELO_RC_SYNC_SPOOL_OPEN;
     }
-    // Each line is inserted once the next one shows it is not the last:
-    // the last must be the end mark.
+    // After the start mark, each line is inserted once the next one shows
+    // it is not the last: the last must be the end mark.
     std::string pending;
-    bool havePending = false, seenHandle = false;
+    bool started = false, havePending = false;
     short rc = 0;
     char *buf = nullptr;
     size_t cap = 0;
@@ -285,19 +353,21 @@ short utLoadBTree(const char *spoolName, dsBPlusTree **tree) {
             rc = QELO_RC_SYNC_TOOL_FAILED;
             break;
         }
-        if (!seenHandle && !havePending && strcmp(line, kSessionAltered) == 0) continue;
+        if (!started) {
+            started = strcmp(line, qeloSpoolStartMark) == 0;
+            continue;
+        }
         if (havePending) {
             rc = (*tree)->IsertItem(pending.c_str(), static_cast<int>(pending.size() + 1),
                                     utInsertFilename, utFindFilename);
             if (rc == BTREE_RC_DUP_VAL) rc = 0;
             if (rc != 0) break;
-            seenHandle = true;
         }
         pending = line;
         havePending = true;
     }
     free(buf);
-    if (rc == 0 && (ferror(f) || !havePending || pending != qeloSpoolEndMark)) {
+    if (rc == 0 && (ferror(f) || !started || !havePending || pending != qeloSpoolEndMark)) {
         QEL_TRACE(TR_ORCLEVEL0, " %s: %s ends before the answer's end\n", fn, spoolName);
         reportToolFailure();
         qeloReportMsg(nullptr, QELO_RC_SYNC_TOOL_FAILED);
@@ -329,6 +399,12 @@ short utSyncRvkToRman(orcObj_t *ctx, qeloOptionsInfo_t &options, const nfDate *t
         nlprintf(131);
         return QELO_RC_SYNC_NO_TEMP;
     }
+    std::string quoted;
+    if (!utSqlFileName(dir.path(), &quoted)) {
+        nlprintf(QELO_MSG_SYNC_TEMP_DIR_NAME, psqeloTempDir().c_str());
+        nlprintf(131);
+        return QELO_RC_SYNC_NO_TEMP;
+    }
 
     nlprintf(2581);
     nlprintf(131);
@@ -336,8 +412,7 @@ short utSyncRvkToRman(orcObj_t *ctx, qeloOptionsInfo_t &options, const nfDate *t
     for (objCatInfo_s *login = logins.list.getFirst(); login;
          login = logins.list.getNext(login), ++i) {
         const std::string spool = dir.spoolName(i);
-        if (utQueryCatalog(login, dir.scriptName().c_str(), spool.c_str(), fromDate) != 0)
-            return -1;
+        if (utQueryCatalog(login, dir.scriptName().c_str(), spool.c_str()) != 0) return -1;
         rc = utLoadBTree(spool.c_str(), &tree);
         if (rc == QELO_RC_SYNC_TOOL_FAILED) return -1;
         if (rc != 0) return rc;

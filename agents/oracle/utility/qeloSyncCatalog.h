@@ -1,17 +1,19 @@
 // SYNCdb: the server objects of the date range that no RMAN catalogue
 // knows any more, offered for deletion. Every login is asked for first;
 // then the database's SQL tool runs once per login on a generated script
-// that selects the handles of the pieces completed since the range's
-// first day (recovery catalogues: rc_backup_piece; with -NOCATalog the
-// instances' control files: v$backup_piece); the handles of all spools go
-// into one tree, and only server objects whose handle is in none are
-// offered. A login whose catalogue did not answer (the tool failed, the
-// spool holds an error or is incomplete) ends the command: nothing is
-// offered then.
+// that selects the handles of all the pieces the catalogue knows
+// (recovery catalogues: rc_backup_piece; with -NOCATalog the instances'
+// control files: v$backup_piece); the handles of all spools go into one
+// tree, and only server objects whose handle is in none are offered. A
+// login whose catalogue did not answer (the tool failed, the spool holds
+// an error or is incomplete) ends the command: nothing is offered then.
 #ifndef AGENTS_ORACLE_UTILITY_QELOSYNCCATALOG_H
 #define AGENTS_ORACLE_UTILITY_QELOSYNCCATALOG_H
 
+#include <stddef.h>
 #include <stdint.h>
+
+#include <string>
 
 #include "agents/oracle/common/orcObj.h"
 #include "agents/oracle/utility/dsBPlusTree.h"
@@ -37,37 +39,62 @@ enum {
     QELO_RC_SYNC_NO_TEMP = 2531       // no private directory
 };
 
-// The last line of every complete spool: the script prompts it after the
-// select, so a spool without it is an answer that did not finish.
+// The lines the script prompts right before and right after the select:
+// the handles are the lines between them, whatever they say, and a spool
+// without both is an answer that did not finish.
+extern const char qeloSpoolStartMark[];
 extern const char qeloSpoolEndMark[];
 
-// The SYNCdb command on the date range. The catalogues are asked from the
-// from-date on without an upper bound (a piece stored late on the range's
-// last day may complete after it); the server's objects are those stored
-// in the range. 0 is never returned: the pick list's result, -1 when
-// nothing is left to offer or a catalogue did not answer, or the failing
-// step's code.
+// Messages of a login or a path that the script cannot carry.
+enum {
+    QELO_MSG_SYNC_PASSWORD_QUOTE = 2680,  // login number
+    QELO_MSG_SYNC_USER_SEPARATOR = 2681,  // login number
+    QELO_MSG_SYNC_TEMP_DIR_NAME = 2682    // directory
+};
+
+// The SYNCdb command on the date range. The server's objects are those
+// stored in the range; the catalogues are asked for every piece they
+// know, without a bound in time: the server dates an object by its own
+// clock and the catalogue a piece by the database's, so a piece completed
+// just outside the range by one clock may be stored inside it by the
+// other. 0 is never returned: the pick list's result, -1 when nothing is
+// left to offer, a login cannot be carried or a catalogue did not answer,
+// or the failing step's code.
 short utSyncRvkToRman(orcObj_t *ctx, qeloOptionsInfo_t &options, const nfDate *toDate,
                       const nfDate *fromDate);
 
 // Writes the script for login into scriptName (a new file, 0600), runs the
-// SQL tool on it and removes it. 0, QELO_RC_SYNC_SCRIPT or
-// QELO_RC_SYNC_TOOL_FAILED (reported).
-short utQueryCatalog(const objCatInfo_s *login, const char *scriptName, const char *spoolName,
-                     const nfDate *fromDate);
+// SQL tool on it and removes it; no signal ends the process while the
+// script exists (qeloSyncSignalHold). 0, QELO_RC_SYNC_SCRIPT or
+// QELO_RC_SYNC_TOOL_FAILED (reported; why the tool did not run or failed
+// goes to the error log), also when a signal arrived meanwhile.
+short utQueryCatalog(const objCatInfo_s *login, const char *scriptName, const char *spoolName);
+
+// Whether the login line "user/"password"@connect" carries the texts as
+// they are: a user name without blanks, '/', '@' and '"', a password
+// without '"' (it is written in double quotes, as the tool takes one that
+// holds '/' or '@').
+bool utUserNameFits(const char *userName);
+bool utPasswordFits(const char *password);
+
+// A file name as the tool's commands (SPOOL, @) take it into out: as it is
+// when it holds only letters, digits and "/._+-", else in double quotes.
+// false for a name that no quotes can carry (a double quote, a control
+// character).
+bool utSqlFileName(const std::string &path, std::string *out);
 
 // The script text for login into out (size bytes): the login line, the
-// settings, the date format, the select and the end mark. false when it
-// does not fit. The caller wipes out.
-bool utBuildCatalogScript(const objCatInfo_s *login, const char *spoolName, const nfDate *fromDate,
-                          char *out, size_t size);
+// settings, the date format, the start mark, the select and the end mark.
+// false when it does not fit or the login or the spool name cannot be
+// carried. The caller wipes out.
+bool utBuildCatalogScript(const objCatInfo_s *login, const char *spoolName, char *out, size_t size);
 
 // Loads the handles of one spool into tree (every trimmed non-empty line
-// is a handle, except the tool's answer to the date-format statement
-// before the first handle, and the end mark as the last line), then
-// removes the spool unless TR_ORCLEVEL2 is on. 0; QELO_RC_SYNC_SPOOL_OPEN;
-// QELO_RC_SYNC_TOOL_FAILED when the spool holds an error line of the tool
-// or lacks the end mark (both reported); or the tree's code.
+// between the start mark and the end mark, which must be the last line),
+// then removes the spool unless TR_ORCLEVEL2 is on. 0;
+// QELO_RC_SYNC_SPOOL_OPEN; QELO_RC_SYNC_TOOL_FAILED when the spool holds
+// an error line of the tool or lacks a mark (both reported); or the tree's
+// code.
 short utLoadBTree(const char *spoolName, dsBPlusTree **tree);
 
 // The tree's routines for handles (texts with their NUL).

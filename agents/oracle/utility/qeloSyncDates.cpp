@@ -1,6 +1,7 @@
 // The date prompts of qelosync and their defaults.
 #include "agents/oracle/utility/qeloSyncDates.h"
 
+#include <ctype.h>
 #include <stdio.h>
 #include <string.h>
 #include <time.h>
@@ -57,15 +58,32 @@ void writeDate(char *out, char sep, const FieldPositions &pos, const char *y, co
     snprintf(out, QELO_DEFAULT_DATE_SIZE, "%s%c%s%c%s", parts[0], sep, parts[1], sep, parts[2]);
 }
 
-// One date: the prompt with its default, then answers until one parses;
-// an empty answer takes the default.
+// Whether a date text ends with its third number, blanks aside: the parse
+// reads the three numbers and would take whatever follows them. "+N" is
+// checked whole by the parse itself.
+bool endsWithTheDate(const char *text) {
+    if (text[0] == '+') return true;
+    const char *p = text;
+    for (int field = 0; field < 3; ++field) {
+        if (field > 0 && *p++ != date_sep) return false;
+        while (isspace(static_cast<unsigned char>(*p))) ++p;
+        if (*p == '+' || *p == '-') ++p;
+        if (!isdigit(static_cast<unsigned char>(*p))) return false;
+        while (isdigit(static_cast<unsigned char>(*p))) ++p;
+    }
+    while (isspace(static_cast<unsigned char>(*p))) ++p;
+    return *p == '\0';
+}
+
+// One date: the prompt with its default, then answers until one parses
+// whole; an empty answer takes the default.
 void askDate(int promptMsg, const char *defaultText, nfDate *date) {
     char answer[kAnswerSize];
     nlprintf(promptMsg, defaultText);
     ReadAnswer(answer, sizeof answer);
     nlprintf(131);
     while (answer[0] != '\0') {
-        if (dateParse(answer, date) == DATE_PARSE_OK) return;
+        if (endsWithTheDate(answer) && dateParse(answer, date) == DATE_PARSE_OK) return;
         nlprintf(kMsgBadDate);
         nlprintf(131);
         nlprintf(promptMsg, defaultText);

@@ -8,8 +8,9 @@
 
 enum { QELO_DEFAULT_DATE_SIZE = 16 };
 
-// Asks for the from-date and the to-date until both parse and the to-date
-// is not earlier than the from-date (compared to the second). An empty
+// Asks for the from-date and the to-date until both parse (nothing but
+// blanks may follow a date) and the to-date is not earlier than the
+// from-date (compared to the second). An empty
 // answer takes the default. Only "+N" (today plus N days) sets a time of
 // day, the current one; a date text and a default set the day only. The
 // caller zeroes both dates.

@@ -38,6 +38,12 @@ void report(orcObj_t *ctx, short rc) {
     nlprintf(131);
 }
 
+// A transaction boundary between two deletions fails in the error log only.
+void logOnly(orcObj_t *ctx, short rc) {
+    char text[QELO_API_TEXT_SIZE];
+    qeloTakeApiText(ctx, rc, text);
+}
+
 // The objects deleted in the open transaction, in the order of their
 // deletes. Their elements stay in the list until the commit, so that only
 // the commit's confirmation takes them out of it.
@@ -57,12 +63,15 @@ void keepUncommitted(utTxnObjects *txn) {
 }
 
 // Commits the open transaction: 0 and its objects gone from the list, or
-// the failure (reported).
-short commit(utRvkList_t *list, orcObj_t *ctx, utTxnObjects *txn) {
+// the failure (reported, on the screen too when shown).
+short commit(utRvkList_t *list, orcObj_t *ctx, utTxnObjects *txn, bool shown) {
     short rc = endTxn(ctx, ZPM_VOTE_COMMIT);
     if (rc != 0) {
         keepUncommitted(txn);
-        report(ctx, rc);
+        if (shown)
+            report(ctx, rc);
+        else
+            logOnly(ctx, rc);
         return rc;
     }
     dropCommitted(list, txn);
@@ -103,11 +112,11 @@ short utDeleteFiles(utRvkList_t *list, orcObj_t *ctx) {
     for (utRvkObj_s *e = list->getFirst(); e; e = list->getNext(e)) {
         if (!e->picked) continue;
         if (limit != 0 && txn.size() == limit) {
-            rc = commit(list, ctx, &txn);
+            rc = commit(list, ctx, &txn, false);
             if (rc != 0) return rc;
             rc = gZpmApiObjP->dzpmBeginTxn(ZpmApiStatusObjP, ctx->zpmHandle);
             if (rc != 0) {
-                report(ctx, rc);
+                logOnly(ctx, rc);
                 return rc;
             }
         }
@@ -127,7 +136,7 @@ short utDeleteFiles(utRvkList_t *list, orcObj_t *ctx) {
         }
         txn.push_back(e);
     }
-    rc = commit(list, ctx, &txn);
+    rc = commit(list, ctx, &txn, true);
     if (rc != 0) return rc;
     QEL_TRACE(TR_ORCLEVEL1, " %s: Exit - OK\n\n", kFn);
     return 0;

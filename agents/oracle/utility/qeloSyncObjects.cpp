@@ -134,9 +134,17 @@ short listRange(const nfDate *fromDate, const nfDate *toDate, orcObj_t *ctx, dsB
     QEL_TRACE(TR_ORCLEVEL1, " %s: Enter\n", kListFn);
     int taken = 0;
     ListFile listFile;
+    // Its failure goes to the error log only.
     ApiSessInfo info;
-    short rc = qeloCommandSessInfo(ctx, kListFn, &info);
-    if (rc != 0) return rc;
+    memset(&info, 0, sizeof info);
+    info.stVersion = ApiSessInfoVersion;
+    short rc = gZpmApiObjP->dzpmQuerySessInfo(ZpmApiStatusObjP, ctx->zpmHandle, &info);
+    if (rc != 0) {
+        QEL_TRACE(TR_ORCLEVEL0, " %s: ZPMQUERYSESSINFO() failed rc = %d\n", kListFn, rc);
+        char text[QELO_API_TEXT_SIZE];
+        qeloTakeApiText(ctx, rc, text);
+        return rc;
+    }
 
     S_zpmObjName name;
     memset(&name, 0, sizeof name);

@@ -38,8 +38,9 @@ typedef CLinkedList<utRvkObj_s> utRvkList_t;
 // Fills list (empty) with the active objects stored from the from-date's
 // day up to the to-date's end, in the server's order, leaving out those
 // whose handle tree holds (tree may be null). 0, also when nothing is left
-// (message 2599 then); otherwise the failure has been reported, the list
-// is empty and the result is the API's code, or 102 when memory ran out.
+// (message 2599 then); otherwise the failure has been reported (a failed
+// session information in the error log only), the list is empty and the
+// result is the API's code, or 102 when memory ran out.
 // With TR_ORCLEVEL2 on, the handles in the range are also written to a
 // list file "RVKO..." in the temporary directory.
 short utGetFileList(const nfDate *fromDate, const nfDate *toDate, orcObj_t *ctx, utRvkList_t *list,
@@ -57,7 +58,8 @@ short utProcessPickList(orcObj_t *ctx, utRvkList_t *list);
 // list once its transaction has committed; after an abort or a failed
 // commit the objects of that transaction stay in the list. 0 (also when
 // the answer is no), or the code of the failed call, which has been
-// reported.
+// reported: in the error log, and on the screen too unless it ended or
+// began a transaction between two deletions.
 short utDeleteFiles(utRvkList_t *list, orcObj_t *ctx);
 
 // The Query and DELETE commands on the date range. Query prints each

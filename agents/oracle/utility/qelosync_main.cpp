@@ -2,7 +2,8 @@
 // server, and offers for deletion the objects that no RMAN catalogue knows
 // any more. One command per run; the exit status is 0 or the failing
 // step's code (see qeloExitStatus): leaving the pick list is 300, which
-// shows as 44.
+// shows as 44. A signal held while the SQL tool ran ends the process once
+// the run has ended (see qeloSyncToolRun.h).
 #include <string.h>
 
 #include "agents/common/QELCTrace.h"
@@ -12,6 +13,7 @@
 #include "agents/oracle/utility/qeloSyncCatalog.h"
 #include "agents/oracle/utility/qeloSyncDates.h"
 #include "agents/oracle/utility/qeloSyncObjects.h"
+#include "agents/oracle/utility/qeloSyncToolRun.h"
 #include "agents/oracle/utility/qeloUtilCalls.h"
 #include "agents/oracle/utility/qeloUtilStart.h"
 #include "common/nls/nlsMessage.h"
@@ -32,14 +34,20 @@ void utSyncHelp(void) {
     nlprintf(131);
 }
 
-// One command in its own server session, on the date range asked for.
+// One command in its own server session, on the date range asked for. A
+// session that does not start shows the start's text alone, then ends the
+// block.
 short qeloProcessCommand(orcObj_t *ctx, qeloOptionsInfo_t &options, qeloCommandsInfo_t commands) {
     static const char fn[] = "qeloProcessCommand()";
     nfDate fromDate, toDate;
     memset(&fromDate, 0, sizeof fromDate);
     memset(&toDate, 0, sizeof toDate);
-    short rc = qeloCommandSession(ctx, fn);
+    short rc = qeloSession(ctx);
     if (rc != 0) {
+        QEL_TRACE(TR_ORCLEVEL0, " %s: qeloSession() failed rc = %d\n", fn, rc);
+        char text[QELO_API_TEXT_SIZE];
+        qeloTakeSessionText(ctx, text);
+        nlprintf(2, text);
         nlprintf(131);
         return rc;
     }
@@ -71,7 +79,9 @@ int main(int argc, char **argv) {
         if (rc != 0)
             QEL_TRACE(TR_ORCLEVEL0, " %s: Exit - qeloProcessCommand() failed. rc = %d\n\n", kMain,
                       rc);
-        return qeloEndUtility(&ctx, rc);
+        const int status = qeloEndUtility(&ctx, rc);
+        qeloSyncEndByHeldSignal();
+        return status;
     }
     // A command of qeloconf, which this program does not carry out.
     if (!commands.flag[QELO_CMD_HELP]) {

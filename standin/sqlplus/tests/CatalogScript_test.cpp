@@ -1,7 +1,9 @@
 // The stand-in SQL tool on catalogue scripts: the spool it writes, the
 // logins it refuses, its SQL errors with and without whenever sqlerror, the
-// failures it makes on demand, the completion-time bounds and line widths.
+// failures it makes on demand, the completion-time bounds and line widths,
+// passwords and file names in double quotes, and the site profile.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -52,17 +54,25 @@ protected:
                "alter session set NLS_DATE_FORMAT='MM/DD/YYYY:hh24:mi:ss';\nset feedback off\n" +
                select + "\nprompt END\nquit\nspool off";
     }
-    Result run(const std::string &text, const std::string &mode = "") {
-        const std::string script = dir_.file("s.sql");
-        qelotest::writeFile(script, text);
-        unlink(dir_.file("out.lst").c_str());
-        qelotest::RunResult run = qelotest::runProgram(
-            {tool(), "-L", "@" + script},
-            {{"SQLPLUS_STANDIN_CATALOG", dir_.file("cat.db")}, {"SQLPLUS_STANDIN_MODE", mode}});
+    // Runs text as the script at scriptPath (default s.sql), named to the
+    // tool by scriptArg (default "@" and the path); the spool read from
+    // spoolPath (default out.lst).
+    Result run(const std::string &text, const std::string &mode = "",
+               const qelotest::EnvChanges &env = {}, std::string scriptPath = "",
+               std::string scriptArg = "", std::string spoolPath = "") {
+        if (scriptPath.empty()) scriptPath = dir_.file("s.sql");
+        if (scriptArg.empty()) scriptArg = "@" + scriptPath;
+        if (spoolPath.empty()) spoolPath = dir_.file("out.lst");
+        qelotest::writeFile(scriptPath, text);
+        unlink(spoolPath.c_str());
+        qelotest::EnvChanges vars = {{"SQLPLUS_STANDIN_CATALOG", dir_.file("cat.db")},
+                                     {"SQLPLUS_STANDIN_MODE", mode}};
+        vars.insert(env.begin(), env.end());
+        qelotest::RunResult run = qelotest::runProgram({tool(), "-L", scriptArg}, vars);
         Result r;
         r.status = run.status;
         r.out = run.out;
-        r.spool = readFile(dir_.file("out.lst"));
+        r.spool = readFile(spoolPath);
         return r;
     }
     qelotest::TempDir dir_{"sqlstandin"};
@@ -86,6 +96,9 @@ TEST_F(SqlStandin, AnswersAsTheToolSpoolsIt) {
         script("sys/syspw@ORCL",
                "select handle from v$backup_piece where completion_time >='1/1/1990:00:00:00';"));
     EXPECT_EQ("\nSession altered.\ncontrolfile\nEND\n", r.spool);
+
+    r = run(script("rman/rmanpw@RCAT", "select handle from rc_backup_piece;"));
+    EXPECT_EQ("\nSession altered.\nbefore\nfirst\nlast of range\nafter\nEND\n", r.spool);
 }
 
 TEST_F(SqlStandin, NarrowLinesWrapAndPad) {
@@ -161,6 +174,54 @@ TEST_F(SqlStandin, FeedbackLinesFollowTheSetting) {
         head +
         "select handle from rc_backup_piece where completion_time >='2/1/2009:00:00:00';\nquit\n");
     EXPECT_NE(std::string::npos, r.spool.find("\n\n8 rows selected.\n")) << r.spool;
+}
+
+TEST_F(SqlStandin, QuotedPasswordsAndFileNamesAsTheToolReadsThem) {
+    fixture({"user", "rmanq", "p/w@x y", "RCAT", "catalog"});
+    const std::string all = "select handle from rc_backup_piece;";
+    const struct Case {
+        const char *label;
+        std::string login;
+        int status;
+    } logins[] = {
+        {"a password in double quotes", "rmanq/\"p/w@x y\"@RCAT", 0},
+        {"the same bare", "rmanq/p/w@x y@RCAT", 1},
+        {"a bare password ends at the first at sign", "rman/rmanpw@x@RCAT", 1},
+        {"a quote that does not end", "rmanq/\"p/w@x y@RCAT", 1},
+        {"something between the quote and the at sign", "rman/\"rmanpw\"x@RCAT", 1},
+        {"a plain password in double quotes", "rman/\"rmanpw\"@RCAT", 0},
+    };
+    for (const Case &c : logins) {
+        Result r = run(script(c.login, all));
+        EXPECT_EQ(c.status, r.status) << c.label << "\n" << r.out;
+        if (c.status == 0) {
+            EXPECT_EQ("\nSession altered.\nbefore\nfirst\nlast of range\nafter\nEND\n", r.spool)
+                << c.label;
+        }
+    }
+
+    // Names with blanks: the spool and the script in double quotes.
+    mkdir(dir_.file("a b").c_str(), 0700);
+    const std::string spool = dir_.file("a b/out.lst"), path = dir_.file("a b/s.sql");
+    const std::string text = "rman/rmanpw@RCAT\nspool \"" + spool + "\"\n" + all + "\nquit\n";
+    Result r = run(text, "", {}, path, "@\"" + path + "\"", spool);
+    EXPECT_EQ(0, r.status) << r.out;
+    EXPECT_NE(std::string::npos, r.spool.find("\nlast of range")) << r.spool;
+    r = run(text, "", {}, path, "@" + path, spool);
+    EXPECT_EQ(1, r.status);
+    EXPECT_NE(std::string::npos, r.out.find("SP2-0310")) << r.out;
+    r = run("rman/rmanpw@RCAT\nspool " + spool + "\n" + all + "\nquit\n", "", {}, "", "", spool);
+    EXPECT_NE(std::string::npos, r.out.find("SP2-0768")) << r.out;
+    EXPECT_EQ("", r.spool);
+}
+
+TEST_F(SqlStandin, SiteProfileRunsAfterTheLogin) {
+    const std::string home = dir_.file("home");
+    for (const char *d : {"", "/sqlplus", "/sqlplus/admin"}) mkdir((home + d).c_str(), 0700);
+    qelotest::writeFile(home + "/sqlplus/admin/glogin.sql", "set feedback off\n");
+    Result r = run(script("rman/rmanpw@RCAT", kRange), "", {{"ORACLE_HOME", home}});
+    EXPECT_EQ(0, r.status) << r.out;
+    EXPECT_EQ("first\nlast of range\nafter\nEND\n", r.spool);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The catalogue side of SYNCdb without the SQL tool: the script written
-// for a login, and spool files loaded into the handle tree: what counts as
-// a handle, and the spools that are refused because the catalogue did not
-// answer completely.
+// for a login, the logins and file names it cannot carry, and spool files
+// loaded into the handle tree: what counts as a handle, and the spools
+// that are refused because the catalogue did not answer completely.
 #include "agents/oracle/utility/qeloSyncCatalog.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "common/cu/cuByteOrder.h"
 #include "tests/support/Files.h"
 #include "tests/support/InstallLogLease.h"
 #include "tests/support/TempDir.h"
@@ -27,40 +26,59 @@ objCatInfo_s login(const char *user, const char *password, const char *connect, 
     return l;
 }
 
-nfDate date(int year, int month, int day) {
-    nfDate d;
-    memset(&d, 0, sizeof d);
-    SetTwo(d.year, static_cast<uint16_t>(year));
-    d.mon = static_cast<unsigned char>(month);
-    d.day = static_cast<unsigned char>(day);
-    return d;
-}
-
-TEST(CatalogScript, LoginSettingsAndASelectBoundedBelowOnly) {
-    const nfDate from = date(2009, 2, 1);
+TEST(CatalogScript, LoginSettingsAndASelectOfEveryPiece) {
     char text[8192];
     objCatInfo_s cat = login("rman", "pw", "RCAT", 0);
-    ASSERT_TRUE(utBuildCatalogScript(&cat, "/d/SQLO_1.out", &from, text, sizeof text));
+    ASSERT_TRUE(utBuildCatalogScript(&cat, "/d/SQLO_1.out", text, sizeof text));
     const std::string s = text;
-    EXPECT_EQ(0u, s.find("rman/pw@RCAT\n"));
+    EXPECT_EQ(0u, s.find("rman/\"pw\"@RCAT\n"));
     EXPECT_NE(std::string::npos, s.find("\nspool /d/SQLO_1.out\n"));
     EXPECT_NE(std::string::npos, s.find("\nwhenever sqlerror exit failure\n"));
     EXPECT_NE(std::string::npos, s.find("\nset linesize 1024\n"));
     EXPECT_NE(std::string::npos,
               s.find("\nalter session set NLS_DATE_FORMAT='MM/DD/YYYY:hh24:mi:ss';\n"));
-    EXPECT_NE(
-        std::string::npos,
-        s.find(
-            "\nselect handle from rc_backup_piece where completion_time >='2/1/2009:00:00:00';\n"));
-    EXPECT_EQ(std::string::npos, s.find("<="));
-    EXPECT_NE(std::string::npos, s.find(std::string("\nprompt ") + qeloSpoolEndMark + "\nquit\n"));
+    EXPECT_NE(std::string::npos, s.find(std::string("\nprompt ") + qeloSpoolStartMark +
+                                        "\nselect handle from rc_backup_piece;\nprompt " +
+                                        qeloSpoolEndMark + "\nquit\n"));
+    EXPECT_EQ(std::string::npos, s.find("completion_time"));
 
     objCatInfo_s inst = login("sys", "pw", "", 1);
-    ASSERT_TRUE(utBuildCatalogScript(&inst, "/d/SQLO_2.out", &from, text, sizeof text));
-    EXPECT_EQ(0u, std::string(text).find("sys/pw\n"));
-    EXPECT_NE(std::string::npos, std::string(text).find("from v$backup_piece where"));
+    ASSERT_TRUE(utBuildCatalogScript(&inst, "/d/SQLO_2.out", text, sizeof text));
+    EXPECT_EQ(0u, std::string(text).find("sys/\"pw\"\n"));
+    EXPECT_NE(std::string::npos, std::string(text).find("from v$backup_piece;"));
 
-    EXPECT_FALSE(utBuildCatalogScript(&cat, "/d/SQLO_1.out", &from, text, 200));
+    EXPECT_FALSE(utBuildCatalogScript(&cat, "/d/SQLO_1.out", text, 200));
+}
+
+TEST(CatalogScript, WhatTheLoginLineAndTheSpoolCommandCarry) {
+    const struct Case {
+        const char *user, *password, *spool;
+        const char *login;      // the script's first line; null: refused
+        const char *spoolLine;  // the spool command
+    } cases[] = {
+        {"rman", "a/b@c d", "/d/SQLO_1.out", "rman/\"a/b@c d\"@RCAT", "spool /d/SQLO_1.out"},
+        {"rman", "pw", "/my tmp/q/SQLO_1.out", "rman/\"pw\"@RCAT",
+         "spool \"/my tmp/q/SQLO_1.out\""},
+        {"rman", "pw", "/t&x/SQLO_1.out", "rman/\"pw\"@RCAT", "spool \"/t&x/SQLO_1.out\""},
+        {"rman", "p\"w", "/d/SQLO_1.out", nullptr, nullptr},
+        {"rm/an", "pw", "/d/SQLO_1.out", nullptr, nullptr},
+        {"rm@an", "pw", "/d/SQLO_1.out", nullptr, nullptr},
+        {"rm an", "pw", "/d/SQLO_1.out", nullptr, nullptr},
+        {"rm\"an", "pw", "/d/SQLO_1.out", nullptr, nullptr},
+        {"rman", "pw", "/d\"q/SQLO_1.out", nullptr, nullptr},
+        {"rman", "pw", "/d\nq/SQLO_1.out", nullptr, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.user) + " " + c.password + " " + c.spool);
+        char text[8192];
+        objCatInfo_s l = login(c.user, c.password, "RCAT", 0);
+        const bool built = utBuildCatalogScript(&l, c.spool, text, sizeof text);
+        ASSERT_EQ(c.login != nullptr, built);
+        if (!built) continue;
+        const std::vector<std::string> lines = qelotest::splitLines(text);
+        EXPECT_EQ(c.login, lines[0]);
+        EXPECT_EQ(1u, qelotest::count(text, std::string("\n") + c.spoolLine + "\n"));
+    }
 }
 
 class SpoolLoad : public ::testing::Test {
@@ -85,6 +103,7 @@ bool has(dsBPlusTree &t, const std::string &s) {
 
 TEST_F(SpoolLoad, HandlesAreWholeTrimmedLines) {
     const std::string longHandle(300, 'L');
+    const std::string start = std::string(qeloSpoolStartMark) + "\n";
     const std::string end = std::string(qeloSpoolEndMark) + "\n";
     const struct Case {
         const char *label;
@@ -92,20 +111,30 @@ TEST_F(SpoolLoad, HandlesAreWholeTrimmedLines) {
         std::vector<std::string> in, out;
     } cases[] = {
         {"date-format answer and a duplicate",
-         "\nSession altered.\n\nh1\nh2   \nh1\n" + end,
+         "\nSession altered.\n" + start + "\nh1\nh2   \nh1\n" + end,
          {"h1", "h2"},
          {"Session altered.", "Session"}},
         {"blanks and commas inside a handle",
-         "  db 1, piece 7  \n\tx,y\t\n" + end,
+         start + "  db 1, piece 7  \n\tx,y\t\n" + end,
          {"db 1, piece 7", "x,y"},
          {"db", "db 1,", "x"}},
-        {"a long handle", longHandle + "\n" + end, {longHandle}, {longHandle.substr(0, 80)}},
-        {"a handle after the first one may read Session altered.",
-         "h1\nSession altered.\n" + end,
-         {"h1", "Session altered."},
+        {"a long handle",
+         start + longHandle + "\n" + end,
+         {longHandle},
+         {longHandle.substr(0, 80)}},
+        {"the first handle may read Session altered.",
+         start + "Session altered.\nh1\nSession\n" + end,
+         {"Session altered.", "h1", "Session"},
          {}},
-        {"a handle equal to the end mark", end + end, {qeloSpoolEndMark}, {}},
-        {"nothing selected", "\nSession altered.\n" + end, {}, {"Session altered."}},
+        {"lines before the start mark are no handles",
+         "h0\nSession altered.\n" + start + "h1\n" + end,
+         {"h1"},
+         {"h0", "Session altered."}},
+        {"handles equal to the marks",
+         start + start + end + end,
+         {qeloSpoolStartMark, qeloSpoolEndMark},
+         {}},
+        {"nothing selected", "\nSession altered.\n" + start + end, {}, {"Session altered."}},
     };
     for (const Case &c : cases) {
         dsBPlusTree tree(utFreeTree);
@@ -116,17 +145,19 @@ TEST_F(SpoolLoad, HandlesAreWholeTrimmedLines) {
 }
 
 TEST_F(SpoolLoad, AnswersThatAreNotCompleteAreRefused) {
+    const std::string start = std::string(qeloSpoolStartMark) + "\n";
     const std::string end = std::string(qeloSpoolEndMark) + "\n";
     const struct Case {
         const char *label;
         std::string spool;
     } cases[] = {
         {"an error of the database",
-         "h1\nERROR at line 1:\nORA-00942: table or view does not exist\n" + end},
-        {"an error of the tool", "SP2-0640: Not connected\n" + end},
+         start + "h1\nERROR at line 1:\nORA-00942: table or view does not exist\n" + end},
+        {"an error of the tool", "SP2-0640: Not connected\n" + start + end},
         {"empty", ""},
-        {"no end mark", "\nSession altered.\n\nh1\nh2\n"},
-        {"the end mark not last", end + "h1\n"},
+        {"no start mark", "\nSession altered.\n\nh1\nh2\n" + end},
+        {"no end mark", "\nSession altered.\n" + start + "\nh1\nh2\n"},
+        {"the end mark not last", start + end + "h1\n"},
     };
     for (const Case &c : cases) {
         dsBPlusTree tree(utFreeTree);

@@ -86,6 +86,12 @@ TEST_F(DateRange, AnswersDefaultsAndRepeats) {
     EXPECT_EQ(3u, count(out, "Enter the start date"));
     EXPECT_EQ("2009-02-01", day(from));
 
+    // Characters after a date make it no date; blanks around it do not.
+    out = ask("01/01/1990x\n02/01/2009 3\n02/01/2009/\n 02/01/2009 \n03/15/2009+\n\n", &from, &to);
+    EXPECT_EQ(4u, count(out, "KWU2525E"));
+    EXPECT_EQ("2009-02-01", day(from));
+    EXPECT_EQ(today("%Y-%m-%d"), day(to));
+
     // A reversed range asks for both dates again.
     out = ask("03/15/2009\n02/01/2009\n\n\n", &from, &to);
     EXPECT_EQ(1u, count(out, "KWU2529E"));

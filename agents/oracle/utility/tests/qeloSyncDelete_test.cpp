@@ -1,7 +1,7 @@
 // Deleting the picked objects against the stand-in server, whose node
 // allows 3 objects per transaction: the transactions in the server's call
-// journal, and which objects stay in the list and on the server after a
-// deletion or a commit fails.
+// journal, which objects stay in the list and on the server after a
+// deletion or a commit fails, and where the failure is told.
 #include <gtest/gtest.h>
 #include <string.h>
 
@@ -11,6 +11,7 @@
 #include "agents/common/tests/qarnSessionFixture.h"
 #include "agents/oracle/common/orcObj.h"
 #include "agents/oracle/utility/qeloSyncObjects.h"
+#include "tests/support/Files.h"
 #include "tests/support/InstallLogLease.h"
 #include "tests/support/StdioRedirect.h"
 
@@ -43,7 +44,8 @@ protected:
             for (int n : numbers)
                 if (n == i) e->picked = 1;
     }
-    // utDeleteFiles after the answer to its question.
+    // utDeleteFiles after the answer to its question; what it printed and
+    // wrote to the error log are kept in out_ and log_.
     short remove(const std::string &answer) {
         orcObj_t ctx;
         memset(&ctx, 0, sizeof ctx);
@@ -54,7 +56,8 @@ protected:
         // A failure's text goes to the error log, here the installation
         // directory's (no options file names another).
         qelotest::InstallLogLease log;
-        qelotest::withInput(answer + "\n", [&] { rc = utDeleteFiles(&list_, &ctx); });
+        out_ = qelotest::withInput(answer + "\n", [&] { rc = utDeleteFiles(&list_, &ctx); });
+        log_ = log.lines();
         return rc;
     }
     std::vector<std::string> inList() {
@@ -85,6 +88,8 @@ protected:
     }
 
     utRvkList_t list_;
+    std::string out_;
+    std::vector<std::string> log_;
 };
 
 TEST_F(SyncDelete, TransactionsOfTheServersSize) {
@@ -120,6 +125,8 @@ struct FailureCase {
     int rc;
     const char *txns;
     std::vector<int> left;  // in the list and on the server afterwards
+    const char *text;       // the API's text for rc, always in the error log
+    bool shown;             // and on the screen
 };
 
 class SyncDeleteFailure : public SyncDelete, public ::testing::WithParamInterface<FailureCase> {};
@@ -135,16 +142,29 @@ TEST_P(SyncDeleteFailure, KeepsWhatTheServerStillHolds) {
     EXPECT_EQ(c.txns, transactions());
     EXPECT_EQ(names(c.left), inList());
     EXPECT_EQ(names(c.left), onServer());
+    size_t logged = 0;
+    for (const std::string &line : log_) logged += qelotest::count(line, c.text);
+    EXPECT_EQ(1u, logged) << qelotest::joinLines(log_);
+    EXPECT_EQ(c.shown ? 1u : 0u, qelotest::count(out_, c.text)) << out_;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Deletion, SyncDeleteFailure,
     ::testing::Values(
         // The fifth delete is the second one of the second transaction.
-        FailureCase{"DeleteInSecondTransaction", "zpmDeleteObj", 5, 2, "BDDDCBDDA", {4, 5, 6, 7}},
-        FailureCase{"SecondCommit", "zpmEndTxn", 2, 2302, "BDDDCBDDDC", {4, 5, 6, 7}},
-        FailureCase{"LastCommit", "zpmEndTxn", 3, 2302, "BDDDCBDDDCBDC", {7}},
-        FailureCase{"SecondBegin", "zpmBeginTxn", 2, 2, "BDDDCB", {4, 5, 6, 7}}),
+        FailureCase{"DeleteInSecondTransaction",
+                    "zpmDeleteObj",
+                    5,
+                    2,
+                    "BDDDCBDDA",
+                    {4, 5, 6, 7},
+                    "VRX0002W",
+                    true},
+        // The boundaries between deletions fail in the error log only.
+        FailureCase{
+            "SecondCommit", "zpmEndTxn", 2, 2302, "BDDDCBDDDC", {4, 5, 6, 7}, "VRX2302E", false},
+        FailureCase{"LastCommit", "zpmEndTxn", 3, 2302, "BDDDCBDDDCBDC", {7}, "VRX2302E", true},
+        FailureCase{"SecondBegin", "zpmBeginTxn", 2, 2, "BDDDCB", {4, 5, 6, 7}, "VRX0002W", false}),
     [](const ::testing::TestParamInfo<FailureCase> &i) { return std::string(i.param.label); });
 
 }  // namespace
