@@ -148,7 +148,8 @@ private:
     void spool(const std::string &line);
     // A SQL error: its lines; true when whenever sqlerror ends the run.
     bool sqlError(const std::string &code);
-    bool command(const std::string &line);   // false: not a command of the tool
+    bool command(const std::string &line);  // false: not a command of the tool
+    std::string substitute(const std::string &line);
     bool statement(const std::string &sql);  // false: the run ends
     bool select(const std::string &view, const std::string &from, const std::string &to);
 
@@ -159,6 +160,7 @@ private:
     bool term_ = true;
     bool heading_ = true;
     bool trimspool_ = false;
+    bool define_ = true;  // substitution variables (&name) are replaced
     int pagesize_ = 14;
     int linesize_ = 80;
     int feedback_ = 6;
@@ -254,6 +256,7 @@ bool Run::command(const std::string &line) {
         if (name == "pagesize") pagesize_ = number;
         if (name == "linesize" && number > 0) linesize_ = number;
         if (name == "trimspool") trimspool_ = value == "on";
+        if (name == "define") define_ = value != "off";
         if (name == "feedback") feedback_ = value == "off" ? 0 : value == "on" ? 1 : number;
         return true;
     }
@@ -418,11 +421,33 @@ int Run::run(const std::string &script) {
     return status_;
 }
 
+// While define is on, "&name" (or "&&name", with an optional "." after it)
+// asks for a value, as the real tool does; nobody answers a script's run,
+// so the variable stands for nothing.
+std::string Run::substitute(const std::string &line) {
+    if (!define_) return line;
+    std::string out;
+    for (size_t i = 0; i < line.size();) {
+        size_t name = i + 1 + (i + 1 < line.size() && line[i + 1] == '&' ? 1 : 0);
+        size_t end = name;
+        while (end < line.size() &&
+               (isalnum(static_cast<unsigned char>(line[end])) || line[end] == '_'))
+            ++end;
+        if (line[i] != '&' || end == name) {
+            out += line[i++];
+            continue;
+        }
+        printf("Enter value for %s: \n", line.substr(name, end - name).c_str());
+        i = end < line.size() && line[end] == '.' ? end + 1 : end;
+    }
+    return out;
+}
+
 void Run::runLines(std::istream &in) {
     std::string line;
     std::string sql;
     while (!ended_ && std::getline(in, line)) {
-        const std::string t = trim(line);
+        const std::string t = substitute(trim(line));
         if (sql.empty()) {
             if (t.empty()) continue;
             const std::string first = lower(words(t)[0]);

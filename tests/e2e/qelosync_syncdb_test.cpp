@@ -275,6 +275,7 @@ TEST_F(SyncDb, LoginsAndTemporaryPathsAreQuotedForTheToolOrRefused) {
     } cases[] = {
         {"a password with a slash, an at sign and a blank", "rmanq", "p/w@x y", "", 44, nullptr},
         {"a temporary directory with a blank", "rman1", "pw1", "with blank", 44, nullptr},
+        {"a temporary directory with an ampersand", "rman1", "pw1", "a&b", 44, nullptr},
         {"a password with a double quote", "rman1", "p\"w", "", 255, "KWU2680E"},
         {"a user name with a slash", "rman1/pw1", "pw1", "", 255, "KWU2681E"},
         {"a user name with a blank", "rman 1", "pw1", "", 255, "KWU2681E"},

@@ -253,6 +253,7 @@ bool utBuildCatalogScript(const objCatInfo_s *login, const char *spoolName, char
                      "%s/\"%s\"%s%s\n"
                      "whenever sqlerror exit failure\n"
                      "whenever oserror exit failure\n"
+                     "set define off\n"
                      "spool %s\n"
                      "set term off \n"
                      "set heading on\n"
