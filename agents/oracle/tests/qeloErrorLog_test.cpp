@@ -181,6 +181,33 @@ TEST_F(ErrorLog, NewLogIsPrivateExistingKeepsItsMode) {
     }
 }
 
+// The channels run as the owner of the log directory: a log the super-user
+// makes there is handed to that owner, or every later channel line would go
+// elsewhere. A log already in use and a directory of the super-user's keep
+// their owners.
+TEST_F(ErrorLog, NewLogOfTheSuperUserGoesToTheDirectorysOwner) {
+    if (geteuid() != 0) GTEST_SKIP() << "only the super-user makes logs for another user";
+    const std::string other = dir.file("other");
+    ASSERT_EQ(0, mkdir(other.c_str(), 0700));
+    ASSERT_EQ(0, chown(other.c_str(), 4321, 4322));
+    writeFile(other + "/used.log", "old line\n");
+    struct Case {
+        const char *label;
+        std::string path;
+        uid_t uid;
+        gid_t gid;
+    } cases[] = {{"new log in another user's directory", other + "/qeloerror.log", 4321, 4322},
+                 {"log already in use", other + "/used.log", 0, 0},
+                 {"new log in the super-user's directory", logDir + "/qeloerror.log", 0, 0}};
+    for (const Case &c : cases) {
+        EXPECT_TRUE(psWriteError(c.path.c_str(), "x\n")) << c.label;
+        struct stat st;
+        ASSERT_EQ(0, stat(c.path.c_str(), &st)) << c.label;
+        EXPECT_EQ(c.uid, st.st_uid) << c.label;
+        EXPECT_EQ(c.gid, st.st_gid) << c.label;
+    }
+}
+
 // A log that cannot take the line hands it to the working directory's log.
 TEST_F(ErrorLog, UnwritableLogFallsBackToWorkingDirectory) {
     ASSERT_EQ(0, mkdir((logDir + "/qeloerror.log").c_str(), 0700));  // even root cannot append

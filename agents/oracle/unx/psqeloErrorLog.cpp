@@ -44,13 +44,33 @@ bool writeAllV(int fd, struct iovec *parts, int count) {
     return true;
 }
 
+// A log the super-user has just made (empty and its own) in a directory of
+// another user goes to that user, as the password file does: the channels
+// run as the directory's owner and could not append to the super-user's
+// private log. That owner could replace the file anyway. Allocates nothing,
+// for the fixed-text writer.
+void handToDirectoryOwner(int fd, const char *path, const struct stat &file) {
+    if (geteuid() != 0 || file.st_uid != 0 || file.st_size != 0) return;
+    char dir[PATH_MAX];
+    const char *slash = strrchr(path, '/');
+    size_t n = slash == nullptr ? 1 : slash == path ? 1 : static_cast<size_t>(slash - path);
+    if (n >= sizeof dir) return;
+    memcpy(dir, slash == nullptr ? "." : path, n);
+    dir[n] = '\0';
+    struct stat owner;
+    if (stat(dir, &owner) == 0 && owner.st_uid != 0) (void)!fchown(fd, owner.st_uid, owner.st_gid);
+}
+
 // The log, created when missing. Its directory may belong to another user
 // than the one who writes (a utility runs as the super-user), so the log is
 // never a symbolic link or a file with a second name: such a name would aim
 // the lines at another file.
 int openLog(const char *path, int flags) {
-    int fd = psFileOpenRegular(path, flags | O_CREAT, kNewLogMode, nullptr);
-    return fd >= 0 ? fd : -1;
+    struct stat file;
+    int fd = psFileOpenRegular(path, flags | O_CREAT, kNewLogMode, &file);
+    if (fd < 0) return -1;
+    handToDirectoryOwner(fd, path, file);
+    return fd;
 }
 
 }  // namespace
