@@ -159,14 +159,15 @@ mode_t modeOf(const std::string &path) {
 // directory that was there before init is made private too.
 TEST_F(AdminTest, StoreAndKeptPasswordArePrivateWhateverTheUmask) {
     for (mode_t mask : {mode_t(0), mode_t(0277)}) {
-        SCOPED_TRACE("umask " + std::to_string(mask));
-        const std::string there = dir + "/there" + std::to_string(mask);
+        const std::string label = mask ? "0277" : "0";
+        SCOPED_TRACE("umask " + label);
+        const std::string there = dir + "/there" + label;
         ASSERT_EQ(::mkdir(there.c_str(), 0777), 0);
         ASSERT_EQ(::chmod(there.c_str(), 0777), 0);
         ASSERT_EQ(::mkdir((there + "/objects").c_str(), 0777), 0);
         ASSERT_EQ(::chmod((there + "/objects").c_str(), 0777), 0);
         Umask scope(mask);
-        for (const std::string &store : {dir + "/new" + std::to_string(mask), there}) {
+        for (const std::string &store : {dir + "/new" + label, there}) {
             SCOPED_TRACE(store);
             admin({"--store", store, "init"});
             admin({"--store", store, "node", "add", node, "--password", password});
@@ -182,6 +183,7 @@ TEST_F(AdminTest, StoreAndKeptPasswordArePrivateWhateverTheUmask) {
         storeDir = there;
         const std::string pwDir = there + "-pw";
         ASSERT_EQ(::mkdir(pwDir.c_str(), 0700), 0);
+        ASSERT_EQ(::chmod(pwDir.c_str(), 0700), 0);  // past the umask
         writeOptions("PASSWORDACCESS generate\nPASSWORDDIR " + pwDir + "\n");
         ASSERT_EQ(setUp(), 0);
         dsUint32_t h = 0;
