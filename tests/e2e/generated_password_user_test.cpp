@@ -132,6 +132,11 @@ uid_t ownerOf(const std::string &path) {
     return stat(path.c_str(), &st) == 0 ? st.st_uid : static_cast<uid_t>(-1);
 }
 
+mode_t modeOf(const std::string &path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 07777;
+}
+
 class GeneratedPasswordUser : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -144,6 +149,8 @@ TEST_F(GeneratedPasswordUser, SetsThePasswordThenBacksUpRestoresAndRemovesAPiece
     Site site;
     site.setUpStore();
     EXPECT_EQ(site.uid(), ownerOf(site.path("store/server.db")));
+    // It holds the password hashes: the user's alone.
+    EXPECT_EQ(0600u, modeOf(site.path("store/server.db")));
 
     std::string out;
     ASSERT_EQ(0, site.changePassword(kFirst, kSecond, &out)) << out;
@@ -223,6 +230,29 @@ TEST_F(GeneratedPasswordUser, WithoutADirectoryItMustWriteThePasswordIsNotChange
         RunResult r = site.sbtdrive({"backup", "piece-1", site.path("data")});
         EXPECT_EQ(0, r.status) << c.label << "\n" << r.out;
     }
+}
+
+// A kept password file that the user cannot read (here the super-user's) is
+// named with its cause, not taken for a wrong password; given back, it
+// signs in again.
+TEST_F(GeneratedPasswordUser, KeptPasswordFileTheUserCannotReadIsNamedWithItsCause) {
+    Site site;
+    site.setUpStore();
+    std::string out;
+    ASSERT_EQ(0, site.changePassword(kFirst, kSecond, &out)) << out;
+    const std::string keptName = "pw/vaultrix." + std::string(kNode) + ".pwd";
+    site.handOver(keptName, false);
+    site.writeReadable(site.path("data"), std::string(1000, 'd'));
+    RunResult r = site.sbtdrive({"backup", "piece-1", site.path("data")});
+    EXPECT_EQ(1, r.status) << r.out;
+    const std::string text = "VRX0137E The client password file " + site.path(keptName) +
+                             " could not be read: Permission denied.";
+    EXPECT_NE(std::string::npos, r.out.find(text)) << r.out;
+    EXPECT_NE(std::string::npos, readFile(site.path("log/qeloerror.log")).find(text));
+
+    site.handOver(keptName, true);
+    r = site.sbtdrive({"backup", "piece-1", site.path("data")});
+    EXPECT_EQ(0, r.status) << r.out;
 }
 
 }  // namespace
