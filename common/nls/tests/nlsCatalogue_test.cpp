@@ -12,6 +12,7 @@
 #include "common/nls/tests/nlsTestSupport.h"
 #include "common/unx/psLocale.h"
 #include "tests/support/CaseName.h"
+#include "tests/support/DirectoryTree.h"
 
 namespace {
 
@@ -188,7 +189,7 @@ TEST_F(CatalogueFixture, PathOf1279CharactersOpensOneMoreFails) {
         deep += "/" + std::string(left > 201 ? 150 : left - 1, 'd');
     }
     ASSERT_EQ(deep.size(), want);
-    ASSERT_EQ(system(("mkdir -p '" + deep + "/EN_US'").c_str()), 0);
+    ASSERT_TRUE(qelotest::makeDirectories(deep + "/EN_US"));
     copyFile(testCatalogue("EN_US"), deep + "/EN_US/" + file);
 
     newNlsGlobalObject(recordingRoutines(), 1);
