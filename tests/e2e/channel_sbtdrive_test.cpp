@@ -6,7 +6,6 @@
 // goes away, and its own command line.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <string.h>
 #include <sys/prctl.h>
@@ -21,6 +20,7 @@
 
 #include "tests/e2e/channel_site.h"
 #include "tests/support/CaseName.h"
+#include "tests/support/DirectoryTree.h"
 #include "tests/support/PtyProcess.h"
 
 using namespace ch;
@@ -50,8 +50,7 @@ TEST_F(Drive, TestBacksUpRestoresComparesAndRemoves) {
     EXPECT_NE(std::string::npos, r.out.find(": 13 blocks\n")) << r.out;
     EXPECT_NE(std::string::npos, r.out.find("test " + data + ": restored data are identical\n"))
         << r.out;
-    RunResult objs =
-        runProgram({buildDir() + "/bin/vaultrix-admin", "--store", site.store(), "objects"}, {});
+    RunStreams objs = site.server().list(StoreListing::objects);
     EXPECT_EQ(std::string::npos, objs.out.find("\tACTIVE\t")) << objs.out;  // removed again
 }
 
@@ -144,14 +143,8 @@ TEST_F(Drive, FailedRestoreLeavesNoFile) {
     EXPECT_FALSE(fileExists(site.path("out")));
     EXPECT_EQ("old", readFile(site.path("kept")));
     std::string left;
-    if (DIR *d = opendir(site.dir().c_str())) {
-        while (struct dirent *e = readdir(d)) {
-            const std::string name = e->d_name;
-            if (name.compare(0, 3, "out") == 0 || name.compare(0, 5, "kept.") == 0)
-                left += name + " ";
-        }
-        closedir(d);
-    }
+    for (const std::string &name : listDirectory(site.dir()))
+        if (name.compare(0, 3, "out") == 0 || name.compare(0, 5, "kept.") == 0) left += name + " ";
     EXPECT_EQ("", left);
 }
 
@@ -201,8 +194,7 @@ TEST_P(StoreThatCannotWrite, ServesWhatItHoldsAndFailsOnlyWrites) {
     EXPECT_NE(std::string::npos, r.out.find("backup=1")) << r.out;
     EXPECT_NE(std::string::npos, r.out.find("remove=1")) << r.out;
     // Nothing of the refused writes is left, and the kept piece is whole.
-    RunResult objs =
-        runProgram({buildDir() + "/bin/vaultrix-admin", "--store", site.store(), "objects"}, {});
+    RunStreams objs = site.server().list(StoreListing::objects);
     EXPECT_NE(std::string::npos, objs.out.find("kept\t")) << objs.out;
     EXPECT_EQ(std::string::npos, objs.out.find("fresh\t")) << objs.out;
 }
@@ -253,8 +245,7 @@ TEST_P(DriveUsage, ExitStatus) {
     EXPECT_EQ(GetParam().status, r.status) << r.err;
     EXPECT_EQ("", r.out);
     EXPECT_EQ(0u, r.err.find("sbtdrive: ")) << r.err;
-    RunResult objs =
-        runProgram({buildDir() + "/bin/vaultrix-admin", "--store", site.store(), "filespaces"}, {});
+    RunStreams objs = site.server().list(StoreListing::filespaces);
     EXPECT_EQ("", objs.out) << "a channel ran";
     EXPECT_FALSE(fileExists(site.errorLog())) << readFile(site.errorLog());
 }
@@ -382,8 +373,7 @@ protected:
     }
     // Nothing of the aborted pieces is on the server.
     void nothingStored() {
-        RunResult objs = runProgram(
-            {buildDir() + "/bin/vaultrix-admin", "--store", site.store(), "objects"}, {});
+        RunStreams objs = site.server().list(StoreListing::objects);
         EXPECT_EQ(std::string::npos, objs.out.find("sig.")) << objs.out;
     }
     pid_t driver = -1;
