@@ -100,22 +100,13 @@ public:
         return qelotest::runProgram(argv, e);
     }
     /* sbtdrive with its standard output and standard error apart. */
-    struct Streams {
-        int status;
-        std::string out, err;
-    };
+    using Streams = RunStreams;
     Streams sbtdriveStreams(const std::vector<std::string> &args, EnvChanges changes = {}) const {
-        const std::string errFile = path("sbtdrive.err");
-        changes["SBTDRIVE_ERR"] = errFile;
-        std::vector<std::string> shArgs{"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>\"$SBTDRIVE_ERR\"",
-                                        qelotest::buildPath("bin/sbtdrive")};
-        shArgs.insert(shArgs.end(), args.begin(), args.end());
+        std::vector<std::string> argv{qelotest::buildPath("bin/sbtdrive")};
+        argv.insert(argv.end(), args.begin(), args.end());
         EnvChanges e = env();
         for (const auto &kv : changes) e[kv.first] = kv.second;
-        RunResult r = qelotest::runProgram(shArgs, e);
-        Streams s{r.status, r.out, qelotest::readFile(errFile)};
-        unlink(errFile.c_str());
-        return s;
+        return qelotest::runProgramApart(argv, e);
     }
     /* The options file with the test flags added: every block waits ms. */
     void slowBlocks(int ms) const {
