@@ -18,6 +18,7 @@
 #include "tests/support/BuildTree.h"
 #include "tests/support/Files.h"
 #include "tests/support/Program.h"
+#include "tests/support/ServerStore.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -27,6 +28,8 @@ using qelotest::ChildUser;
 using qelotest::fileExists;
 using qelotest::readFile;
 using qelotest::RunResult;
+using qelotest::RunStreams;
+using qelotest::StoreListing;
 using qelotest::writeFile;
 
 const char kNode[] = "GENNODE";
@@ -84,10 +87,12 @@ public:
         return qelotest::runProgramAs(
             argv, user_, {{"LD_LIBRARY_PATH", buildPath("lib")}, {"QELO_OPTFILE", options()}});
     }
-    RunResult admin(const std::vector<std::string> &args) const {
-        std::vector<std::string> a{"--store", path("store")};
-        a.insert(a.end(), args.begin(), args.end());
-        return asUser("bin/vaultrix-admin", a);
+    // The store, its admin tool run as the user.
+    qelotest::ServerStore server() const {
+        qelotest::AdminTool tool;
+        tool.user = user_;
+        tool.env = {{"LD_LIBRARY_PATH", buildPath("lib")}, {"QELO_OPTFILE", options()}};
+        return qelotest::ServerStore(path("store"), tool);
     }
     RunResult sbtdrive(const std::vector<std::string> &args) const {
         std::vector<std::string> a{"--lib", buildPath("lib/libvel.so")};
@@ -96,11 +101,11 @@ public:
     }
     // The store with the node, set up by the user.
     void setUpStore() const {
-        RunResult r = admin({"init"});
+        RunStreams r = server().init();
         ASSERT_EQ(0, r.status) << "the user must be able to run the build tree's programs\n"
-                               << r.out;
-        r = admin({"node", "add", kNode, "--password", kFirst});
-        ASSERT_EQ(0, r.status) << r.out;
+                               << r.out << r.err;
+        r = server().addNode({kNode, kFirst});
+        ASSERT_EQ(0, r.status) << r.out << r.err;
     }
 
     // qeloconf PASSWORD as the user, from oldPw to newPw typed at its
@@ -173,8 +178,8 @@ TEST_F(GeneratedPasswordUser, SetsThePasswordThenBacksUpRestoresAndRemovesAPiece
     site.writeReadable(site.path("data"), data);
     RunResult r = site.sbtdrive({"backup", "piece-1", site.path("data")});
     ASSERT_EQ(0, r.status) << r.out;
-    r = site.admin({"objects"});
-    EXPECT_NE(std::string::npos, r.out.find("\t/piece-1\t")) << r.out;
+    RunStreams objs = site.server().list(StoreListing::objects);
+    EXPECT_NE(std::string::npos, objs.out.find("\t/piece-1\t")) << objs.out;
 
     r = site.sbtdrive({"restore", "piece-1", site.path("work/back")});
     ASSERT_EQ(0, r.status) << r.out;
@@ -189,8 +194,8 @@ TEST_F(GeneratedPasswordUser, SetsThePasswordThenBacksUpRestoresAndRemovesAPiece
     EXPECT_NE(std::string::npos, r.out.find("piece-1")) << r.out;
     r = site.sbtdrive({"remove", "piece-1"});
     EXPECT_EQ(0, r.status) << r.out;
-    r = site.admin({"objects"});
-    EXPECT_EQ(std::string::npos, r.out.find("/piece-1")) << r.out;
+    objs = site.server().list(StoreListing::objects);
+    EXPECT_EQ(std::string::npos, objs.out.find("/piece-1")) << objs.out;
     EXPECT_EQ(1, site.sbtdrive({"info", "piece-1"}).status);
 
     // Nothing went wrong, so no log holds a line: neither ZPMI_LOG's nor

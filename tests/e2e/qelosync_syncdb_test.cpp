@@ -21,26 +21,13 @@
 
 #include "tests/e2e/qelosync_harness.h"
 #include "tests/support/BuildTree.h"
+#include "tests/support/DirectoryTree.h"
 #include "tests/support/Files.h"
-
-#include <dirent.h>
 
 namespace {
 
 using qsync::dateText;
 using qsync::dayAt;
-
-// The names in a directory.
-std::vector<std::string> entries(const std::string &dir) {
-    std::vector<std::string> v;
-    if (DIR *d = opendir(dir.c_str())) {
-        while (struct dirent *e = readdir(d))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-                v.push_back(e->d_name);
-        closedir(d);
-    }
-    return v;
-}
 
 const char kTitle[] = "Backup objects on the Vaultrix server - mark the objects to delete";
 const std::string kLong = "long-" + std::string(200, 'L');
@@ -137,7 +124,7 @@ TEST_F(SyncDb, ThreeCataloguesTogether) {
     EXPECT_EQ(3u, qsync::count(log, "script=0600 dir=0700\n")) << log;
     EXPECT_EQ(0u, qsync::count(log, "<=")) << "the catalogue is not bounded above";
     EXPECT_EQ(3u, qsync::count(log, "set linesize 1024\n"));
-    EXPECT_TRUE(entries(tmpDir()).empty());
+    EXPECT_TRUE(qelotest::listDirectory(tmpDir()).empty());
 }
 
 TEST_F(SyncDb, ControlFiles) {
@@ -202,7 +189,7 @@ TEST_F(SyncDb, CatalogueThatDoesNotAnswerOffersNothing) {
         EXPECT_EQ(0u, qsync::count(r.out, kTitle)) << r.out;
         EXPECT_EQ(1u, qsync::count(r.out, "KWU2533E")) << r.out;
         EXPECT_EQ(all(), pieces());
-        EXPECT_TRUE(entries(tmpDir()).empty());
+        EXPECT_TRUE(qelotest::listDirectory(tmpDir()).empty());
     }
 }
 

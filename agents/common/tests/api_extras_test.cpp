@@ -92,7 +92,7 @@ TEST_F(ApiExtras, LogonPasswordPaths) {
 
 TEST_F(ApiExtras, ExpiredPasswordIsChanged) {
     QARN_CHILD_ONLY();
-    ASSERT_EQ(admin("node expire NODE1"), 0);
+    ASSERT_EQ(server->expireNode("NODE1").status, 0);
     dsUint32_t handle = 0;
     // The callback is asked for the new password with code 52.
     answers = Answers();
@@ -109,7 +109,7 @@ TEST_F(ApiExtras, ExpiredPasswordIsChanged) {
     api().Logoff(st, handle);
 
     // Expired again, and the callback gives no new password: 52, no session.
-    ASSERT_EQ(admin("node expire NODE1"), 0);
+    ASSERT_EQ(server->expireNode("NODE1").status, 0);
     answers = Answers();
     EXPECT_EQ(fullLogon("third3", nullptr, scriptedCallback, handle), ZPM_RC_PASSWORD_EXPIRED);
     EXPECT_EQ(handle, 0u);
@@ -151,7 +151,7 @@ TEST_F(ApiExtras, ReturnCodeTexts) {
     api().GetApiError(st, h, ZPM_RC_CHECK_REASON_CODE, text, sizeof text, &len, nullptr);
     EXPECT_STREQ(text, "no text returned for QARN Api error 2302\n");
     EXPECT_EQ(len, 41u);
-    std::vector<std::vector<std::string>> log = rows("actlog");
+    std::vector<std::vector<std::string>> log = server->rows(qelotest::StoreListing::actlog);
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0][0], "0");
     EXPECT_EQ(log[0][1], "MSG");

@@ -20,7 +20,7 @@ protected:
     void SetUp() override {
         QarnSession::SetUp();
         if (parent) return;
-        ASSERT_EQ(admin("mc add GOLD --verexists 5 --verdeleted 2 --retextra 40 --retonly 90"), 0);
+        ASSERT_EQ(server->addClass({"GOLD", "", "", 5, 2, 40, 90}).status, 0);
         ASSERT_EQ(activity.SetLogName((dir + "/activity.log").c_str()), 0);
         logClass = &activity;
     }

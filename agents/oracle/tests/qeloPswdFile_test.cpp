@@ -16,6 +16,7 @@
 #include "agents/oracle/common/orcObj.h"
 #include "agents/oracle/tests/channelProcess.h"
 #include "agents/oracle/unx/psqeloConfigFile.h"
+#include "tests/support/DirectoryTree.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
 
@@ -98,7 +99,7 @@ TEST_F(PswdFile, WriterRefusesWhatItCannotWriteWhole) {
         EXPECT_EQ(psqeloWritePswdToFile(dir_.path().c_str(), path_.c_str(), "newone", key_), -1);
         chmod(dir_.path().c_str(), 0700);
         EXPECT_EQ(qelotest::readFile(path_), before);
-        EXPECT_EQ(system(("test $(ls -a '" + dir_.path() + "' | wc -l) -eq 3").c_str()), 0);
+        EXPECT_EQ(std::vector<std::string>{"QELO.node1"}, qelotest::listDirectory(dir_.path()));
     }
     // A link in the file's place is not written through.
     std::string target = dir_.path() + "/target";
