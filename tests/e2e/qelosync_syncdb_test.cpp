@@ -284,7 +284,7 @@ TEST_F(SyncDb, LoginsAndTemporaryPathsAreQuotedForTheToolOrRefused) {
             EXPECT_EQ(sorted({"cat2 c", "cat3 d", "cf e", "orphan 1", "orphan 2"}), offered(r.out))
                 << r.out;
         }
-        EXPECT_TRUE(entries(tmp).empty());
+        EXPECT_TRUE(qelotest::listDirectory(tmp).empty());
         if (!c.tmpdir.empty()) rmdir(tmp.c_str());
     }
     EXPECT_EQ(1u, qsync::count(toolLog(), "spool \"" + tmpDir() + "/with blank/qelosync."))
@@ -305,11 +305,12 @@ TEST_F(SyncDb, SignalWhileTheToolRunsLeavesNoLoginBehind) {
              waited += 20)
             usleep(20 * 1000);
         ASSERT_EQ(runs, qsync::count(toolLog(), "hang\n")) << p.output();
-        ASSERT_FALSE(entries(tmpDir()).empty()) << "the script is there while the tool runs";
+        ASSERT_FALSE(qelotest::listDirectory(tmpDir()).empty())
+            << "the script is there while the tool runs";
         ASSERT_TRUE(p.sendSignal(sig));
         const qelotest::PtyProcess::Exit e = p.wait();
         EXPECT_EQ(sig, e.signal) << p.output();
-        EXPECT_TRUE(entries(tmpDir()).empty());
+        EXPECT_TRUE(qelotest::listDirectory(tmpDir()).empty());
         size_t terminations = 0;
         for (const std::string &call : server_.calls())
             if (call.rfind("zpmTerminate", 0) == 0) ++terminations;
