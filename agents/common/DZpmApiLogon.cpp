@@ -97,10 +97,10 @@ std::string sessionOptions(const char *asNodeName) {
     std::string options;
     if (asNodeName != nullptr && strlen(asNodeName) > 1)
         options += std::string(" -ASNODE=") + asNodeName;
-    const char *override = DZpmApi::m_szOptionsOverride;
-    if (override[0] != '\0') {
-        if (options.size() + 1 + strlen(override) <= DZPMAPI_OVERRIDE_SIZE - 1)
-            options += std::string(" ") + override;
+    const char *overrideText = DZpmApi::m_szOptionsOverride;
+    if (overrideText[0] != '\0') {
+        if (options.size() + 1 + strlen(overrideText) <= DZPMAPI_OVERRIDE_SIZE - 1)
+            options += std::string(" ") + overrideText;
         else
             ZPMAPI_TRACE(TR_API, "Error - m_szOptionsOverride is too long to use.\n");
     }
