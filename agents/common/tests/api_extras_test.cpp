@@ -13,21 +13,29 @@
 #include "agents/common/QELSRecords.h"
 #include "agents/common/tests/qarnSessionFixture.h"
 #include "tests/support/Files.h"
+#include "tests/support/SecretWipes.h"
 
 namespace {
 
 using qarntest::QarnSession;
 
-// Scripted password callback: hands out the next answer, records the codes.
+// Scripted password callback: hands out the next answer, records the codes
+// and where the logon kept its current password and wants the answer.
 struct Answers {
     std::vector<std::string> passwords;
     int result = 0;
     std::vector<int> codes;
+    struct Buffers {
+        const void *current, *answer;
+        unsigned int answerSize;
+    };
+    std::vector<Buffers> buffers;
 };
 Answers answers;
 
-int scriptedCallback(short rc, int, char *, char *, char *buf, unsigned int size, char *) {
+int scriptedCallback(short rc, int, char *current, char *, char *buf, unsigned int size, char *) {
     answers.codes.push_back(rc);
+    answers.buffers.push_back({current, buf, size});
     std::string pw;
     if (!answers.passwords.empty()) {
         pw = answers.passwords.front();
@@ -113,6 +121,42 @@ TEST_F(ApiExtras, ExpiredPasswordIsChanged) {
     answers = Answers();
     EXPECT_EQ(fullLogon("third3", nullptr, scriptedCallback, handle), ZPM_RC_PASSWORD_EXPIRED);
     EXPECT_EQ(handle, 0u);
+}
+
+TEST_F(ApiExtras, LogonWipesItsPasswordsHoweverItEnds) {
+    QARN_CHILD_ONLY();
+    struct Case {
+        const char *label;
+        const char *password;
+        std::vector<std::string> callbackAnswers;
+        int callbackResult;
+        bool expired;
+        int rc;
+    };
+    const Case cases[] = {
+        {"the callback's password is taken", "", {"secret1"}, 0, false, 0},
+        {"the callback's password is refused", "", {"wrong"}, 0, false, ZPM_RC_AUTH_FAILURE},
+        {"the callback cancels", "", {}, ZPMAPI_RC_CANCELLED, false, ZPMAPI_RC_CANCELLED},
+        {"the expired password is changed", "secret1", {"second2"}, 0, true, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        if (c.expired) {
+            ASSERT_EQ(admin("node expire NODE1"), 0);
+        }
+        answers = Answers();
+        answers.passwords = c.callbackAnswers;
+        answers.result = c.callbackResult;
+        dsUint32_t handle = 0;
+        qelotest::SecretWipes wipes;
+        EXPECT_EQ(fullLogon(c.password, nullptr, scriptedCallback, handle), c.rc);
+        if (handle != 0) api().Logoff(st, handle);
+        ASSERT_FALSE(answers.buffers.empty());
+        for (const Answers::Buffers &b : answers.buffers) {
+            EXPECT_TRUE(wipes.wiped(b.current, DZPMAPI_PASSWORD_SIZE));
+            EXPECT_TRUE(wipes.wiped(b.answer, b.answerSize));
+        }
+    }
 }
 
 TEST_F(ApiExtras, FilespaceRegistrationTreatsExistingAsDone) {

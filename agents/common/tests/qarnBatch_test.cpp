@@ -116,6 +116,41 @@ TEST_F(Batches, AFailureInTheMiddleKeepsWhatWasCommitted) {
     }
 }
 
+TEST_F(Batches, AFailedSessionQueryTouchesNothing) {
+    QARN_CHILD_ONLY();
+    storeMany(2);
+    CLinkedList<S_qryRespBackupData> list;
+    query(list);
+    fault("zpmQuerySessInfo", ZPM_RC_STORE_ERROR);
+    ASSERT_EQ(admin("journal on"), 0);
+    EXPECT_EQ(deleteBackupObjects(st, h, nullptr, list, done, msg), QARN_RC_API_FAILED);
+    EXPECT_EQ(done, 0u);
+    EXPECT_STRNE(msg, "");
+    EXPECT_EQ(calls("zpmBeginTxn"), 0);
+    EXPECT_EQ(left().size(), 2u);
+}
+
+// The server's maximum of objects per transaction taken in 16 bits less
+// one: 1 gives transactions of one object, 0 no limit at all.
+class BatchLimit : public Batches, public ::testing::WithParamInterface<int> {
+protected:
+    int maxObjectsPerTxn() const override { return GetParam(); }
+};
+
+TEST_P(BatchLimit, SetsTheTransactionSize) {
+    QARN_CHILD_ONLY();
+    storeMany(5);
+    CLinkedList<S_qryRespBackupData> list;
+    query(list);
+    ASSERT_EQ(admin("journal on"), 0);
+    EXPECT_EQ(deleteBackupObjects(st, h, nullptr, list, done, msg), 0);
+    EXPECT_EQ(done, 5u);
+    EXPECT_EQ(calls("zpmBeginTxn"), GetParam() == 1 ? 5 : 1);
+    EXPECT_TRUE(left().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Server, BatchLimit, ::testing::Values(1, 0));
+
 TEST_F(Batches, AnObjectGoneMeanwhileStillCountsItsTransaction) {
     QARN_CHILD_ONLY();
     storeMany(5);

@@ -12,6 +12,7 @@
 #include "agents/common/qarnutil.h"
 #include "agents/common/tests/qarnSessionFixture.h"
 #include "tests/support/Files.h"
+#include "tests/support/SecretWipes.h"
 
 namespace {
 
@@ -144,6 +145,13 @@ TEST_F(Policies, CommandsAreBuiltOnlyWithAnAdministrator) {
         EXPECT_STREQ(manager.GetAdminCommand(), c.command);
     }
     EXPECT_TRUE(qelotest::readFile(dir + "/activity.log").empty());  // quiet
+}
+
+TEST_F(Policies, TheAdministratorsPasswordIsWipedWithTheManager) {
+    QARN_CHILD_ONLY();
+    qelotest::SecretWipes wipes;
+    { rvkPolicyManager manager(st, h, msg, "admin", "adminpw", nullptr); }
+    EXPECT_TRUE(wipes.wipedOfSize(sizeof "adminpw"));
 }
 
 TEST_F(Policies, CountsAboveTheLimitAreShownAsNoLimit) {

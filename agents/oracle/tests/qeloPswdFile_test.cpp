@@ -18,6 +18,7 @@
 #include "agents/oracle/unx/psqeloConfigFile.h"
 #include "tests/support/DirectoryTree.h"
 #include "tests/support/Files.h"
+#include "tests/support/SecretWipes.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -28,6 +29,15 @@ void xorCipher(unsigned int *key, const unsigned char *in, unsigned char *out) {
     for (int i = 0; i < 8; ++i) out[i] = in[i] ^ (unsigned char)(key[0] + i + 1);
 }
 const qeloPswdCipher_t kCipher = {xorCipher, xorCipher};
+
+// The cipher's clear and enciphered blocks as the file code handed them.
+std::vector<const void *> cipherBlocks;
+void recordingCipher(unsigned int *key, const unsigned char *in, unsigned char *out) {
+    xorCipher(key, in, out);
+    cipherBlocks.push_back(in);
+    cipherBlocks.push_back(out);
+}
+const qeloPswdCipher_t kRecordingCipher = {recordingCipher, recordingCipher};
 const char kHeader[] = "Velmorantiquabrestolind - Password file";
 
 class PswdFile : public ::testing::Test {
@@ -82,6 +92,18 @@ TEST_F(PswdFile, WritesRecordsOfEightAndReadsThemBack) {
         ASSERT_EQ(psqeloReadPswdFromFile(path_.c_str(), back, key_), 0) << c.label;
         EXPECT_EQ(std::string(back), c.pswd) << c.label;
     }
+}
+
+TEST_F(PswdFile, ClearBlocksAndTheFilesBytesAreWipedAfterUse) {
+    qeloPswdSetCipher(&kRecordingCipher);
+    qelotest::SecretWipes wipes;
+    cipherBlocks.clear();
+    ASSERT_EQ(psqeloWritePswdToFile(dir_.path().c_str(), path_.c_str(), "abcdefghijkl", key_), 0);
+    char back[qeloPswdBuf];
+    ASSERT_EQ(psqeloReadPswdFromFile(path_.c_str(), back, key_), 0);
+    EXPECT_STREQ(back, "abcdefghijkl");
+    ASSERT_FALSE(cipherBlocks.empty());
+    for (const void *block : cipherBlocks) EXPECT_TRUE(wipes.wiped(block, 8));
 }
 
 TEST_F(PswdFile, WriterRefusesWhatItCannotWriteWhole) {
