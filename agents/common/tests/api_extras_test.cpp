@@ -142,7 +142,7 @@ TEST_F(ApiExtras, LogonWipesItsPasswordsHoweverItEnds) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
         if (c.expired) {
-            ASSERT_EQ(admin("node expire NODE1"), 0);
+            ASSERT_EQ(server->expireNode("NODE1").status, 0);
         }
         answers = Answers();
         answers.passwords = c.callbackAnswers;

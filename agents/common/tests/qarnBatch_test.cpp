@@ -122,7 +122,7 @@ TEST_F(Batches, AFailedSessionQueryTouchesNothing) {
     CLinkedList<S_qryRespBackupData> list;
     query(list);
     fault("zpmQuerySessInfo", ZPM_RC_STORE_ERROR);
-    ASSERT_EQ(admin("journal on"), 0);
+    ASSERT_EQ(server->setJournal(true).status, 0);
     EXPECT_EQ(deleteBackupObjects(st, h, nullptr, list, done, msg), QARN_RC_API_FAILED);
     EXPECT_EQ(done, 0u);
     EXPECT_STRNE(msg, "");
@@ -142,7 +142,7 @@ TEST_P(BatchLimit, SetsTheTransactionSize) {
     storeMany(5);
     CLinkedList<S_qryRespBackupData> list;
     query(list);
-    ASSERT_EQ(admin("journal on"), 0);
+    ASSERT_EQ(server->setJournal(true).status, 0);
     EXPECT_EQ(deleteBackupObjects(st, h, nullptr, list, done, msg), 0);
     EXPECT_EQ(done, 5u);
     EXPECT_EQ(calls("zpmBeginTxn"), GetParam() == 1 ? 5 : 1);
