@@ -59,6 +59,10 @@ public:
                                      "\nZPMI_ORC_DIR " + buildPath("catalogue") +
                                      "\nZPMI_ORC_CONFIG " + clientOptions() + "\nQELO_FS genfs\n");
     }
+    // Whatever the scenario did, the store must still hold every piece whole.
+    ~Site() { server().expectConsistent(); }
+    Site(const Site &) = delete;
+    Site &operator=(const Site &) = delete;
 
     std::string path(const std::string &name) const { return tmp_.file(name); }
     std::string clientOptions() const { return path("client.opt"); }
