@@ -11,8 +11,8 @@
 #include "agents/common/DZpmApiDL.h"
 #include "agents/common/DZpmApiStatus.h"
 #include "agents/common/QELCTrace.h"
-#include "agents/oracle/common/orcBlock.h"
 #include "agents/oracle/common/qeloApiCalls.h"
+#include "agents/oracle/unx/psqeloProcessId.h"
 #include "common/nls/nlsMessage.h"
 
 namespace {

@@ -1,10 +1,11 @@
 // orcBlock.h - the per-process block table.
 //
 // The process-wide registry of channel contexts: one entry per channel
-// process, found by the process id (the block id). Channel start-up creates
-// the table, claims the entry and stores the node name and the heap master
-// copy of the context; the version 1.1 calls keep their piece state here.
-// Changes are guarded by orcMutex (qeloInit.h); lookups take no lock.
+// process, found by the process id (the block id, psqeloProcessId.h).
+// Channel start-up creates the table, claims the entry and stores the node
+// name and the heap master copy of the context; the version 1.1 calls keep
+// their piece state here. Changes are guarded by orcMutex (qeloInit.h);
+// lookups take no lock.
 #ifndef AGENTS_ORACLE_COMMON_ORCBLOCK_H
 #define AGENTS_ORACLE_COMMON_ORCBLOCK_H
 
@@ -31,7 +32,6 @@ typedef struct orcBlock_t {
 extern orcBlock_t *pOrcBlock; /* null when no table exists */
 extern uint32_t arraySize;    /* entries; 1 at load, never reset */
 
-uint32_t psqeloGetID(void);        /* the process id */
 int InitOrcBlock(void);            /* 0, -1 (exists), 2522 */
 int AddOrcBlock(void);             /* 0, 2522 */
 int SearchOrcBlock(int traceFlag); /* entry index or -1 (reported) */

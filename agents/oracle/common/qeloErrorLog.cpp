@@ -13,9 +13,9 @@
 #include <atomic>
 
 #include "agents/common/QELCTrace.h"
-#include "agents/oracle/common/orcBlock.h"
 #include "agents/oracle/common/qeloApiCalls.h"
 #include "agents/oracle/common/qeloOptions.h"
+#include "agents/oracle/unx/psqeloProcessId.h"
 #include "common/cu/cuDate.h"
 #include "common/nls/nlsMessage.h"
 

@@ -9,9 +9,9 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
-#include "agents/oracle/common/orcBlock.h"
 #include "agents/oracle/common/qeloErrorLog.h"
 #include "agents/oracle/common/qeloOptions.h"
+#include "agents/oracle/unx/psqeloProcessId.h"
 #include "common/unx/psFile.h"
 
 namespace {
