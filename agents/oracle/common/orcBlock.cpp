@@ -10,12 +10,12 @@
 #include "agents/common/QELCTrace.h"
 #include "agents/common/agtMemory.h"
 #include "agents/oracle/common/qeloErrorLog.h"
-#include "agents/oracle/common/qeloInit.h"
 #include "agents/oracle/unx/psqeloProcessId.h"
 #include "common/thrd/ScopedLock.h"
 
 orcBlock_t *pOrcBlock = nullptr;
 uint32_t arraySize = 1;
+pthread_mutex_t orcMutex;  // created by psqeloInit
 
 namespace {
 
