@@ -19,6 +19,7 @@
 #include "agents/oracle/common/qeloErrorLog.h"
 #include "agents/oracle/unx/psqeloSqlTool.h"
 #include "agents/oracle/utility/qeloPassWord.h"
+#include "agents/oracle/utility/qeloSyncDelete.h"
 #include "agents/oracle/utility/qeloSyncObjects.h"
 #include "agents/oracle/utility/qeloSyncWorkDir.h"
 #include "common/cu/cuByteOrder.h"
