@@ -31,7 +31,6 @@ int16_t oracleThrdCtr = 0;      // initMutex
 int bZpmSetUp = 0;              // initMutex
 int bNlsSetUp = 0;              // initMutex
 pthread_mutex_t initMutex;      // created by psqeloInit
-pthread_mutex_t orcMutex;       // created by psqeloInit
 QELCTrace *trcClass = nullptr;  // initMutex
 
 namespace {

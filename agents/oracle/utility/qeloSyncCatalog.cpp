@@ -21,6 +21,7 @@
 #include "agents/oracle/common/qeloErrorLog.h"
 #include "agents/oracle/unx/psqeloSqlTool.h"
 #include "agents/oracle/utility/qeloPassWord.h"
+#include "agents/oracle/utility/qeloSyncDelete.h"
 #include "agents/oracle/utility/qeloSyncObjects.h"
 #include "agents/oracle/utility/qeloSyncToolRun.h"
 #include "agents/oracle/utility/qeloSyncWorkDir.h"

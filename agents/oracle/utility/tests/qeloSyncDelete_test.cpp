@@ -10,6 +10,7 @@
 
 #include "agents/common/tests/qarnSessionFixture.h"
 #include "agents/oracle/common/orcObj.h"
+#include "agents/oracle/utility/qeloSyncDelete.h"
 #include "agents/oracle/utility/qeloSyncObjects.h"
 #include "tests/support/Files.h"
 #include "tests/support/InstallLogLease.h"
