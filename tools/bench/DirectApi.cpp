@@ -116,3 +116,61 @@ int DirectSession::maxObjectsPerTxn() {
     }
     return info.maxObjPerTxn;
 }
+
+bool directSendBlock(const DirectApi &api, dsUint32_t handle, char *data, size_t len) {
+    DataBlk blk;
+    memset(&blk, 0, sizeof blk);
+    blk.stVersion = DataBlkVersion;
+    blk.bufferLen = static_cast<dsUint32_t>(len);
+    blk.bufferPtr = data;
+    int rc = api.zpmSendData(handle, &blk);
+    return rc == 0 || directFailed("zpmSendData", rc);
+}
+
+bool directEndSendObj(const DirectApi &api, dsUint32_t handle) {
+    zpmEndSendObjExIn_t endIn;
+    zpmEndSendObjExOut_t endOut;
+    memset(&endIn, 0, sizeof endIn);
+    memset(&endOut, 0, sizeof endOut);
+    endIn.stVersion = zpmEndSendObjExInVersion;
+    endIn.zpmHandle = handle;
+    endOut.stVersion = zpmEndSendObjExOutVersion;
+    int rc = api.zpmEndSendObjEx(&endIn, &endOut);
+    return rc == 0 || directFailed("zpmEndSendObjEx", rc);
+}
+
+bool directEndTxn(const DirectApi &api, dsUint32_t handle, dsUint8_t vote) {
+    dsUint16_t reason = 0;
+    int rc = api.zpmEndTxn(handle, vote, &reason);
+    if (rc == 0 && reason == 0) return true;
+    printf("zpmEndTxn failed: rc %d, reason %u\n", rc, reason);
+    return false;
+}
+
+void directAbortTxn(const DirectApi &api, dsUint32_t handle) {
+    dsUint16_t reason = 0;
+    api.zpmEndTxn(handle, ZPM_VOTE_ABORT, &reason);
+}
+
+bool directQueryEach(const DirectApi &api, dsUint32_t handle, qryBackupData *q,
+                     const std::function<void(const S_qryRespBackupData &)> &each, int *last) {
+    int rc = api.zpmBeginQuery(handle, qtBackup, q);
+    if (rc != 0) return directFailed("zpmBeginQuery", rc);
+    S_qryRespBackupData resp;
+    DataBlk blk;
+    memset(&blk, 0, sizeof blk);
+    blk.stVersion = DataBlkVersion;
+    blk.bufferLen = sizeof resp;
+    blk.bufferPtr = reinterpret_cast<char *>(&resp);
+    for (;;) {
+        memset(&resp, 0, sizeof resp);
+        resp.stVersion = qryRespBackupDataVersion;
+        blk.numBytes = 0;
+        rc = api.zpmGetNextQObj(handle, &blk);
+        if (rc != ZPM_RC_MORE_DATA) break;
+        each(resp);
+    }
+    api.zpmEndQuery(handle);
+    *last = rc;
+    return true;
+}

@@ -5,6 +5,7 @@
 #ifndef TOOLS_BENCH_DIRECTAPI_H
 #define TOOLS_BENCH_DIRECTAPI_H
 
+#include <functional>
 #include <string>
 
 #include "agents/common/zpmapi.h"
@@ -77,5 +78,27 @@ bool directFailed(const char *func, int rc);
 
 // The name libvel gives a piece: {fs, "/", "/" + piece, file}.
 void directPieceName(const std::string &fs, const std::string &piece, S_zpmObjName *name);
+
+// Sends len bytes at data as one block of the object being sent; false
+// after printing the failing call.
+bool directSendBlock(const DirectApi &api, dsUint32_t handle, char *data, size_t len);
+
+// Ends the object being sent; false after printing the failing call.
+bool directEndSendObj(const DirectApi &api, dsUint32_t handle);
+
+// Ends the open transaction with vote: true when the server answers 0 with
+// reason 0, else false after printing "zpmEndTxn failed: rc RC, reason R".
+bool directEndTxn(const DirectApi &api, dsUint32_t handle, dsUint8_t vote);
+
+// Aborts the open transaction of something that cannot be whole; what the
+// server answers changes nothing.
+void directAbortTxn(const DirectApi &api, dsUint32_t handle);
+
+// Runs the backup query q and hands each answer to each, in the server's
+// order; *last is the query's last code (ZPM_RC_FINISHED or
+// ZPM_RC_NO_MATCH at its end, another code when it broke off). False after
+// printing a failed begin.
+bool directQueryEach(const DirectApi &api, dsUint32_t handle, qryBackupData *q,
+                     const std::function<void(const S_qryRespBackupData &)> &each, int *last);
 
 #endif

@@ -11,16 +11,8 @@ void copyText(char *dst, size_t size, const std::string &src) {
     snprintf(dst, size, "%s", src.c_str());
 }
 
-bool endTxn(const DirectApi &api, dsUint32_t handle, dsUint8_t vote) {
-    dsUint16_t reason = 0;
-    int rc = api.zpmEndTxn(handle, vote, &reason);
-    if (rc == 0 && reason == 0) return true;
-    printf("zpmEndTxn failed: rc %d, reason %u\n", rc, reason);
-    return false;
-}
-
 bool abandon(const DirectApi &api, dsUint32_t handle) {
-    endTxn(api, handle, ZPM_VOTE_ABORT);
+    directAbortTxn(api, handle);
     return false;
 }
 
@@ -50,23 +42,8 @@ bool directRangeQuery(const DirectApi &api, dsUint32_t handle, const std::string
     q.pitDate.hour = 23;
     q.pitDate.minute = 59;
     q.pitDate.second = 59;
-    int rc = api.zpmBeginQuery(handle, qtBackup, &q);
-    if (rc != 0) return directFailed("zpmBeginQuery", rc);
-    S_qryRespBackupData resp;
-    DataBlk blk;
-    memset(&blk, 0, sizeof blk);
-    blk.stVersion = DataBlkVersion;
-    blk.bufferLen = sizeof resp;
-    blk.bufferPtr = reinterpret_cast<char *>(&resp);
-    for (;;) {
-        memset(&resp, 0, sizeof resp);
-        resp.stVersion = qryRespBackupDataVersion;
-        blk.numBytes = 0;
-        rc = api.zpmGetNextQObj(handle, &blk);
-        if (rc != ZPM_RC_MORE_DATA) break;
-        each(resp);
-    }
-    api.zpmEndQuery(handle);
+    int rc = 0;
+    if (!directQueryEach(api, handle, &q, each, &rc)) return false;
     if (rc != ZPM_RC_FINISHED && rc != ZPM_RC_NO_MATCH) return directFailed("zpmGetNextQObj", rc);
     return true;
 }
@@ -78,7 +55,7 @@ bool directDeleteIds(const DirectApi &api, dsUint32_t handle, const std::vector<
     int inTxn = 0;
     for (const dsStruct64_t &id : ids) {
         if (maxPerTxn > 0 && inTxn == maxPerTxn) {
-            if (!endTxn(api, handle, ZPM_VOTE_COMMIT)) return false;
+            if (!directEndTxn(api, handle, ZPM_VOTE_COMMIT)) return false;
             rc = api.zpmBeginTxn(handle);
             if (rc != 0) return directFailed("zpmBeginTxn", rc);
             inTxn = 0;
@@ -94,5 +71,5 @@ bool directDeleteIds(const DirectApi &api, dsUint32_t handle, const std::vector<
         }
         ++inTxn;
     }
-    return endTxn(api, handle, ZPM_VOTE_COMMIT);
+    return directEndTxn(api, handle, ZPM_VOTE_COMMIT);
 }

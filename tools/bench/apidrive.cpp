@@ -170,38 +170,13 @@ private:
             }
             if (got == 0) break;
             memset(buf.data() + got, 0, buf.size() - static_cast<size_t>(got));
-            DataBlk blk;
-            memset(&blk, 0, sizeof blk);
-            blk.stVersion = DataBlkVersion;
-            blk.bufferLen = static_cast<dsUint32_t>(buf.size());
-            blk.bufferPtr = buf.data();
-            rc = api_.zpmSendData(handle_, &blk);
-            if (rc != 0) {
-                directFailed("zpmSendData", rc);
-                return abandon();
-            }
+            if (!directSendBlock(api_, handle_, buf.data(), buf.size())) return abandon();
             bytes += static_cast<uint64_t>(got);
             ++blocks;
             if (static_cast<size_t>(got) < buf.size()) break;
         }
-        zpmEndSendObjExIn_t endIn;
-        zpmEndSendObjExOut_t endOut;
-        memset(&endIn, 0, sizeof endIn);
-        memset(&endOut, 0, sizeof endOut);
-        endIn.stVersion = zpmEndSendObjExInVersion;
-        endIn.zpmHandle = handle_;
-        endOut.stVersion = zpmEndSendObjExOutVersion;
-        rc = api_.zpmEndSendObjEx(&endIn, &endOut);
-        if (rc != 0) {
-            directFailed("zpmEndSendObjEx", rc);
-            return abandon();
-        }
-        dsUint16_t reason = 0;
-        rc = api_.zpmEndTxn(handle_, ZPM_VOTE_COMMIT, &reason);
-        if (rc != 0) {
-            printf("zpmEndTxn failed: rc %d, reason %u\n", rc, reason);
-            return false;
-        }
+        if (!directEndSendObj(api_, handle_)) return abandon();
+        if (!directEndTxn(api_, handle_, ZPM_VOTE_COMMIT)) return false;
         printf("backup %s: %llu bytes in %llu blocks\n", o_.piece.c_str(),
                (unsigned long long)bytes, (unsigned long long)blocks);
         return true;
@@ -209,8 +184,7 @@ private:
 
     // The transaction of a piece that cannot be whole.
     bool abandon() {
-        dsUint16_t reason = 0;
-        api_.zpmEndTxn(handle_, ZPM_VOTE_ABORT, &reason);
+        directAbortTxn(api_, handle_);
         return false;
     }
 
@@ -222,27 +196,18 @@ private:
         q.objName = &name_;
         q.owner = const_cast<char *>(o_.owner.c_str());
         q.objState = ZPM_ACTIVE;
-        int rc = api_.zpmBeginQuery(handle_, qtBackup, &q);
-        if (rc != 0) return directFailed("zpmBeginQuery", rc);
-        S_qryRespBackupData resp;
-        DataBlk blk;
-        memset(&blk, 0, sizeof blk);
-        blk.stVersion = DataBlkVersion;
-        blk.bufferLen = sizeof resp;
-        blk.bufferPtr = reinterpret_cast<char *>(&resp);
-        int found = 0;
-        for (;;) {
-            memset(&resp, 0, sizeof resp);
-            resp.stVersion = qryRespBackupDataVersion;
-            blk.numBytes = 0;
-            rc = api_.zpmGetNextQObj(handle_, &blk);
-            if (rc != ZPM_RC_MORE_DATA) break;
-            if (strcmp(resp.objName.ll, name_.ll) == 0 && strcmp(resp.objName.hl, name_.hl) == 0) {
-                id = resp.objId;
-                ++found;
-            }
-        }
-        api_.zpmEndQuery(handle_);
+        int found = 0, last = 0;
+        bool asked = directQueryEach(
+            api_, handle_, &q,
+            [&](const S_qryRespBackupData &resp) {
+                if (strcmp(resp.objName.ll, name_.ll) == 0 &&
+                    strcmp(resp.objName.hl, name_.hl) == 0) {
+                    id = resp.objId;
+                    ++found;
+                }
+            },
+            &last);
+        if (!asked) return false;
         if (found != 1) {
             printf("%s: %d active objects\n", o_.piece.c_str(), found);
             return false;

@@ -86,8 +86,7 @@ public:
                 inTxn = 0;
             }
             if (!send(pieces.name(i))) {
-                dsUint16_t reason = 0;
-                api_.zpmEndTxn(handle_, ZPM_VOTE_ABORT, &reason);
+                directAbortTxn(api_, handle_);
                 return false;
             }
             ++inTxn;
@@ -126,31 +125,11 @@ private:
         attr.mcNameP = key.mcName;
         rc = api_.zpmSendObj(handle_, stBackupMountWait, nullptr, &name, &attr, nullptr);
         if (rc != 0) return directFailed("zpmSendObj", rc);
-        DataBlk blk;
-        memset(&blk, 0, sizeof blk);
-        blk.stVersion = DataBlkVersion;
-        blk.bufferLen = static_cast<dsUint32_t>(data_.size());
-        blk.bufferPtr = data_.data();
-        rc = api_.zpmSendData(handle_, &blk);
-        if (rc != 0) return directFailed("zpmSendData", rc);
-        zpmEndSendObjExIn_t endIn;
-        zpmEndSendObjExOut_t endOut;
-        memset(&endIn, 0, sizeof endIn);
-        memset(&endOut, 0, sizeof endOut);
-        endIn.stVersion = zpmEndSendObjExInVersion;
-        endIn.zpmHandle = handle_;
-        endOut.stVersion = zpmEndSendObjExOutVersion;
-        rc = api_.zpmEndSendObjEx(&endIn, &endOut);
-        return rc == 0 || directFailed("zpmEndSendObjEx", rc);
+        return directSendBlock(api_, handle_, data_.data(), data_.size()) &&
+               directEndSendObj(api_, handle_);
     }
 
-    bool commit() {
-        dsUint16_t reason = 0;
-        int rc = api_.zpmEndTxn(handle_, ZPM_VOTE_COMMIT, &reason);
-        if (rc == 0 && reason == 0) return true;
-        printf("zpmEndTxn failed: rc %d, reason %u\n", rc, reason);
-        return false;
-    }
+    bool commit() { return directEndTxn(api_, handle_, ZPM_VOTE_COMMIT); }
 
     const DirectApi &api_;
     const dsUint32_t handle_;
