@@ -22,12 +22,13 @@
 #include "common/unx/dsTimer.h"
 #include "common/unx/psFile.h"
 #include "common/ut/utSiblingFile.h"
+#include "qeloMessages.h"
 
 instrObject instrObj;
 
 namespace {
 
-enum { kMsgCannotOpen = 476, kReportSeverity = 6 };
+enum { kReportSeverity = 6 };
 
 const char kDivider[] = "\n------------------------------------------------------------------\n";
 const char kBanner[] =
@@ -89,7 +90,7 @@ int instrObject::instrInit(const char *path, int classes, unsigned char detailed
     if (report_ == nullptr) {
         int err = errno;
         char *text = nullptr;
-        nlsprintf(text, kMsgCannotOpen, "Instrumentation", name.c_str(), strerror(err));
+        nlsprintf(text, MSG_INSTR_FILE_NOT_OPENED, "Instrumentation", name.c_str(), strerror(err));
         if (text != nullptr) msgOut(kReportSeverity, text);
         free(text);
         TRACEF(TR_INSTRUMENT, "instrInit EXIT\n");

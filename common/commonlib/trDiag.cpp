@@ -7,9 +7,7 @@
 #include "common/commonlib/trMessageText.h"
 #include "common/nls/nlsMessage.h"
 #include "common/ut/GlobalRC.h"
-
-/* Message 522 heads the error-log copy of a diagnostic. */
-enum { kDiagHeaderMsg = 522 };
+#include "qeloMessages.h"
 
 static int classWanted(unsigned char classFlag) {
     return TR_ERROR || (classFlag != 0 && classFlag != 2);
@@ -18,7 +16,7 @@ static int classWanted(unsigned char classFlag) {
 static int finishDiag(char *buf, unsigned char classFlag, int skipLog) {
     if (!skipLog) {
         char *header = NULL;
-        nlsprintf(header, kDiagHeaderMsg);
+        nlsprintf(header, MSG_DIAG_HEADER);
         size_t hlen = header ? strlen(header) : 0;
         char *entry = static_cast<char *>(malloc(hlen + strlen(buf) + 1));
         if (entry != NULL) {

@@ -17,6 +17,7 @@
 #include "common/unx/psFile.h"
 #include "common/ut/DLogFileInternal.h"
 #include "common/ut/utSiblingFile.h"
+#include "qeloMessages.h"
 
 DLogFile errorLogFile;
 DLogFile schedLogFile;
@@ -37,8 +38,8 @@ void copyMark(char *dst, int msgNum) {
 void loadMarkTexts() {
     static pthread_once_t once = PTHREAD_ONCE_INIT;
     pthread_once(&once, [] {
-        copyMark(continuedText, DLOG_MSG_CONTINUED);
-        copyMark(endOfDataText, DLOG_MSG_END_OF_DATA);
+        copyMark(continuedText, MSG_LOG_CONTINUED);
+        copyMark(endOfDataText, MSG_LOG_END_OF_DATA);
     });
 }
 
@@ -90,10 +91,10 @@ FILE *DLogFile::utOpenOutputFile(const char *name) {
     snprintf(fileName, sizeof fileName, "%s", name);
 
     char target[PS_LINK_TARGET_SIZE] = "";
-    if (nlRefuseSymLink(name, DLOG_MSG_LINK_FOUND, DLOG_MSG_LINK_REMOVED, DLOG_MSG_LINK_KEPT,
-                        target) != NL_LINK_NONE) {
-        psLogNlsMsg(DLOG_MSG_LINK_FOUND, 7, 1, name);
-        psLogNlsMsg(DLOG_MSG_LINK_REMOVED, 7, 1, name, target);
+    if (nlRefuseSymLink(name, MSG_LOG_FILE_LINK, MSG_LINK_REMOVED, MSG_LINK_KEPT, target) !=
+        NL_LINK_NONE) {
+        psLogNlsMsg(MSG_LOG_FILE_LINK, 7, 1, name);
+        psLogNlsMsg(MSG_LINK_REMOVED, 7, 1, name, target);
         errno = EBADF;
         lastError = EBADF;
         return nullptr;
@@ -105,8 +106,8 @@ FILE *DLogFile::utOpenOutputFile(const char *name) {
         dir.pop_back();  // the trailing '/'
         if (dir.empty() || utBuildPath(dir.c_str()) != 0) {
             lastError = EACCES;
-            dlogErrnoMessage(DLOG_MSG_OPEN_FAILED, name, EACCES);
-            psLogNlsMsg(DLOG_MSG_OPEN_FAILED, 7, 1, name, EACCES, strerror(EACCES));
+            dlogErrnoMessage(MSG_LOG_OPEN_FAILED, name, EACCES);
+            psLogNlsMsg(MSG_LOG_OPEN_FAILED, 7, 1, name, EACCES, strerror(EACCES));
             return nullptr;
         }
     }
@@ -114,7 +115,7 @@ FILE *DLogFile::utOpenOutputFile(const char *name) {
     FILE *probe = dlogOpen(name, unicode ? "ab" : "a");
     if (probe == nullptr) {
         lastError = static_cast<uint32_t>(errno);
-        dlogErrnoMessage(DLOG_MSG_OPEN_FAILED, name, errno);
+        dlogErrnoMessage(MSG_LOG_OPEN_FAILED, name, errno);
         return nullptr;
     }
     fclose(probe);
