@@ -6,6 +6,7 @@
 
 #include "common/commonlib/instrObject.h"
 #include "common/nls/nlsMessage.h"
+#include "common/nls/nlsText.h"
 #include "qeloMessages.h"
 
 int trQuery(void) {
@@ -102,12 +103,8 @@ static void statusMsg(char *buffer, int msgNum) {
         nlprintf(msgNum);
         return;
     }
-    char *text = NULL;
-    nlsprintf(text, msgNum);
-    if (text != NULL) {
-        strcat(buffer, text);
-        free(text);
-    }
+    nlsText text = nlText(msgNum);
+    if (text) strcat(buffer, text.get());
 }
 
 int trStatus(unsigned char mode, char *buffer) {

@@ -13,6 +13,7 @@
 #include "common/commonlib/trace.h"
 #include "common/nls/nlsLinkRefusal.h"
 #include "common/nls/nlsMessage.h"
+#include "common/nls/nlsText.h"
 #include "common/unx/psErrno.h"
 #include "common/unx/psFile.h"
 #include "common/ut/DLogFileInternal.h"
@@ -29,10 +30,7 @@ char endOfDataText[DLOG_MARK_SIZE];
 namespace {
 
 void copyMark(char *dst, int msgNum) {
-    char *text = nullptr;
-    nlsprintf(text, msgNum);
-    snprintf(dst, DLOG_MARK_SIZE, "%s", text ? text : "");
-    free(text);
+    snprintf(dst, DLOG_MARK_SIZE, "%s", nlText(msgNum).str());
 }
 
 void loadMarkTexts() {
