@@ -42,6 +42,7 @@ endfunction()
 function(qelo_add_generator_test)
   cmake_parse_arguments(G "" "NAME;GENERATOR;OUTPUT" "" ${ARGN})
   add_test(NAME ${G_NAME}
-           COMMAND sh -c "\"$0\" \"$1\" | diff -u \"$2\" -"
-                   ${Python3_EXECUTABLE} ${G_GENERATOR} ${G_OUTPUT})
+           COMMAND ${CMAKE_COMMAND} -DPYTHON=${Python3_EXECUTABLE} -DGENERATOR=${G_GENERATOR}
+                   -DTABLE=${G_OUTPUT} -DOUT=${CMAKE_CURRENT_BINARY_DIR}/${G_NAME}.out
+                   -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/GeneratedTableCheck.cmake)
 endfunction()

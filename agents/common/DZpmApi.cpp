@@ -44,7 +44,7 @@ DZpmApi::DZpmApi(const char *nodeName, const char *password, const char *optFile
     ZPMAPI_TRACE(TR_API, "Enter & Exit %s\n", "DZpmApi::DZpmApi()");
     copyCut(m_szOptFile, sizeof(m_szOptFile), optFile);
     copyCut(m_szNodeName, sizeof(m_szNodeName), nodeName);
-    copyCut(m_szPassword, sizeof(m_szPassword), password);
+    copyCut(m_szPassword.get(), sizeof(m_szPassword.get()), password);
     m_szApiLogDir[0] = '\0';
 }
 
@@ -54,7 +54,7 @@ DZpmApi::DZpmApi(const char *apiLogDir, const char *nodeName, const char *passwo
     ZPMAPI_TRACE(TR_API, "Enter & Exit %s\n", "DZpmApi::DZpmApi()");
     copyCut(m_szOptFile, sizeof(m_szOptFile), optFile);
     copyCut(m_szNodeName, sizeof(m_szNodeName), nodeName);
-    copyCut(m_szPassword, sizeof(m_szPassword), password);
+    copyCut(m_szPassword.get(), sizeof(m_szPassword.get()), password);
     copyCut(m_szApiLogDir, sizeof(m_szApiLogDir), apiLogDir);
 }
 

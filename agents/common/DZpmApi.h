@@ -22,6 +22,7 @@
 #include "agents/common/DBaseApi.h"
 #include "agents/common/DZpmApiFunctionList.h"
 #include "agents/common/zpmapi.h"
+#include "common/ut/utSecret.h"
 
 /* Return code of a call while the library is not loaded or incomplete. */
 #define ZPMAPI_RC_NOT_LOADED 104
@@ -207,7 +208,7 @@ public:
 protected:
     char m_szOptFile[DZPMAPI_OPTFILE_SIZE];
     char m_szNodeName[DZPMAPI_NODE_SIZE];
-    char m_szPassword[DZPMAPI_PASSWORD_SIZE];
+    utSecret<char[DZPMAPI_PASSWORD_SIZE]> m_szPassword; /* wiped when the object goes */
     char m_szApiLogDir[DZPMAPI_LOGDIR_SIZE];
     DZpmPwCallback_t m_pwCallbackP; /* may be null */
 };

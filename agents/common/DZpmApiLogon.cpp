@@ -7,11 +7,13 @@
 
 #include "agents/common/DZpmApi.h"
 #include "agents/common/DZpmApiTrace.h"
+#include "common/ut/utSecret.h"
 
 namespace {
 
 const char kApplicationType[] = "QEL Oracle SUN";
 const unsigned int kPasswordBufSize = DZPMAPI_PASSWORD_SIZE;
+using PasswordBuf = utSecret<char[kPasswordBufSize]>;
 
 void copyCut(char *dst, size_t size, const char *src) {
     snprintf(dst, size, "%s", src != nullptr ? src : "");
@@ -19,6 +21,195 @@ void copyCut(char *dst, size_t size, const char *src) {
 
 unsigned long addr(const void *p) {
     return reinterpret_cast<unsigned long>(p);
+}
+
+// What one logon works with. Its passwords wipe themselves when the logon
+// ends, however it ends.
+struct LogonWork {
+    LogonWork(DZpmApi &a, DBaseApiStatus *s, const char *asNode, const char *owner, const char *opt,
+              DZpmPwCallback_t cb, char *held)
+        : api(a),
+          statusP(s),
+          asNodeName(asNode),
+          ownerName(owner),
+          optFile(opt),
+          pwCallbackP(cb),
+          heldPassword(held) {}
+
+    DZpmApi &api;
+    DBaseApiStatus *statusP;
+    const char *asNodeName;
+    const char *ownerName;  // only traced
+    const char *optFile;
+    DZpmPwCallback_t pwCallbackP;  // may be null
+    char *heldPassword;            // the access object's own, shown to the callback
+    int pwAccess = ZPM_PASSWD_PROMPT;
+    char node[DZPMAPI_NODE_SIZE] = "";
+    PasswordBuf pw;     // the password the session starts with
+    PasswordBuf newPw;  // the one it is changed to; empty: none given
+    dsUint32_t handle = 0;
+};
+
+// The client options' password access, the node and the given passwords
+// into w.
+void takeLogonData(LogonWork &w, const char *nodeName, const char *password,
+                   const char *newPassword) {
+    optStruct opts;
+    memset(&opts, 0, sizeof opts);
+    w.api.dzpmQueryCliOptions(w.statusP, &opts);
+    w.pwAccess = opts.passwordAccess;
+    copyCut(w.node, sizeof w.node, nodeName);
+    if (password != nullptr && password[0] != '\0')
+        copyCut(w.pw.get(), sizeof w.pw.get(), password);
+    if (newPassword != nullptr) copyCut(w.newPw.get(), sizeof w.newPw.get(), newPassword);
+}
+
+// The callback's answer to code into `into`; false when it gave none
+// (always so without a callback). *cbRc: what the callback returned.
+bool askCallback(LogonWork &w, short code, PasswordBuf &into, int *cbRc) {
+    PasswordBuf returned;
+    *cbRc = 0;
+    if (w.pwCallbackP != nullptr)
+        *cbRc = w.pwCallbackP(code, w.pwAccess, w.pw.get(), w.node, returned.get(),
+                              kPasswordBufSize, w.heldPassword);
+    if (returned.get()[0] == '\0') return false;
+    copyCut(into.get(), sizeof into.get(), returned.get());
+    return true;
+}
+
+// Asks for the password to start with: 0, 101 (cancelled) or 137 (none).
+int askForPassword(LogonWork &w) {
+    ZPMAPI_TRACE(TR_API, "Calling the password callback...\n");
+    int cbRc = 0;
+    const bool given = askCallback(w, ZPM_RC_AUTH_FAILURE, w.pw, &cbRc);
+    ZPMAPI_TRACE(TR_API, "Returned from the password callback, intRc = %d\n", cbRc);
+    if (given) return 0;
+    if (cbRc == ZPMAPI_RC_CANCELLED) {
+        ZPMAPI_TRACE(TR_API, "The password callback cancelled by the user.\n");
+        return ZPMAPI_RC_CANCELLED;
+    }
+    ZPMAPI_TRACE(TR_API, "The password callback did not return a password.\n");
+    return ZPM_RC_AUTH_FAILURE;
+}
+
+// The session options: the as-node, then the override while both fit.
+std::string sessionOptions(const char *asNodeName) {
+    std::string options;
+    if (asNodeName != nullptr && strlen(asNodeName) > 1)
+        options += std::string(" -ASNODE=") + asNodeName;
+    const char *overrideText = DZpmApi::m_szOptionsOverride;
+    if (overrideText[0] != '\0') {
+        if (options.size() + 1 + strlen(overrideText) <= DZPMAPI_OVERRIDE_SIZE - 1)
+            options += std::string(" ") + overrideText;
+        else
+            ZPMAPI_TRACE(TR_API, "Error - m_szOptionsOverride is too long to use.\n");
+    }
+    return options;
+}
+
+// The records of one session start; the input points into w and options.
+struct InitRecords {
+    zpmApiVersionEx version;
+    zpmInitExIn_t in;
+    zpmInitExOut_t out;
+};
+
+void buildInitRecords(LogonWork &w, std::string &options, InitRecords &r) {
+    memset(&r, 0, sizeof r);
+    r.version.stVersion = zpmApiVersionExVersion;
+    r.version.version = 7;
+    r.version.release = 1;
+    r.version.level = 3;
+    r.version.subLevel = 0;
+    r.in.stVersion = zpmInitExInVersion;
+    r.in.apiVersionExP = &r.version;
+    r.in.clientNodeNameP = w.node;
+    r.in.clientPasswordP = w.pw.get();
+    r.in.applicationTypeP = const_cast<char *>(kApplicationType);
+    r.in.configfile = const_cast<char *>(w.optFile);
+    r.in.options = &options[0];
+    r.out.stVersion = zpmInitExOutVersion;
+}
+
+// The API's text for rc, fetched whether or not it is traced.
+struct ApiText {
+    ApiText(LogonWork &w, int rc) {
+        w.api.dzpmRCMsg(w.statusP, w.handle, static_cast<dsInt16_t>(rc), text);
+    }
+    char text[ZPM_MAX_RC_MSG_LENGTH + 1] = "";
+};
+
+// One session start with the working password: the API's code, and the
+// answer's information code in *infoRC.
+int startOnce(LogonWork &w, int *infoRC) {
+    std::string options = sessionOptions(w.asNodeName);
+    InitRecords r;
+    buildInitRecords(w, options, r);
+    ZPMAPI_TRACE(TR_API, "  ownerName       : %s\n", getNullString(w.ownerName));
+    w.handle = 0;
+    const int rc = w.api.dzpmInitEx(w.statusP, &w.handle, &r.in, &r.out);
+    *infoRC = r.out.infoRC;
+    return rc;
+}
+
+// Starts the session, asking for the password when none is given or, in
+// generate mode, the first is refused (and no new one is given). 0, the
+// API's code, 101, 137 or 69 (the server cancelled the session, which is
+// ended). *changeAsked: a new password was given, or the server answered
+// 52 (password expired).
+int openSession(LogonWork &w, bool *changeAsked) {
+    *changeAsked = false;
+    for (int pass = 0;; ++pass) {
+        if ((w.pwAccess == ZPM_PASSWD_PROMPT && w.pw.get()[0] == '\0') || pass == 1) {
+            const int rc = askForPassword(w);
+            if (rc != 0) return rc;
+        }
+        int infoRC = 0;
+        const int rc = startOnce(w, &infoRC);
+        if (rc == 0) {
+            if (infoRC == ZPM_RC_SESSION_CANCELLED) {
+                ZPMAPI_TRACE(TR_API, "Terminating a cancelled session infoRC %d\n", infoRC);
+                w.api.dzpmTerminate(w.statusP, w.handle);
+                w.handle = 0;
+                return ZPM_RC_SESSION_CANCELLED;
+            }
+            *changeAsked = w.newPw.get()[0] != '\0';
+            return 0;
+        }
+        const ApiText why(w, rc);
+        ZPMAPI_TRACE(TR_API, "ZPMINITEX() failed, rc = %d, infoRC = %d, msg = %s\n", rc, infoRC,
+                     why.text);
+        if (rc == ZPM_RC_PASSWORD_EXPIRED) {
+            *changeAsked = true;
+            return rc;
+        }
+        const bool retry = DZpmApi::isAuthFailure(rc) && w.newPw.get()[0] == '\0' &&
+                           w.pwAccess == ZPM_PASSWD_GENERATE && pass == 0;
+        if (!retry) return rc;
+    }
+}
+
+// Changes the password of the open session, asking the callback for the new
+// one when none was given. Without one rc stays (or becomes 101 when the
+// callback cancelled); else 0 or the change's code. A changed password
+// becomes the working one.
+int changePasswordWhenAsked(LogonWork &w, int rc) {
+    if (w.newPw.get()[0] == '\0') {
+        int cbRc = 0;
+        if (!askCallback(w, static_cast<short>(rc), w.newPw, &cbRc))
+            return cbRc == ZPMAPI_RC_CANCELLED ? ZPMAPI_RC_CANCELLED : rc;
+    }
+    ZPMAPI_TRACE(TR_API, "Calling ZPMCHANGEPW()...\n  zpmHandle   : %#x\n  newPasswordP: %#lx\n",
+                 w.handle, addr(w.newPw.get()));
+    const int pwRc = w.api.dzpmChangePW(w.statusP, w.handle, w.pw.get(), w.newPw.get());
+    if (pwRc != 0) {
+        const ApiText why(w, pwRc);
+        ZPMAPI_TRACE(TR_API, "ZPMCHANGEPW() failed, rc = %d, msg = %s\n", pwRc, why.text);
+        return pwRc;
+    }
+    ZPMAPI_TRACE(TR_API, "ZPMCHANGEPW() was successful.\n");
+    copyCut(w.pw.get(), sizeof w.pw.get(), w.newPw.get());
+    return 0;
 }
 
 }  // namespace
@@ -65,146 +256,28 @@ int DZpmApi::Logon(DBaseApiStatus *statusP, ApiSessInfo *sessInfoP, dsUint32_t *
     }
     if (handleP != nullptr) *handleP = 0;
 
-    optStruct opts;
-    memset(&opts, 0, sizeof opts);
-    dzpmQueryCliOptions(statusP, &opts);
-    const int pwAccess = opts.passwordAccess;
-
-    char node[DZPMAPI_NODE_SIZE];
-    char pw[kPasswordBufSize] = "";
-    char newPw[kPasswordBufSize] = "";
-    copyCut(node, sizeof node, nodeName);
-    if (password != nullptr && password[0] != '\0') copyCut(pw, sizeof pw, password);
-    if (newPassword != nullptr) copyCut(newPw, sizeof newPw, newPassword);
-
-    dsUint32_t handle = 0;
-    int rc = 0;
-    bool changePassword = false;
-    for (int pass = 0; pass < 2; ++pass) {
-        if ((pwAccess == ZPM_PASSWD_PROMPT && pw[0] == '\0') || pass == 1) {
-            ZPMAPI_TRACE(TR_API, "Calling the password callback...\n");
-            char returned[kPasswordBufSize] = "";
-            int cbRc = 0;
-            if (pwCallbackP != nullptr)
-                cbRc =
-                    pwCallbackP(137, pwAccess, pw, node, returned, kPasswordBufSize, m_szPassword);
-            ZPMAPI_TRACE(TR_API, "Returned from the password callback, intRc = %d\n", cbRc);
-            if (returned[0] == '\0') {
-                if (cbRc == ZPMAPI_RC_CANCELLED) {
-                    ZPMAPI_TRACE(TR_API, "The password callback cancelled by the user.\n");
-                    rc = ZPMAPI_RC_CANCELLED;
-                } else {
-                    ZPMAPI_TRACE(TR_API, "The password callback did not return a password.\n");
-                    rc = ZPM_RC_AUTH_FAILURE;
-                }
-                break;
-            }
-            copyCut(pw, sizeof pw, returned);
-        }
-
-        std::string options;
-        if (asNodeName != nullptr && strlen(asNodeName) > 1)
-            options += std::string(" -ASNODE=") + asNodeName;
-        if (m_szOptionsOverride[0] != '\0') {
-            if (options.size() + 1 + strlen(m_szOptionsOverride) <= DZPMAPI_OVERRIDE_SIZE - 1)
-                options += std::string(" ") + m_szOptionsOverride;
-            else
-                ZPMAPI_TRACE(TR_API, "Error - m_szOptionsOverride is too long to use.\n");
-        }
-
-        zpmApiVersionEx apiVersion;
-        memset(&apiVersion, 0, sizeof apiVersion);
-        apiVersion.stVersion = zpmApiVersionExVersion;
-        apiVersion.version = 7;
-        apiVersion.release = 1;
-        apiVersion.level = 3;
-        apiVersion.subLevel = 0;
-        zpmInitExIn_t in;
-        zpmInitExOut_t out;
-        memset(&in, 0, sizeof in);
-        memset(&out, 0, sizeof out);
-        in.stVersion = zpmInitExInVersion;
-        in.apiVersionExP = &apiVersion;
-        in.clientNodeNameP = node;
-        in.clientPasswordP = pw;
-        in.applicationTypeP = const_cast<char *>(kApplicationType);
-        in.configfile = const_cast<char *>(optFile);
-        in.options = &options[0];
-        out.stVersion = zpmInitExOutVersion;
-        ZPMAPI_TRACE(TR_API, "  ownerName       : %s\n", getNullString(ownerName));
-        handle = 0;
-        rc = dzpmInitEx(statusP, &handle, &in, &out);
-        if (rc == 0) {
-            if (out.infoRC == ZPM_RC_SESSION_CANCELLED) {
-                ZPMAPI_TRACE(TR_API, "Terminating a cancelled session infoRC %d\n", out.infoRC);
-                dzpmTerminate(statusP, handle);
-                handle = 0;
-                rc = ZPM_RC_SESSION_CANCELLED;
-            } else {
-                changePassword = newPw[0] != '\0';
-            }
-            break;
-        }
-        char text[ZPM_MAX_RC_MSG_LENGTH + 1] = "";
-        dzpmRCMsg(statusP, handle, static_cast<dsInt16_t>(rc), text);
-        ZPMAPI_TRACE(TR_API, "ZPMINITEX() failed, rc = %d, infoRC = %d, msg = %s\n", rc, out.infoRC,
-                     text);
-        if (rc == ZPM_RC_PASSWORD_EXPIRED) {
-            changePassword = true;
-            break;
-        }
-        if (!(isAuthFailure(rc) && newPw[0] == '\0' && pwAccess == ZPM_PASSWD_GENERATE &&
-              pass == 0))
-            break;
-    }
-
-    if (changePassword && handle != 0) {
-        if (newPw[0] == '\0') {
-            char returned[kPasswordBufSize] = "";
-            int cbRc = 0;
-            if (pwCallbackP != nullptr)
-                cbRc = pwCallbackP(static_cast<short>(rc), pwAccess, pw, node, returned,
-                                   kPasswordBufSize, m_szPassword);
-            if (returned[0] == '\0')
-                rc = cbRc == ZPMAPI_RC_CANCELLED ? ZPMAPI_RC_CANCELLED : rc;
-            else
-                copyCut(newPw, sizeof newPw, returned);
-        }
-        if (newPw[0] != '\0') {
-            ZPMAPI_TRACE(TR_API,
-                         "Calling ZPMCHANGEPW()...\n  zpmHandle   : %#x\n  newPasswordP: %#lx\n",
-                         handle, addr(newPw));
-            int pwRc = dzpmChangePW(statusP, handle, pw, newPw);
-            if (pwRc == 0) {
-                ZPMAPI_TRACE(TR_API, "ZPMCHANGEPW() was successful.\n");
-                copyCut(pw, sizeof pw, newPw);
-                rc = 0;
-            } else {
-                char text[ZPM_MAX_RC_MSG_LENGTH + 1] = "";
-                dzpmRCMsg(statusP, handle, static_cast<dsInt16_t>(pwRc), text);
-                ZPMAPI_TRACE(TR_API, "ZPMCHANGEPW() failed, rc = %d, msg = %s\n", pwRc, text);
-                rc = pwRc;
-            }
-        }
-    }
-
+    LogonWork w(*this, statusP, asNodeName, ownerName, optFile, pwCallbackP, m_szPassword.get());
+    takeLogonData(w, nodeName, password, newPassword);
+    bool changeAsked = false;
+    int rc = openSession(w, &changeAsked);
+    if (changeAsked && w.handle != 0) rc = changePasswordWhenAsked(w, rc);
     if (rc != 0) {
         // A session that cannot be used is not left behind.
-        if (handle != 0) dzpmTerminate(statusP, handle);
+        if (w.handle != 0) dzpmTerminate(statusP, w.handle);
         ZPMAPI_TRACE(TR_API, "Exit %s, rc = %d\n", fn, rc);
         return rc;
     }
-    if (handleP != nullptr) *handleP = handle;
+
+    if (handleP != nullptr) *handleP = w.handle;
     copyCut(m_szOptFile, sizeof m_szOptFile, optFile);
-    copyCut(m_szNodeName, sizeof m_szNodeName, node);
-    copyCut(m_szPassword, sizeof m_szPassword, pw);
+    copyCut(m_szNodeName, sizeof m_szNodeName, w.node);
+    copyCut(m_szPassword.get(), sizeof m_szPassword.get(), w.pw.get());
     m_pwCallbackP = pwCallbackP;
     if (sessInfoP != nullptr) {
-        rc = dzpmQuerySessInfo(statusP, handle, sessInfoP);
+        rc = dzpmQuerySessInfo(statusP, w.handle, sessInfoP);
         if (rc != 0) {
-            char text[ZPM_MAX_RC_MSG_LENGTH + 1] = "";
-            dzpmRCMsg(statusP, handle, static_cast<dsInt16_t>(rc), text);
-            ZPMAPI_TRACE(TR_API, "ZPMQUERYSESSINFO() failed, rc = %d, msg = %s\n", rc, text);
+            const ApiText why(w, rc);
+            ZPMAPI_TRACE(TR_API, "ZPMQUERYSESSINFO() failed, rc = %d, msg = %s\n", rc, why.text);
         }
     }
     ZPMAPI_TRACE(TR_API, "Exit %s, rc = %d\n", fn, rc);
@@ -218,18 +291,23 @@ int DZpmApi::Logon(DBaseApiStatus *statusP, ApiSessInfo *sessInfoP, dsUint32_t *
                  infoP->newPassword, infoP->optFile, infoP->pwCallbackP, 0);
 }
 
+// The forms that log on with the object's own data hand over copies, since
+// a good logon rewrites the fields.
 int DZpmApi::Logon(DBaseApiStatus *statusP, ApiSessInfo *sessInfoP, dsUint32_t *handleP) {
-    std::string node(m_szNodeName), pw(m_szPassword), opt(m_szOptFile);
-    return Logon(statusP, sessInfoP, handleP, node.c_str(), nullptr, nullptr, pw.c_str(), nullptr,
+    std::string node(m_szNodeName), opt(m_szOptFile);
+    PasswordBuf pw;
+    copyCut(pw.get(), sizeof pw.get(), m_szPassword.get());
+    return Logon(statusP, sessInfoP, handleP, node.c_str(), nullptr, nullptr, pw.get(), nullptr,
                  opt.c_str(), m_pwCallbackP, 0);
 }
 
 int DZpmApi::Logon(DBaseApiStatus *statusP, ApiSessInfo *sessInfoP, dsUint32_t *handleP,
                    ZpmApiLogonInfo_t *infoP, const char *asNodeName) {
-    std::string pw(m_szPassword);
+    PasswordBuf pw;
+    copyCut(pw.get(), sizeof pw.get(), m_szPassword.get());
     ZpmApiLogonInfo_t none = {};
     if (infoP == nullptr) infoP = &none;
-    return Logon(statusP, sessInfoP, handleP, infoP->nodeName, asNodeName, nullptr, pw.c_str(),
+    return Logon(statusP, sessInfoP, handleP, infoP->nodeName, asNodeName, nullptr, pw.get(),
                  infoP->newPassword, infoP->optFile, infoP->pwCallbackP, 0);
 }
 

@@ -134,6 +134,119 @@ int deleteCall(Batch &b, const Rec &r, Action action) {
     return gZpmApiObjP->dzpmDeleteObj(b.statusP, b.zpmHandle, type, del);
 }
 
+// The list in the walking direction.
+template <class Rec>
+struct Walk {
+    CLinkedList<Rec> &list;
+    bool backwards;
+    Rec *first() const { return backwards ? list.getLast() : list.getFirst(); }
+    Rec *next(Rec *r) const { return backwards ? list.getPrevious(r) : list.getNext(r); }
+};
+
+int cancelledResult(const Batch &b) {
+    return *b.cancel == 1 ? static_cast<int>(QARN_RC_CANCELLED) : 0;
+}
+
+// True when the run ends before any API call (cancelled, an empty list, or
+// nothing active to inactivate), with its result in *rc.
+template <class Rec>
+bool endsBeforeStart(const Batch &b, const Walk<Rec> &walk, Action action, int *rc) {
+    *rc = 0;
+    if (*b.cancel != 0 || walk.list.getCount() == 0) {
+        *rc = cancelledResult(b);
+        return true;
+    }
+    if (action != Action::Inactivate) return false;
+    Rec *r = walk.first();
+    while (r != nullptr && r->objState != ZPM_ACTIVE && *b.cancel == 0) r = walk.next(r);
+    if (*b.cancel != 0) {
+        *rc = cancelledResult(b);
+        return true;
+    }
+    if (r != nullptr) return false;
+    ZPMAPI_TRACE(TR_GENERAL,
+                 "Skipping all inactivation(s) because there are no active backup object(s).\n");
+    return true;
+}
+
+// The session's maximum objects per transaction: 0, or 418 with the API's
+// text in msg.
+int queryMaxObjects(Batch &b, dsUint16_t *maxObj) {
+    ZPMAPI_TRACE(TR_GENERAL, "Calling ZPMQUERYSESSINFO( %#x )\n", b.zpmHandle);
+    ApiSessInfo info;
+    memset(&info, 0, sizeof info);
+    info.stVersion = ApiSessInfoVersion;
+    int rc = gZpmApiObjP->dzpmQuerySessInfo(b.statusP, b.zpmHandle, &info);
+    if (rc != 0) {
+        qarnApiText(b.statusP, b.zpmHandle, rc, b.msg);
+        ZPMAPI_TRACE(TR_GENERAL, "ZPMQUERYSESSINFO() failed, rc = %d, msg = %s\n", rc, b.msg);
+        return QARN_RC_API_FAILED;
+    }
+    ZPMAPI_TRACE(TR_GENERAL, "ZPMQUERYSESSINFO() was successful.\n  zpmSessInfo.maxObjPerTxn: %u\n",
+                 info.maxObjPerTxn);
+    *maxObj = info.maxObjPerTxn;
+    return 0;
+}
+
+// Opens a transaction of no objects; false, with the result set, when the
+// API refuses.
+bool beginTxn(Batch &b) {
+    ZPMAPI_TRACE(TR_GENERAL, "Calling ZPMBEGINTXN( %#x )\n", b.zpmHandle);
+    int rc = gZpmApiObjP->dzpmBeginTxn(b.statusP, b.zpmHandle);
+    if (rc != 0) {
+        qarnApiText(b.statusP, b.zpmHandle, rc, b.msg);
+        ZPMAPI_TRACE(TR_GENERAL, "ZPMBEGINTXN() failed, rc = %d, msg = %s\n", rc, b.msg);
+        b.result = rc == ZPM_RC_WILL_ABORT ? QARN_RC_TXN_NOT_BEGUN : QARN_RC_API_FAILED;
+        return false;
+    }
+    ZPMAPI_TRACE(TR_GENERAL, "ZPMBEGINTXN() was successful.\n");
+    b.txnOpen = true;
+    b.txnObjs = 0;
+    return true;
+}
+
+// Inactivates or deletes one record in the open transaction; an inactive
+// record is skipped when inactivating.
+template <class Rec>
+void actOn(Batch &b, const Rec &r, Action action) {
+    if (action == Action::Inactivate && r.objState != ZPM_ACTIVE) {
+        ZPMAPI_TRACE(TR_GENERAL,
+                     "Skipping inactivation because the backup object is already inactive.\n"
+                     "  qarnInfoP->objState  : %#x\n  qarnInfoP->objName.fs: %s\n"
+                     "  qarnInfoP->objName.hl: %s\n  qarnInfoP->objName.ll: %s\n",
+                     r.objState, fsOf(r), hlOf(r), llOf(r));
+        return;
+    }
+    int rc = deleteCall(b, r, action);
+    if (rc == 0) {
+        ZPMAPI_TRACE(TR_GENERAL, "ZPMDELETEOBJ() was successful.\n");
+        ++b.txnObjs;
+        return;
+    }
+    // A 157 dooms the transaction: it is ended with the abort vote and the
+    // failure stays.
+    qarnApiText(b.statusP, b.zpmHandle, rc, b.msg);
+    ZPMAPI_TRACE(TR_GENERAL, "ZPMDELETEOBJ() failed, rc = %d, msg = %s\n", rc, b.msg);
+    b.result = QARN_RC_API_FAILED;
+}
+
+// Ends the open transaction when it is due: at the end of the walk, at the
+// size limit, after a cancel or a failure.
+template <class Rec>
+void endTxnIfDue(Batch &b, const Rec *successor, dsUint16_t limit, dsUint16_t maxObj,
+                 Action action) {
+    if (!b.txnOpen) return;
+    if (successor != nullptr && b.txnObjs < limit && *b.cancel == 0 && b.result == 0) return;
+    char more[96];
+    if (action == Action::Inactivate)
+        snprintf(more, sizeof more, "  bMoreToInactivate       : %s\n",
+                 qarnTruth(successor != nullptr));
+    else
+        snprintf(more, sizeof more, "  qarnInfoList.getNext()  : %#lx\n",
+                 reinterpret_cast<unsigned long>(successor));
+    endTxn(b, maxObj, more);
+}
+
 template <class Rec>
 int runBatch(DBaseApiStatus *statusP, dsUint32_t zpmHandle, int *cancelledP, CLinkedList<Rec> &list,
              dsUint32_t &numDone, char *msg, Action action, bool backwards) {
@@ -142,90 +255,26 @@ int runBatch(DBaseApiStatus *statusP, dsUint32_t zpmHandle, int *cancelledP, CLi
             0,       &numDone};
     msg[0] = '\0';
     numDone = 0;
-    auto first = [&] { return backwards ? list.getLast() : list.getFirst(); };
-    auto next = [&](Rec *r) { return backwards ? list.getPrevious(r) : list.getNext(r); };
-
-    if (*b.cancel != 0 || list.getCount() == 0)
-        return *b.cancel == 1 ? static_cast<int>(QARN_RC_CANCELLED) : 0;
-    if (action == Action::Inactivate) {
-        Rec *r = first();
-        while (r != nullptr && r->objState != ZPM_ACTIVE && *b.cancel == 0) r = next(r);
-        if (*b.cancel != 0) return *b.cancel == 1 ? static_cast<int>(QARN_RC_CANCELLED) : 0;
-        if (r == nullptr) {
-            ZPMAPI_TRACE(TR_GENERAL,
-                         "Skipping all inactivation(s) because there are no active backup "
-                         "object(s).\n");
-            return 0;
-        }
-    }
-
-    ZPMAPI_TRACE(TR_GENERAL, "Calling ZPMQUERYSESSINFO( %#x )\n", zpmHandle);
-    ApiSessInfo info;
-    memset(&info, 0, sizeof info);
-    info.stVersion = ApiSessInfoVersion;
-    int rc = gZpmApiObjP->dzpmQuerySessInfo(statusP, zpmHandle, &info);
-    if (rc != 0) {
-        qarnApiText(statusP, zpmHandle, rc, msg);
-        ZPMAPI_TRACE(TR_GENERAL, "ZPMQUERYSESSINFO() failed, rc = %d, msg = %s\n", rc, msg);
-        return QARN_RC_API_FAILED;
-    }
-    ZPMAPI_TRACE(TR_GENERAL, "ZPMQUERYSESSINFO() was successful.\n  zpmSessInfo.maxObjPerTxn: %u\n",
-                 info.maxObjPerTxn);
+    const Walk<Rec> walk{list, backwards};
+    int rc = 0;
+    if (endsBeforeStart(b, walk, action, &rc)) return rc;
+    dsUint16_t maxObj = 0;
+    rc = queryMaxObjects(b, &maxObj);
+    if (rc != 0) return rc;
     // One object fewer than the server allows; taken in 16 bits, so a
     // maximum of 0 sets no limit.
-    const dsUint16_t limit = static_cast<dsUint16_t>(info.maxObjPerTxn - 1);
+    const dsUint16_t limit = static_cast<dsUint16_t>(maxObj - 1);
 
-    for (Rec *r = first(); r != nullptr && *b.cancel == 0 && b.result == 0; r = next(r)) {
+    for (Rec *r = walk.first(); r != nullptr && *b.cancel == 0 && b.result == 0; r = walk.next(r)) {
         bool act = true;
         if (!b.txnOpen) {
-            ZPMAPI_TRACE(TR_GENERAL, "Calling ZPMBEGINTXN( %#x )\n", zpmHandle);
-            rc = gZpmApiObjP->dzpmBeginTxn(statusP, zpmHandle);
-            if (rc != 0) {
-                qarnApiText(statusP, zpmHandle, rc, msg);
-                ZPMAPI_TRACE(TR_GENERAL, "ZPMBEGINTXN() failed, rc = %d, msg = %s\n", rc, msg);
-                b.result = rc == ZPM_RC_WILL_ABORT ? QARN_RC_TXN_NOT_BEGUN : QARN_RC_API_FAILED;
-                break;
-            }
-            ZPMAPI_TRACE(TR_GENERAL, "ZPMBEGINTXN() was successful.\n");
-            b.txnOpen = true;
-            b.txnObjs = 0;
+            if (!beginTxn(b)) break;
             act = *b.cancel == 0;
         }
-        if (act && action == Action::Inactivate && r->objState != ZPM_ACTIVE) {
-            ZPMAPI_TRACE(TR_GENERAL,
-                         "Skipping inactivation because the backup object is already inactive.\n"
-                         "  qarnInfoP->objState  : %#x\n  qarnInfoP->objName.fs: %s\n"
-                         "  qarnInfoP->objName.hl: %s\n  qarnInfoP->objName.ll: %s\n",
-                         r->objState, fsOf(*r), hlOf(*r), llOf(*r));
-            act = false;
-        }
-        if (act) {
-            rc = deleteCall(b, *r, action);
-            if (rc == 0) {
-                ZPMAPI_TRACE(TR_GENERAL, "ZPMDELETEOBJ() was successful.\n");
-                ++b.txnObjs;
-            } else {
-                // A 157 dooms the transaction: it is ended with the abort
-                // vote and the failure stays.
-                qarnApiText(statusP, zpmHandle, rc, msg);
-                ZPMAPI_TRACE(TR_GENERAL, "ZPMDELETEOBJ() failed, rc = %d, msg = %s\n", rc, msg);
-                b.result = QARN_RC_API_FAILED;
-            }
-        }
-        Rec *successor = next(r);
-        if (b.txnOpen &&
-            (successor == nullptr || b.txnObjs >= limit || *b.cancel != 0 || b.result != 0)) {
-            char more[96];
-            if (action == Action::Inactivate)
-                snprintf(more, sizeof more, "  bMoreToInactivate       : %s\n",
-                         qarnTruth(successor != nullptr));
-            else
-                snprintf(more, sizeof more, "  qarnInfoList.getNext()  : %#lx\n",
-                         reinterpret_cast<unsigned long>(successor));
-            endTxn(b, info.maxObjPerTxn, more);
-        }
+        if (act) actOn(b, *r, action);
+        endTxnIfDue(b, walk.next(r), limit, maxObj, action);
     }
-    if (b.txnOpen) endTxn(b, info.maxObjPerTxn, "");
+    if (b.txnOpen) endTxn(b, maxObj, "");
     return *b.cancel == 1 && b.result == 0 ? static_cast<int>(QARN_RC_CANCELLED) : b.result;
 }
 

@@ -31,11 +31,8 @@ char *dupGiven(const char *text) {
     return text != nullptr && text[0] != '\0' ? strdup(text) : nullptr;
 }
 
-void wipeAndFree(char *text) {
-    if (text == nullptr) return;
-    volatile char *p = text;
-    while (*p != '\0') *p++ = '\0';
-    free(text);
+utSecretHeap secretGiven(const char *text) {
+    return utSecretDup(text != nullptr && text[0] != '\0' ? text : nullptr);
 }
 
 // A count as shown in the policy messages: the number, or the text for no
@@ -160,7 +157,7 @@ rvkPolicyManager::rvkPolicyManager(DBaseApiStatus *statusP, dsUint32_t zpmHandle
       m_zpmHandle(zpmHandle),
       m_szMessageBuffer(messageBuffer),
       m_szAdminID(dupGiven(adminID)),
-      m_szAdminPW(dupGiven(adminPW)),
+      m_szAdminPW(secretGiven(adminPW)),
       m_szAdminOptFile(dupGiven(adminOptFile)),
       m_szAdminCommand(static_cast<char *>(calloc(1, kCommandSize))) {
     m_szDefaultMC[0] = '\0';
@@ -171,7 +168,6 @@ rvkPolicyManager::rvkPolicyManager(DBaseApiStatus *statusP, dsUint32_t zpmHandle
 
 rvkPolicyManager::~rvkPolicyManager() {
     free(m_szAdminID);
-    wipeAndFree(m_szAdminPW);
     free(m_szAdminOptFile);
     free(m_szAdminCommand);
 }

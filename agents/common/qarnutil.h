@@ -18,6 +18,7 @@
 #include "agents/common/QELSRecords.h"
 #include "agents/common/zpmapi.h"
 #include "common/cu/cuDate.h"
+#include "common/ut/utSecret.h"
 
 enum {
     QARN_RC_NO_MEMORY = 102,
@@ -157,7 +158,7 @@ private:
     dsUint32_t m_zpmHandle;
     char *m_szMessageBuffer;
     char *m_szAdminID;
-    char *m_szAdminPW;
+    utSecretHeap m_szAdminPW;  // null when none was given
     char *m_szAdminOptFile;
     char *m_szAdminCommand;
 };

@@ -13,6 +13,7 @@
 #include "common/nls/nlsMessage.h"
 #include "common/string/StrLib.h"
 #include "common/ut/pkStdio.h"
+#include "common/ut/utSecret.h"
 
 namespace {
 
@@ -26,8 +27,10 @@ const int kAnswerSize = 11;  // answers are tested on their first 10 characters
 bool readAnswerLine(char *answer, int size) {
     if (answer == nullptr || size < 1) return false;
     answer[0] = '\0';
-    char line[kLineMax];
-    if (pkFgets(line, sizeof line, stdin) == nullptr) return false;
+    // The answer may be a login or, typed by a script, a password.
+    utSecret<char[kLineMax]> typed;
+    char *line = typed.get();
+    if (pkFgets(line, kLineMax, stdin) == nullptr) return false;
     size_t len = strlen(line);
     if (len > 0 && line[len - 1] == '\n') {
         line[--len] = '\0';

@@ -168,10 +168,8 @@ bool instrObject::activeFor(categories cat) const {
 void instrObject::beginCategory(categories cat) {
     if (!activeFor(cat)) return;
     ScopedLock hold(&mutex_);
-    GetTod(&lastTod_);
-    threadList *t = findThread(instrThreadId());
-    if (t == nullptr || t->ended) return;
-    current_ = t;
+    threadList *t = changingThread();
+    if (t == nullptr) return;
     int previous = t->depth > 0 ? t->stack[t->depth - 1] : static_cast<int>(catOther);
     if (t->depth >= INSTR_NUM_CATEGORIES) {
         report(
@@ -191,10 +189,8 @@ void instrObject::beginCategory(categories cat) {
 void instrObject::endCategory(categories cat) {
     if (!activeFor(cat)) return;
     ScopedLock hold(&mutex_);
-    GetTod(&lastTod_);
-    threadList *t = findThread(instrThreadId());
-    if (t == nullptr || t->ended) return;
-    current_ = t;
+    threadList *t = changingThread();
+    if (t == nullptr) return;
     int top = t->depth > 0 ? t->stack[t->depth - 1] : static_cast<int>(catOther);
     if (t->depth == 0 || top != cat) {
         report(
@@ -214,10 +210,8 @@ void instrObject::endCategory(categories cat) {
 void instrObject::chgCategory(categories cat) {
     if (!activeFor(cat)) return;
     ScopedLock hold(&mutex_);
-    GetTod(&lastTod_);
-    threadList *t = findThread(instrThreadId());
-    if (t == nullptr || t->ended) return;
-    current_ = t;
+    threadList *t = changingThread();
+    if (t == nullptr) return;
     if (t->depth == 0) {
         beginCategory(cat);
         return;
@@ -271,6 +265,14 @@ void instrObject::release() {
     current_ = nullptr;
     free(misc_);
     misc_ = nullptr;
+}
+
+instrObject::threadList *instrObject::changingThread() {
+    GetTod(&lastTod_);
+    threadList *t = findThread(instrThreadId());
+    if (t == nullptr || t->ended) return nullptr;
+    current_ = t;
+    return t;
 }
 
 instrObject::threadList *instrObject::findThread(uint32_t threadId) {

@@ -144,6 +144,10 @@ private:
 
     bool activeFor(categories cat) const;
     threadList *findThread(uint32_t threadId);
+    // Under the lock, at a category change: the time now in lastTod_, and
+    // the calling thread's record, which becomes current_; null for a thread
+    // never announced or already ended.
+    threadList *changingThread();
     threadList *addThread(uint32_t threadId);
     void account(threadList *t, const struct timeval &now);
     void detailLine(const struct timeval &now, uint32_t tid, const char *verb, categories a,

@@ -40,6 +40,26 @@ bool nullRule(const void *a, const void *b, int *rc) {
 
 constexpr size_t kAll = static_cast<size_t>(-1);
 
+// The wide form a case-insensitive comparison works on: a wide text as it
+// is, a narrow one converted into scratch.
+const wchar_t *wideForm(const wchar_t *s, StrWideScratch &) {
+    return s;
+}
+const wchar_t *wideForm(const char *s, StrWideScratch &scratch) {
+    strToWideLoose(s, scratch);
+    return scratch;
+}
+
+// StriCmp and StrniCmp for every pairing of narrow and wide texts: the null
+// rule, then at most n characters of the wide forms.
+template <typename A, typename B>
+int compareAnyIgnoringCase(const A *a, const B *b, size_t n) {
+    int rc;
+    if (nullRule(a, b, &rc)) return rc;
+    StrWideScratch wa, wb;
+    return compareIgnoringCase(wideForm(a, wa), wideForm(b, wb), n);
+}
+
 }  // namespace
 
 int StrCmp(const wchar_t *a, const wchar_t *b) {
@@ -77,57 +97,31 @@ int StrnCmp(const char *a, const char *b, size_t n) {
 }
 
 int StriCmp(const wchar_t *a, const wchar_t *b) {
-    int rc;
-    if (nullRule(a, b, &rc)) return rc;
-    return compareIgnoringCase(a, b, kAll);
+    return compareAnyIgnoringCase(a, b, kAll);
 }
 
 int StriCmp(const wchar_t *a, const char *b) {
-    int rc;
-    if (nullRule(a, b, &rc)) return rc;
-    StrWideScratch wb;
-    strToWideLoose(b, wb);
-    return compareIgnoringCase(a, wb, kAll);
+    return compareAnyIgnoringCase(a, b, kAll);
 }
 
 int StriCmp(const char *a, const wchar_t *b) {
-    int rc;
-    if (nullRule(a, b, &rc)) return rc;
-    StrWideScratch wa;
-    strToWideLoose(a, wa);
-    return compareIgnoringCase(wa, b, kAll);
+    return compareAnyIgnoringCase(a, b, kAll);
 }
 
 int StriCmp(const char *a, const char *b) {
-    int rc;
-    if (nullRule(a, b, &rc)) return rc;
-    StrWideScratch wa, wb;
-    strToWideLoose(a, wa);
-    strToWideLoose(b, wb);
-    return compareIgnoringCase(wa, wb, kAll);
+    return compareAnyIgnoringCase(a, b, kAll);
 }
 
 int StrniCmp(const wchar_t *a, const wchar_t *b, size_t n) {
-    int rc;
-    if (nullRule(a, b, &rc)) return rc;
-    return compareIgnoringCase(a, b, n);
+    return compareAnyIgnoringCase(a, b, n);
 }
 
 int StrniCmp(const wchar_t *a, const char *b, size_t n) {
-    int rc;
-    if (nullRule(a, b, &rc)) return rc;
-    StrWideScratch wb;
-    strToWideLoose(b, wb);
-    return compareIgnoringCase(a, wb, n);
+    return compareAnyIgnoringCase(a, b, n);
 }
 
 int StrniCmp(const char *a, const char *b, size_t n) {
-    int rc;
-    if (nullRule(a, b, &rc)) return rc;
-    StrWideScratch wa, wb;
-    strToWideLoose(a, wa);
-    strToWideLoose(b, wb);
-    return compareIgnoringCase(wa, wb, n);
+    return compareAnyIgnoringCase(a, b, n);
 }
 
 int StrColl(const wchar_t *a, const wchar_t *b) {

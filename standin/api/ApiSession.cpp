@@ -4,6 +4,7 @@
 #include "standin/api/ApiState.h"
 #include "standin/api/CallJournal.h"
 #include "standin/api/PasswordStore.h"
+#include "standin/api/ServerModel.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -40,6 +41,54 @@ int passwordFileUnwritable(const std::string &why) {
     return answerWithCause(ZPM_RC_STORE_ERROR, "The client password file " + why + ".");
 }
 
+// The password that the library keeps for the node, if the server takes it:
+// the kept file's, else that of a change which the server took but which did
+// not get to make its file current.
+int keptPassword(const ClientOptions &opts, const std::string &node, const PasswordHash &server,
+                 std::string &password) {
+    std::string why;
+    if (readClientPassword(opts.passwordDir, node, password, &why) &&
+        checkPassword(password, server))
+        return ZPM_RC_OK;
+    if (recoverPendingPassword(opts.passwordDir, node, server, password)) return ZPM_RC_OK;
+    // A change may have made its file current while the pending ones were read.
+    if (why.empty() && readClientPassword(opts.passwordDir, node, password) &&
+        checkPassword(password, server))
+        return ZPM_RC_OK;
+    password.clear();
+    // A file that cannot be read is no wrong password: say which and why.
+    if (!why.empty())
+        return answerWithCause(ZPM_RC_AUTH_FAILURE, "The client password file " + why + ".");
+    return ZPM_RC_AUTH_FAILURE;
+}
+
+// Replaces the node's password row.password (checked by the caller) with
+// fresh. In generate mode the library keeps it: the file is written under
+// its pending name before the server takes the password and made current
+// only after, and the server's change is undone when the file cannot be
+// made current, so that the server never holds a password that no file
+// does.
+int changeNodePassword(StoreDb &db, const ClientOptions &opts, const std::string &node,
+                       const NodeRow &row, const std::string &fresh) {
+    const bool keep = opts.passwordAccess == ZPM_PASSWD_GENERATE;
+    PendingClientPassword pending;
+    std::string why;
+    if (keep && !pending.write(opts.passwordDir, node, fresh, &why))
+        return passwordFileUnwritable(why);
+    PasswordHash made;
+    Found set = setNodePassword(db, node, fresh, false, &row.password, &made);
+    if (set == Found::error) {
+        // The server may have taken it all the same: the next start settles it.
+        pending.leave();
+        return ZPM_RC_STORE_ERROR;
+    }
+    if (set == Found::no) return ZPM_RC_AUTH_FAILURE;
+    if (!keep || pending.makeCurrent(&why)) return ZPM_RC_OK;
+    if (restoreNodePassword(db, node, row.password, row.expired, made) != Found::yes)
+        pending.leave();
+    return passwordFileUnwritable(why);
+}
+
 int startSession(const StartArgs &a, dsUint32_t *handleP, Call &c) {
     ProcessState &st = processState();
     if (handleP == nullptr) return ZPM_RC_NULL_BUFFER;
@@ -70,28 +119,23 @@ int startSession(const StartArgs &a, dsUint32_t *handleP, Call &c) {
     if (known == Found::no) return ZPM_RC_AUTH_FAILURE;
     if (row.locked) return ZPM_RC_NODE_LOCKED;
     bool generate = opts.passwordAccess == ZPM_PASSWD_GENERATE;
-    bool fromStore = false;
     if (generate && password.empty()) {
-        if (!readClientPassword(opts.passwordDir, node, password)) return ZPM_RC_AUTH_FAILURE;
-        fromStore = true;
+        if (int rc = keptPassword(opts, node, row.password, password)) return rc;
+    } else {
+        if (!checkPassword(password, row.password)) return ZPM_RC_AUTH_FAILURE;
+        std::string why;
+        if (generate && !writeClientPassword(opts.passwordDir, node, password, &why))
+            return passwordFileUnwritable(why);
     }
-    if (!checkPassword(password, row.password)) return ZPM_RC_AUTH_FAILURE;
-    std::string why;
-    if (generate && !fromStore && !writeClientPassword(opts.passwordDir, node, password, &why))
-        return passwordFileUnwritable(why);
 
     bool expiredOnly = false;
     if (row.expired) {
-        // The new password replaces the one just checked, and only that one.
+        // The new password replaces the one just checked, and only that one;
+        // the library owns the password in generate mode and keeps the new one.
         std::string fresh = generate ? generatePassword() : newPassword;
         if (generate && fresh.empty()) return ZPM_RC_STORE_ERROR;
         if (!fresh.empty()) {
-            Found set = setNodePassword(st.db, node, fresh, false, &row.password);
-            if (set == Found::error) return ZPM_RC_STORE_ERROR;
-            if (set == Found::no) return ZPM_RC_AUTH_FAILURE;
-            // The library owns the password in generate mode: it keeps the new one.
-            if (generate && !writeClientPassword(opts.passwordDir, node, fresh, &why))
-                return passwordFileUnwritable(why);
+            if (int rc = changeNodePassword(st.db, opts, node, row, fresh)) return rc;
         } else {
             expiredOnly = true;
         }
@@ -200,13 +244,7 @@ dsInt16_t zpmChangePW(dsUint32_t zpmHandle, char *oldPW, char *newPW) {
         // Check and set in one step: the change holds only while the node
         // still has the password just checked, so of two changes at once
         // one succeeds and the other finds the old password gone.
-        Found set = setNodePassword(st.db, s->node, newText, false, &row.password);
-        if (set == Found::error) return ZPM_RC_STORE_ERROR;
-        if (set == Found::no) return ZPM_RC_AUTH_FAILURE;
-        std::string why;
-        if (s->opts.passwordAccess == ZPM_PASSWD_GENERATE &&
-            !writeClientPassword(s->opts.passwordDir, s->node, newText, &why))
-            return passwordFileUnwritable(why);
+        if (int rc = changeNodePassword(st.db, s->opts, s->node, row, newText)) return rc;
         s->expiredOnly = false;
         return ZPM_RC_OK;
     }));

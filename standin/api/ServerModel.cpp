@@ -151,24 +151,41 @@ Found loadNode(StoreDb &db, const std::string &name, NodeRow &out) {
     return Found::yes;
 }
 
-Found setNodePassword(StoreDb &db, const std::string &name, const std::string &password,
-                      bool expired, const PasswordHash *current) {
-    PasswordHash h;
-    int iterations = 0;
-    if (!kdfIterations(db, iterations) || !hashPassword(password, iterations, h))
-        return Found::error;
+namespace {
+
+// Sets the node's hash and expiry, while it still has expected (if given).
+Found replaceNodeHash(StoreDb &db, const std::string &name, const PasswordHash &h, bool expired,
+                      const PasswordHash *expected) {
     Stmt s(db,
            "UPDATE nodes SET pw_salt = ?1, pw_hash = ?2, pw_iterations = ?3, expired = ?4 "
            "WHERE name = ?5 AND (?6 = 0 OR (pw_salt = ?7 AND pw_hash = ?8))");
     s.bindBlob(1, h.salt.data(), h.salt.size()).bindBlob(2, h.hash.data(), h.hash.size());
     s.bind(3, h.iterations).bind(4, expired ? 1 : 0).bind(5, upperName(name));
-    s.bind(6, current ? 1 : 0);
-    if (current) {
-        s.bindBlob(7, current->salt.data(), current->salt.size());
-        s.bindBlob(8, current->hash.data(), current->hash.size());
+    s.bind(6, expected ? 1 : 0);
+    if (expected) {
+        s.bindBlob(7, expected->salt.data(), expected->salt.size());
+        s.bindBlob(8, expected->hash.data(), expected->hash.size());
     }
     if (!s.run()) return Found::error;
     return sqlite3_changes(db.handle()) == 1 ? Found::yes : Found::no;
+}
+
+}  // namespace
+
+Found setNodePassword(StoreDb &db, const std::string &name, const std::string &password,
+                      bool expired, const PasswordHash *current, PasswordHash *made) {
+    PasswordHash h;
+    int iterations = 0;
+    if (!kdfIterations(db, iterations) || !hashPassword(password, iterations, h))
+        return Found::error;
+    Found set = replaceNodeHash(db, name, h, expired, current);
+    if (set == Found::yes && made) *made = h;
+    return set;
+}
+
+Found restoreNodePassword(StoreDb &db, const std::string &name, const PasswordHash &previous,
+                          bool expired, const PasswordHash &made) {
+    return replaceNodeHash(db, name, previous, expired, &made);
 }
 
 bool addMc(StoreDb &db, McRow mc, std::string &err) {

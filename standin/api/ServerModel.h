@@ -75,9 +75,14 @@ bool addNode(StoreDb &db, const std::string &name, const std::string &password, 
 Found loadNode(StoreDb &db, const std::string &name, NodeRow &out);
 // Sets a new password. With current, only while the node still has that hash
 // (checked and set in one statement): no when the node is gone or another
-// change came first.
+// change came first. made: the hash it set.
 Found setNodePassword(StoreDb &db, const std::string &name, const std::string &password,
-                      bool expired, const PasswordHash *current = nullptr);
+                      bool expired, const PasswordHash *current = nullptr,
+                      PasswordHash *made = nullptr);
+// Undoes a change: the node gets back its hash and expiry from before, only
+// while it still has the hash that the change made.
+Found restoreNodePassword(StoreDb &db, const std::string &name, const PasswordHash &previous,
+                          bool expired, const PasswordHash &made);
 
 bool addMc(StoreDb &db, McRow mc, std::string &err);
 Found loadMc(StoreDb &db, const std::string &name, McRow &out);

@@ -1,6 +1,7 @@
 // StoreDb.cpp - SQLite access of the server store.
 #include "standin/api/StoreDb.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,9 +70,27 @@ CREATE TABLE IF NOT EXISTS journal (
   handle INTEGER NOT NULL, func TEXT NOT NULL, args TEXT NOT NULL, rc INTEGER NOT NULL);
 )SQL";
 
-bool makeDir(const std::string &path) {
-    if (::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST) return true;
-    return false;
+// The store holds the nodes' password hashes: whatever the umask, and
+// whatever mode a directory that was already there had, its directories are
+// its owner's alone.
+bool makePrivateDir(const std::string &path) {
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    return ::chmod(path.c_str(), 0700) == 0;
+}
+
+// The same for the database, made before SQLite makes it (at 0644): its
+// log and shared-memory files then take its mode.
+bool makePrivateDatabase(const std::string &path) {
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    bool ok = ::fchmod(fd, 0600) == 0;
+    int err = errno;
+    ::close(fd);
+    errno = err;
+    if (!ok) return false;
+    for (const char *side : {"-wal", "-shm"})
+        if (::chmod((path + side).c_str(), 0600) != 0 && errno != ENOENT) return false;
+    return true;
 }
 
 // A store made before each password hash kept its PBKDF2 iteration count:
@@ -266,12 +285,17 @@ bool StoreDb::open(const std::string &dir, bool create, std::string &err) {
         err = "no store directory";
         return false;
     }
-    if (create && (!makeDir(dir) || !makeDir(dir + "/objects") || !makeDir(dir + "/tmp"))) {
+    std::string path = dir + "/server.db";
+    if (create && (!makePrivateDir(dir) || !makePrivateDir(dir + "/objects") ||
+                   !makePrivateDir(dir + "/tmp"))) {
         err = "cannot create the store directory " + dir + ": " + std::strerror(errno);
         return false;
     }
+    if (create && !makePrivateDatabase(path)) {
+        err = "cannot create the store database " + path + ": " + std::strerror(errno);
+        return false;
+    }
     faults_.load();
-    std::string path = dir + "/server.db";
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
     openName_ = path;
     openFlags_ = flags & ~SQLITE_OPEN_CREATE;

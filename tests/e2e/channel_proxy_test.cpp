@@ -9,6 +9,7 @@
 #include "qelo_build_config.h"
 #include "tests/e2e/channel_site.h"
 #include "tests/support/CaseName.h"
+#include "tests/support/DirectoryTree.h"
 
 using namespace ch;
 using namespace qelotest;
@@ -21,9 +22,7 @@ void placeProxy(ProxyKind kind) {
     const std::string target = QELO_PROXY_COPY_LIB;
     unlink(target.c_str());
     if (kind == kNoProxy) return;
-    std::string dir = target.substr(0, target.rfind('/'));
-    std::string cmd = "mkdir -p '" + dir + "'";
-    ASSERT_EQ(0, system(cmd.c_str()));
+    ASSERT_TRUE(makeDirectories(target.substr(0, target.rfind('/'))));
     std::string src = buildDir() + (kind == kCompleteProxy ? "/lib/libqelopc_standin.so"
                                                            : "/lib/libqelopc_incomplete.so");
     writeFile(target, readFile(src));

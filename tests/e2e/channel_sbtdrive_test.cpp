@@ -6,9 +6,11 @@
 // goes away, and its own command line.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <string.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -21,6 +23,7 @@
 
 #include "tests/e2e/channel_site.h"
 #include "tests/support/CaseName.h"
+#include "tests/support/DirectoryTree.h"
 #include "tests/support/PtyProcess.h"
 
 using namespace ch;
@@ -50,8 +53,7 @@ TEST_F(Drive, TestBacksUpRestoresComparesAndRemoves) {
     EXPECT_NE(std::string::npos, r.out.find(": 13 blocks\n")) << r.out;
     EXPECT_NE(std::string::npos, r.out.find("test " + data + ": restored data are identical\n"))
         << r.out;
-    RunResult objs =
-        runProgram({buildDir() + "/bin/vaultrix-admin", "--store", site.store(), "objects"}, {});
+    RunStreams objs = site.server().list(StoreListing::objects);
     EXPECT_EQ(std::string::npos, objs.out.find("\tACTIVE\t")) << objs.out;  // removed again
 }
 
@@ -144,14 +146,8 @@ TEST_F(Drive, FailedRestoreLeavesNoFile) {
     EXPECT_FALSE(fileExists(site.path("out")));
     EXPECT_EQ("old", readFile(site.path("kept")));
     std::string left;
-    if (DIR *d = opendir(site.dir().c_str())) {
-        while (struct dirent *e = readdir(d)) {
-            const std::string name = e->d_name;
-            if (name.compare(0, 3, "out") == 0 || name.compare(0, 5, "kept.") == 0)
-                left += name + " ";
-        }
-        closedir(d);
-    }
+    for (const std::string &name : listDirectory(site.dir()))
+        if (name.compare(0, 3, "out") == 0 || name.compare(0, 5, "kept.") == 0) left += name + " ";
     EXPECT_EQ("", left);
 }
 
@@ -161,12 +157,59 @@ TEST_F(Drive, FailedRestoreLeavesNoFile) {
 // namespace of its own (as the super-user), or read-only by its modes.
 struct StoreMode {
     const char *label;
-    const char *script;  // run by sh with STORE and MNT set; exit 77: cannot be made
+    // Makes store unable to take new data, with mnt free for a file system
+    // of its own; false when that cannot be made here.
+    bool (*make)(const std::string &store, const std::string &mnt);
     bool needsRoot;
 };
 
 void PrintTo(const StoreMode &m, std::ostream *os) {
     *os << m.label;
+}
+
+// This process's mounts become its own, so that nothing it mounts is seen
+// elsewhere and all of it goes when the process does.
+bool ownMounts() {
+    if (unshare(CLONE_NEWNS) == 0 &&
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0)
+        return true;
+    printf("own mount namespace: %s\n", strerror(errno));
+    return false;
+}
+
+// Writes blocks of zeros to a new file until the file system takes no more.
+void fillUp(const std::string &path, size_t block) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0) return;
+    const std::string zeros(block, '\0');
+    while (write(fd, zeros.data(), block) == static_cast<ssize_t>(block)) {
+    }
+    close(fd);
+}
+
+bool readOnlyMount(const std::string &store, const std::string &) {
+    return mount(store.c_str(), store.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+           mount(nullptr, store.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+}
+
+// The store copied onto a small file system of its own, which is then
+// filled.
+bool fullFileSystem(const std::string &store, const std::string &mnt) {
+    const std::string cp = findProgram("cp");
+    if (cp.empty() || mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=16m") != 0 ||
+        runProgram({cp, "-a", store + "/.", mnt + "/"}).status != 0 ||
+        mount(mnt.c_str(), store.c_str(), nullptr, MS_BIND, nullptr) != 0)
+        return false;
+    fillUp(mnt + "/fill", 65536);
+    fillUp(mnt + "/fill2", 1);
+    return true;
+}
+
+// The super-user writes whatever the modes say.
+bool readOnlyModes(const std::string &store, const std::string &) {
+    if (geteuid() == 0) return false;
+    changeModes(store, 0, 0222);
+    return true;
 }
 
 class StoreThatCannotWrite : public Drive, public ::testing::WithParamInterface<StoreMode> {};
@@ -177,22 +220,31 @@ TEST_P(StoreThatCannotWrite, ServesWhatItHoldsAndFailsOnlyWrites) {
     RunResult r = site.sbtdrive({"backup", "kept", data});
     ASSERT_EQ(0, r.status) << r.out;
     const std::string sbt = buildDir() + "/bin/sbtdrive";
-    const std::string steps =
-        "\"$SBT\" restore kept \"$OUT\"; echo \"restore=$?\"\n"
-        "\"$SBT\" info kept; echo \"info=$?\"\n"
-        "\"$SBT\" backup fresh \"$DATA\"; echo \"backup=$?\"\n"
-        "\"$SBT\" remove kept; echo \"remove=$?\"\n";
-    EnvChanges env = site.env();
-    env["STORE"] = site.store();
-    env["MNT"] = site.path("mnt");
-    env["SBT"] = sbt;
-    env["OUT"] = site.path("out");
-    env["DATA"] = data;
+    const EnvChanges env = site.env();
     mkdir(site.path("mnt").c_str(), 0700);
-    std::vector<std::string> argv = {"/bin/sh", "-c", std::string(m.script) + "\n" + steps};
-    if (m.needsRoot) argv.insert(argv.begin(), {"/usr/bin/unshare", "-m"});
-    r = runProgram(argv, env);
-    (void)!system(("chmod -R u+w '" + site.store() + "'").c_str());
+    // Each step's output, then "step=status".
+    const struct {
+        const char *label;
+        std::vector<std::string> argv;
+    } steps[] = {
+        {"restore", {sbt, "restore", "kept", site.path("out")}},
+        {"info", {sbt, "info", "kept"}},
+        {"backup", {sbt, "backup", "fresh", data}},
+        {"remove", {sbt, "remove", "kept"}},
+    };
+    r = runInChild([&] {
+        if (m.needsRoot && !ownMounts()) return 1;
+        if (!m.make(site.store(), site.path("mnt"))) {
+            printf("cannot be made\n");
+            return 77;
+        }
+        for (const auto &step : steps) {
+            RunResult s = runProgram(step.argv, env);
+            printf("%s%s=%d\n", s.out.c_str(), step.label, s.status);
+        }
+        return 0;
+    });
+    changeModes(site.store(), S_IWUSR, 0);
     if (r.out.find("cannot be made") != std::string::npos) GTEST_SKIP() << r.out;
     EXPECT_NE(std::string::npos, r.out.find("restore=0")) << r.out;
     EXPECT_EQ(readFile(data), readFile(site.path("out")).substr(0, readFile(data).size()));
@@ -201,30 +253,18 @@ TEST_P(StoreThatCannotWrite, ServesWhatItHoldsAndFailsOnlyWrites) {
     EXPECT_NE(std::string::npos, r.out.find("backup=1")) << r.out;
     EXPECT_NE(std::string::npos, r.out.find("remove=1")) << r.out;
     // Nothing of the refused writes is left, and the kept piece is whole.
-    RunResult objs =
-        runProgram({buildDir() + "/bin/vaultrix-admin", "--store", site.store(), "objects"}, {});
+    RunStreams objs = site.server().list(StoreListing::objects);
     EXPECT_NE(std::string::npos, objs.out.find("kept\t")) << objs.out;
     EXPECT_EQ(std::string::npos, objs.out.find("fresh\t")) << objs.out;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Drive, StoreThatCannotWrite,
-    ::testing::Values(
-        StoreMode{"read_only_mount",
-                  "mount --bind \"$STORE\" \"$STORE\" && "
-                  "mount -o remount,bind,ro \"$STORE\" || { echo cannot be made; exit 77; }",
-                  true},
-        StoreMode{"full_file_system",
-                  "mount -t tmpfs -o size=16m tmpfs \"$MNT\" && cp -a \"$STORE\"/. \"$MNT\"/ && "
-                  "mount --bind \"$MNT\" \"$STORE\" || { echo cannot be made; exit 77; }\n"
-                  "dd if=/dev/zero of=\"$MNT/fill\" bs=65536 2>/dev/null\n"
-                  "dd if=/dev/zero of=\"$MNT/fill2\" bs=1 2>/dev/null",
-                  true},
-        StoreMode{"read_only_modes",
-                  "[ \"$(id -u)\" != 0 ] || { echo cannot be made; exit 77; }\n"
-                  "chmod -R a-w \"$STORE\"",
-                  false}),
-    [](const ::testing::TestParamInfo<StoreMode> &i) { return std::string(i.param.label); });
+INSTANTIATE_TEST_SUITE_P(Drive, StoreThatCannotWrite,
+                         ::testing::Values(StoreMode{"read_only_mount", readOnlyMount, true},
+                                           StoreMode{"full_file_system", fullFileSystem, true},
+                                           StoreMode{"read_only_modes", readOnlyModes, false}),
+                         [](const ::testing::TestParamInfo<StoreMode> &i) {
+                             return std::string(i.param.label);
+                         });
 
 struct UsageCase {
     const char *label;
@@ -253,8 +293,7 @@ TEST_P(DriveUsage, ExitStatus) {
     EXPECT_EQ(GetParam().status, r.status) << r.err;
     EXPECT_EQ("", r.out);
     EXPECT_EQ(0u, r.err.find("sbtdrive: ")) << r.err;
-    RunResult objs =
-        runProgram({buildDir() + "/bin/vaultrix-admin", "--store", site.store(), "filespaces"}, {});
+    RunStreams objs = site.server().list(StoreListing::filespaces);
     EXPECT_EQ("", objs.out) << "a channel ran";
     EXPECT_FALSE(fileExists(site.errorLog())) << readFile(site.errorLog());
 }
@@ -382,8 +421,7 @@ protected:
     }
     // Nothing of the aborted pieces is on the server.
     void nothingStored() {
-        RunResult objs = runProgram(
-            {buildDir() + "/bin/vaultrix-admin", "--store", site.store(), "objects"}, {});
+        RunStreams objs = site.server().list(StoreListing::objects);
         EXPECT_EQ(std::string::npos, objs.out.find("sig.")) << objs.out;
     }
     pid_t driver = -1;

@@ -16,27 +16,27 @@
 #include "tests/support/BuildTree.h"
 #include "tests/support/Files.h"
 #include "tests/support/Program.h"
-#include "tests/support/ServerStoreCheck.h"
+#include "tests/support/ServerStore.h"
 #include "tests/support/TempDir.h"
 
 namespace ch {
 
 using qelotest::EnvChanges;
 using qelotest::RunResult;
+using qelotest::RunStreams;
+using qelotest::StoreListing;
 
 /* One stand-in store, its client options and the library's options file. */
 class Site {
 public:
-    Site() : dir_("channel_e2e.") {
+    Site() : dir_("channel_e2e."), server_(store()) {
         mkdir(logDir().c_str(), 0700);
-        RunResult r = qelotest::runProgram(
-            {qelotest::buildPath("bin/vaultrix-admin"), "--store", store(), "init"});
-        initStatus_ = r.status;
+        initStatus_ = server_.init().status;
         writeClientOptions("generate", "");
         writeOptions({});
     }
     // Whatever the scenario did, the store must still hold every piece whole.
-    ~Site() { qelotest::expectStoreConsistent(store()); }
+    ~Site() { server_.expectConsistent(); }
     Site(const Site &) = delete;
     Site &operator=(const Site &) = delete;
 
@@ -48,6 +48,8 @@ public:
     std::string errorLog() const { return logDir() + "/qeloerror.log"; }
     std::string optFile() const { return path("qelo.opt"); }
     std::string clientOpt() const { return path("client.opt"); }
+    // The store, through its admin tool.
+    const qelotest::ServerStore &server() const { return server_; }
 
     /* Client options of the stand-in: password access and extra lines. */
     void writeClientOptions(const std::string &pwAccess, const std::string &extra) const {
@@ -64,9 +66,7 @@ public:
     /* Registers the node CHNODE and sets its password with qeloconf
      * PASSWORD, so that generate mode keeps it. */
     int addNode() const {
-        int a = qelotest::runProgram({qelotest::buildPath("bin/vaultrix-admin"), "--store", store(),
-                                      "node", "add", "CHNODE", "--password", "pw1"})
-                    .status;
+        int a = server_.addNode({"CHNODE", "pw1"}).status;
         if (a != 0) return a;
         const std::string opt = path("password.opt");
         qelotest::writeFile(opt,
@@ -100,22 +100,13 @@ public:
         return qelotest::runProgram(argv, e);
     }
     /* sbtdrive with its standard output and standard error apart. */
-    struct Streams {
-        int status;
-        std::string out, err;
-    };
+    using Streams = RunStreams;
     Streams sbtdriveStreams(const std::vector<std::string> &args, EnvChanges changes = {}) const {
-        const std::string errFile = path("sbtdrive.err");
-        changes["SBTDRIVE_ERR"] = errFile;
-        std::vector<std::string> shArgs{"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>\"$SBTDRIVE_ERR\"",
-                                        qelotest::buildPath("bin/sbtdrive")};
-        shArgs.insert(shArgs.end(), args.begin(), args.end());
+        std::vector<std::string> argv{qelotest::buildPath("bin/sbtdrive")};
+        argv.insert(argv.end(), args.begin(), args.end());
         EnvChanges e = env();
         for (const auto &kv : changes) e[kv.first] = kv.second;
-        RunResult r = qelotest::runProgram(shArgs, e);
-        Streams s{r.status, r.out, qelotest::readFile(errFile)};
-        unlink(errFile.c_str());
-        return s;
+        return qelotest::runProgramApart(argv, e);
     }
     /* The options file with the test flags added: every block waits ms. */
     void slowBlocks(int ms) const {
@@ -124,6 +115,7 @@ public:
 
 private:
     qelotest::TempDir dir_;
+    qelotest::ServerStore server_;
     int initStatus_ = -1;
 };
 

@@ -71,9 +71,7 @@ EnvChanges badClientOptions(const Site &site) {
 }
 EnvChanges secondSetUpFails(const Site &site) {
     site.writeClientOptions("prompt", "");
-    runProgram({buildDir() + "/bin/vaultrix-admin", "--store", site.store(), "fault", "add",
-                "zpmSetUp", "--rc", "2030", "--nth", "2"},
-               {});
+    site.server().addFault({"zpmSetUp", 2030, 2});
     return {};
 }
 EnvChanges noCatalogueThere(const Site &site) {
@@ -329,15 +327,11 @@ namespace {
 TEST(Startup, FailedOptionsQueryUndoesTheApiSetUp) {
     Site site;
     ASSERT_EQ(0, site.initStatus());
-    const std::string admin = buildDir() + "/bin/vaultrix-admin";
-    ASSERT_EQ(0, runProgram({admin, "--store", site.store(), "fault", "add", "zpmQueryCliOptions",
-                             "--rc", "2019"},
-                            {})
-                     .status);
-    ASSERT_EQ(0, runProgram({admin, "--store", site.store(), "journal", "on"}, {}).status);
+    ASSERT_EQ(0, site.server().addFault({"zpmQueryCliOptions", 2019}).status);
+    ASSERT_EQ(0, site.server().setJournal(true).status);
     RunResult r = site.sbtdrive({"init"});
     EXPECT_EQ(1, r.status) << r.out;
-    RunResult j = runProgram({admin, "--store", site.store(), "journal"}, {});
+    RunStreams j = site.server().list(StoreListing::journal);
     size_t failed = j.out.find("zpmQueryCliOptions");
     ASSERT_NE(std::string::npos, failed) << j.out;
     EXPECT_NE(std::string::npos, j.out.find("zpmCleanUp", failed)) << j.out;

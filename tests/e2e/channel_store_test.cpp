@@ -142,8 +142,7 @@ protected:
             site.sbtdrive({"--block-size", "16384", "restore", "kept", site.path("back")});
         ASSERT_EQ(0, r.status) << r.out;
         EXPECT_TRUE(readFile(site.path("back")) == pieceBytes(1));
-        RunResult objs =
-            runProgram({buildPath("bin/vaultrix-admin"), "--store", site.store(), "objects"});
+        RunStreams objs = site.server().list(StoreListing::objects);
         EXPECT_EQ(1u, qelotest::count(objs.out, "\t/kept\t")) << objs.out;
     }
     Site site;

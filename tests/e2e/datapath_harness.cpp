@@ -12,7 +12,6 @@
 #include "agents/oracle/common/orcObj.h"
 #include "tests/e2e/qeloconf_password.h"
 #include "tests/support/Program.h"
-#include "tests/support/ServerStoreCheck.h"
 
 namespace dp {
 
@@ -36,10 +35,6 @@ std::vector<unsigned char> pattern(size_t bytes, uint32_t seed) {
 
 namespace {
 
-std::string adminTool() {
-    return buildDir() + "/bin/vaultrix-admin";
-}
-
 void *apiLibrary() {
     static void *h = nullptr;
     if (!h) h = dlopen((buildDir() + "/lib/libApiQX64.so").c_str(), RTLD_NOW | RTLD_GLOBAL);
@@ -53,26 +48,18 @@ F apiFn(const char *name) {
 
 }  // namespace
 
-Server::Server(int maxObjectsPerTxn) : tmp_("dpsrv"), dir_(tmp_.path()) {
+Server::Server(int maxObjectsPerTxn) : tmp_("dpsrv"), dir_(tmp_.path()), store_(dir_) {
     mkdir((dir_ + "/log").c_str(), 0700);
     mkdir((dir_ + "/pw").c_str(), 0700);
-    EXPECT_EQ(admin({"init"}), 0);
-    EXPECT_EQ(admin({"node", "add", node(), "--password", password(), "--max-objects-per-txn",
-                     std::to_string(maxObjectsPerTxn)}),
-              0);
+    EXPECT_EQ(store_.init().status, 0);
+    EXPECT_EQ(store_.addNode({node(), password(), maxObjectsPerTxn}).status, 0);
     unsetenv("ORACLE_HOME");
 }
 
 Server::~Server() {
     // Whatever the scenario did, the store must still hold every piece whole.
-    qelotest::expectStoreConsistent(dir_);
+    store_.expectConsistent();
     if (getenv("DP_KEEP")) tmp_.keep();
-}
-
-int Server::admin(const std::vector<std::string> &args, std::string *out) const {
-    std::vector<std::string> argv = {adminTool(), "--store", dir_};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return run(argv, out);
 }
 
 void Server::writeOptions(const std::vector<std::string> &extra) const {
@@ -113,31 +100,17 @@ int Server::setPassword(bool generate, const std::string &pw) {
 
 void Server::fault(const std::string &func, int rc, int nth, int count, int reason,
                    long long afterBytes) const {
-    std::vector<std::string> a = {"fault",
-                                  "add",
-                                  func,
-                                  "--rc",
-                                  std::to_string(rc),
-                                  "--nth",
-                                  std::to_string(nth),
-                                  "--count",
-                                  std::to_string(count)};
-    if (reason) a.insert(a.end(), {"--reason", std::to_string(reason)});
-    if (afterBytes >= 0) a.insert(a.end(), {"--after-bytes", std::to_string(afterBytes)});
-    std::string out;
-    EXPECT_EQ(admin(a, &out), 0) << out;
+    qelotest::RunStreams r = store_.addFault({func, rc, nth, count, reason, afterBytes});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
 }
 
 void Server::clearFaults() const {
-    EXPECT_EQ(admin({"fault", "clear"}), 0);
+    EXPECT_EQ(store_.clearFaults().status, 0);
 }
 
 std::vector<Server::Object> Server::objects() const {
-    std::string out;
     std::vector<Object> v;
-    if (admin({"objects"}, &out) != 0) return v;
-    for (const auto &line : qelotest::splitFields(out, '\n')) {
-        auto f = qelotest::splitFields(line, '\t');
+    for (const auto &f : store_.rows(qelotest::StoreListing::objects)) {
         if (f.size() < 7) continue;
         Object o;
         o.id = atoll(f[0].c_str());
@@ -153,21 +126,16 @@ std::vector<Server::Object> Server::objects() const {
 }
 
 std::string Server::actlog() const {
-    std::string out;
-    admin({"actlog"}, &out);
-    return out;
+    return store_.list(qelotest::StoreListing::actlog).out;
 }
 
 void Server::journalOn() const {
-    EXPECT_EQ(admin({"journal", "on"}), 0);
+    EXPECT_EQ(store_.setJournal(true).status, 0);
 }
 
 std::vector<std::string> Server::calls() const {
-    std::string out;
     std::vector<std::string> v;
-    if (admin({"journal"}, &out) != 0) return v;
-    for (const auto &line : qelotest::splitFields(out, '\n')) {
-        auto f = qelotest::splitFields(line, '\t');
+    for (const auto &f : store_.rows(qelotest::StoreListing::journal)) {
         if (f.size() < 6) continue;
         std::string call = f[3];
         if (!f[4].empty()) call += " " + f[4];
@@ -177,10 +145,7 @@ std::vector<std::string> Server::calls() const {
 }
 
 bool Server::filespace(const std::string &fs, long long *occupancy, long long *dbSize) const {
-    std::string out;
-    if (admin({"filespaces"}, &out) != 0) return false;
-    for (const auto &line : qelotest::splitFields(out, '\n')) {
-        auto f = qelotest::splitFields(line, '\t');
+    for (const auto &f : store_.rows(qelotest::StoreListing::filespaces)) {
         if (f.size() >= 5 && f[1] == fs) {
             *occupancy = atoll(f[3].c_str());
             *dbSize = atoll(f[4].c_str());
@@ -191,8 +156,10 @@ bool Server::filespace(const std::string &fs, long long *occupancy, long long *d
 }
 
 void Server::addClass(const std::string &name, int mediaClass) const {
-    EXPECT_EQ(admin({"mc", "add", name, "--media-class", mediaClass == 0x20 ? "library" : "fixed"}),
-              0);
+    qelotest::StoreClass mc;
+    mc.name = name;
+    mc.mediaClass = mediaClass == 0x20 ? "library" : "fixed";
+    EXPECT_EQ(store_.addClass(mc).status, 0);
 }
 
 void Server::foreignObject(const std::string &ll, const std::string &objInfo,

@@ -1,6 +1,6 @@
 // Test harness of the data path: a channel that calls the built libvel as
 // RMAN does, and a stand-in server in a temporary directory, driven through
-// its admin tool.
+// its admin tool (qelotest::ServerStore).
 #ifndef TESTS_E2E_DATAPATH_HARNESS_H
 #define TESTS_E2E_DATAPATH_HARNESS_H
 
@@ -14,6 +14,7 @@
 #include "agents/oracle/common/sbtapi.h"
 #include "tests/support/BuildTree.h"
 #include "tests/support/Files.h"
+#include "tests/support/ServerStore.h"
 #include "tests/support/TempDir.h"
 
 namespace dp {
@@ -38,8 +39,8 @@ public:
     const std::string &dir() const { return dir_; }
     std::string optFile() const { return dir_ + "/qelo.opt"; }
     std::string errorLog() const { return dir_ + "/log/qeloerror.log"; }
-    // Admin tool with the store given; stdout into out; exit status.
-    int admin(const std::vector<std::string> &args, std::string *out = nullptr) const;
+    // The store, through its admin tool.
+    const qelotest::ServerStore &store() const { return store_; }
     // Writes qelo.opt with the base options and these extra lines.
     void writeOptions(const std::vector<std::string> &extra = {}) const;
     // Client options of the stand-in library (generate or prompt mode).
@@ -80,6 +81,7 @@ public:
 private:
     qelotest::TempDir tmp_;
     std::string dir_;  // tmp_'s path: the store and the library's files
+    qelotest::ServerStore store_;
     std::string serverPassword_ = password();
 };
 

@@ -357,7 +357,11 @@ TEST_F(Sbt11, FilespaceUpdateAfterTheCommitIsBookkeeping) {
 }
 
 TEST_F(Sbt11, QueryAndRemoval) {
-    server_.admin({"mc", "add", "LONGPOOL", "--dest", std::string(30, 'P'), "--default"});
+    qelotest::StoreClass longPool;
+    longPool.name = "LONGPOOL";
+    longPool.destination = std::string(30, 'P');
+    longPool.makeDefault = true;
+    server_.store().addClass(longPool);
     start11();
     auto data = dp::pattern(kBlock, 4);
     ASSERT_EQ(backup11("asked", data), 0);

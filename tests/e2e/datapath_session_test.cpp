@@ -229,7 +229,7 @@ TEST_F(Session, WrongPasswordIsRefusedByTheServer) {
     // The server's password changes behind the password file's back.
     server_.writeClientOptions(false);
     ASSERT_EQ(0, server_.setPassword(false, "dp-Pw-3"));
-    ASSERT_EQ(0, server_.admin({"node", "password", dp::Server::node(), "--password", "other"}));
+    ASSERT_EQ(0, server_.store().setNodePassword(dp::Server::node(), "other").status);
     start(false, {"QELO_NODE DPNODE", "QELO_OWNER dba", "QELO_PSWDPATH " + server_.dir()});
     EXPECT_EQ(rman_.backup("badpw", 4096), -1);
     EXPECT_EQ(rman_.code(), 7501u);

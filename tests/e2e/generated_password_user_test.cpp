@@ -18,6 +18,7 @@
 #include "tests/support/BuildTree.h"
 #include "tests/support/Files.h"
 #include "tests/support/Program.h"
+#include "tests/support/ServerStore.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -27,6 +28,8 @@ using qelotest::ChildUser;
 using qelotest::fileExists;
 using qelotest::readFile;
 using qelotest::RunResult;
+using qelotest::RunStreams;
+using qelotest::StoreListing;
 using qelotest::writeFile;
 
 const char kNode[] = "GENNODE";
@@ -56,6 +59,10 @@ public:
                                      "\nZPMI_ORC_DIR " + buildPath("catalogue") +
                                      "\nZPMI_ORC_CONFIG " + clientOptions() + "\nQELO_FS genfs\n");
     }
+    // Whatever the scenario did, the store must still hold every piece whole.
+    ~Site() { server().expectConsistent(); }
+    Site(const Site &) = delete;
+    Site &operator=(const Site &) = delete;
 
     std::string path(const std::string &name) const { return tmp_.file(name); }
     std::string clientOptions() const { return path("client.opt"); }
@@ -84,10 +91,12 @@ public:
         return qelotest::runProgramAs(
             argv, user_, {{"LD_LIBRARY_PATH", buildPath("lib")}, {"QELO_OPTFILE", options()}});
     }
-    RunResult admin(const std::vector<std::string> &args) const {
-        std::vector<std::string> a{"--store", path("store")};
-        a.insert(a.end(), args.begin(), args.end());
-        return asUser("bin/vaultrix-admin", a);
+    // The store, its admin tool run as the user.
+    qelotest::ServerStore server() const {
+        qelotest::AdminTool tool;
+        tool.user = user_;
+        tool.env = {{"LD_LIBRARY_PATH", buildPath("lib")}, {"QELO_OPTFILE", options()}};
+        return qelotest::ServerStore(path("store"), tool);
     }
     RunResult sbtdrive(const std::vector<std::string> &args) const {
         std::vector<std::string> a{"--lib", buildPath("lib/libvel.so")};
@@ -96,11 +105,11 @@ public:
     }
     // The store with the node, set up by the user.
     void setUpStore() const {
-        RunResult r = admin({"init"});
+        RunStreams r = server().init();
         ASSERT_EQ(0, r.status) << "the user must be able to run the build tree's programs\n"
-                               << r.out;
-        r = admin({"node", "add", kNode, "--password", kFirst});
-        ASSERT_EQ(0, r.status) << r.out;
+                               << r.out << r.err;
+        r = server().addNode({kNode, kFirst});
+        ASSERT_EQ(0, r.status) << r.out << r.err;
     }
 
     // qeloconf PASSWORD as the user, from oldPw to newPw typed at its
@@ -132,6 +141,11 @@ uid_t ownerOf(const std::string &path) {
     return stat(path.c_str(), &st) == 0 ? st.st_uid : static_cast<uid_t>(-1);
 }
 
+mode_t modeOf(const std::string &path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 07777;
+}
+
 class GeneratedPasswordUser : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -144,6 +158,8 @@ TEST_F(GeneratedPasswordUser, SetsThePasswordThenBacksUpRestoresAndRemovesAPiece
     Site site;
     site.setUpStore();
     EXPECT_EQ(site.uid(), ownerOf(site.path("store/server.db")));
+    // It holds the password hashes: the user's alone.
+    EXPECT_EQ(0600u, modeOf(site.path("store/server.db")));
 
     std::string out;
     ASSERT_EQ(0, site.changePassword(kFirst, kSecond, &out)) << out;
@@ -166,8 +182,8 @@ TEST_F(GeneratedPasswordUser, SetsThePasswordThenBacksUpRestoresAndRemovesAPiece
     site.writeReadable(site.path("data"), data);
     RunResult r = site.sbtdrive({"backup", "piece-1", site.path("data")});
     ASSERT_EQ(0, r.status) << r.out;
-    r = site.admin({"objects"});
-    EXPECT_NE(std::string::npos, r.out.find("\t/piece-1\t")) << r.out;
+    RunStreams objs = site.server().list(StoreListing::objects);
+    EXPECT_NE(std::string::npos, objs.out.find("\t/piece-1\t")) << objs.out;
 
     r = site.sbtdrive({"restore", "piece-1", site.path("work/back")});
     ASSERT_EQ(0, r.status) << r.out;
@@ -182,8 +198,8 @@ TEST_F(GeneratedPasswordUser, SetsThePasswordThenBacksUpRestoresAndRemovesAPiece
     EXPECT_NE(std::string::npos, r.out.find("piece-1")) << r.out;
     r = site.sbtdrive({"remove", "piece-1"});
     EXPECT_EQ(0, r.status) << r.out;
-    r = site.admin({"objects"});
-    EXPECT_EQ(std::string::npos, r.out.find("/piece-1")) << r.out;
+    objs = site.server().list(StoreListing::objects);
+    EXPECT_EQ(std::string::npos, objs.out.find("/piece-1")) << objs.out;
     EXPECT_EQ(1, site.sbtdrive({"info", "piece-1"}).status);
 
     // Nothing went wrong, so no log holds a line: neither ZPMI_LOG's nor
@@ -223,6 +239,29 @@ TEST_F(GeneratedPasswordUser, WithoutADirectoryItMustWriteThePasswordIsNotChange
         RunResult r = site.sbtdrive({"backup", "piece-1", site.path("data")});
         EXPECT_EQ(0, r.status) << c.label << "\n" << r.out;
     }
+}
+
+// A kept password file that the user cannot read (here the super-user's) is
+// named with its cause, not taken for a wrong password; given back, it
+// signs in again.
+TEST_F(GeneratedPasswordUser, KeptPasswordFileTheUserCannotReadIsNamedWithItsCause) {
+    Site site;
+    site.setUpStore();
+    std::string out;
+    ASSERT_EQ(0, site.changePassword(kFirst, kSecond, &out)) << out;
+    const std::string keptName = "pw/vaultrix." + std::string(kNode) + ".pwd";
+    site.handOver(keptName, false);
+    site.writeReadable(site.path("data"), std::string(1000, 'd'));
+    RunResult r = site.sbtdrive({"backup", "piece-1", site.path("data")});
+    EXPECT_EQ(1, r.status) << r.out;
+    const std::string text = "VRX0137E The client password file " + site.path(keptName) +
+                             " could not be read: Permission denied.";
+    EXPECT_NE(std::string::npos, r.out.find(text)) << r.out;
+    EXPECT_NE(std::string::npos, readFile(site.path("log/qeloerror.log")).find(text));
+
+    site.handOver(keptName, true);
+    r = site.sbtdrive({"backup", "piece-1", site.path("data")});
+    EXPECT_EQ(0, r.status) << r.out;
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // The install layout: what cmake --install puts where (with --prefix and
 // with DESTDIR), the stand-ins only as their own component, and a backup and
 // a restore run from the installed files alone.
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <string.h>
@@ -17,8 +16,10 @@
 #include "qelo_build_config.h"
 #include "tests/e2e/qeloconf_password.h"
 #include "tests/support/BuildTree.h"
+#include "tests/support/DirectoryTree.h"
 #include "tests/support/Files.h"
 #include "tests/support/Program.h"
+#include "tests/support/ServerStore.h"
 #include "tests/support/TempDir.h"
 
 using namespace qelotest;
@@ -38,11 +39,7 @@ RunResult install(const std::vector<std::string> &args, const EnvChanges &env = 
 // Every file below dir (not directories), relative to root, with its mode.
 void collectFiles(const std::string &root, const std::string &rel,
                   std::map<std::string, mode_t> &out) {
-    DIR *d = opendir((root + rel).c_str());
-    if (d == nullptr) return;
-    while (struct dirent *e = readdir(d)) {
-        const std::string name = e->d_name;
-        if (name == "." || name == "..") continue;
+    for (const std::string &name : listDirectory(root + rel)) {
         struct stat st;
         const std::string path = rel + "/" + name;
         if (lstat((root + path).c_str(), &st) != 0) continue;
@@ -51,7 +48,6 @@ void collectFiles(const std::string &root, const std::string &rel,
         else
             out[path.substr(1)] = st.st_mode & 07777;
     }
-    closedir(d);
 }
 std::map<std::string, mode_t> filesBelow(const std::string &root) {
     std::map<std::string, mode_t> out;
@@ -130,12 +126,6 @@ protected:
         ASSERT_EQ(0, mount(from.c_str(), onto.c_str(), nullptr, MS_BIND, nullptr))
             << onto << ": " << strerror(errno);
     }
-    RunResult admin(const std::vector<std::string> &args) {
-        std::vector<std::string> argv{prefix + "/standin/bin/vaultrix-admin", "--store",
-                                      t.file("store")};
-        argv.insert(argv.end(), args.begin(), args.end());
-        return runProgram(argv);
-    }
     RunResult sbtdrive(const std::vector<std::string> &args) {
         std::vector<std::string> argv{prefix + "/standin/bin/sbtdrive", "--lib",
                                       std::string(QELO_INSTALL_DIR) + "/libvel.so"};
@@ -146,11 +136,13 @@ protected:
 
     TempDir t{"install."};
     const std::string prefix = t.file("prefix");
+    // The store, through the installed admin tool.
+    const ServerStore server{t.file("store"), AdminTool{prefix + "/standin/bin/vaultrix-admin"}};
 };
 
 TEST_F(InstalledSite, BackupAndRestoreFromTheInstalledFilesAlone) {
-    ASSERT_EQ(0, admin({"init"}).status);
-    ASSERT_EQ(0, admin({"node", "add", "INSTNODE", "--password", "first-1"}).status);
+    ASSERT_EQ(0, server.init().status);
+    ASSERT_EQ(0, server.addNode({"INSTNODE", "first-1"}).status);
     writeFile(t.file("client.opt"),
               "STOREDIR " + t.file("store") + "\nNODENAME INSTNODE\nPASSWORDACCESS prompt\n");
     mkdir(t.file("log").c_str(), 0700);
@@ -181,8 +173,8 @@ TEST_F(InstalledSite, BackupAndRestoreFromTheInstalledFilesAlone) {
     EXPECT_EQ(bytes, back.substr(0, bytes.size()));
     r = sbtdrive({"remove", "piece"});
     EXPECT_EQ(0, r.status) << r.out;
-    r = admin({"check"});
-    EXPECT_EQ(0, r.status) << r.out;
+    RunStreams check = server.check();
+    EXPECT_EQ(0, check.status) << check.out << check.err;
 
     // The other utility starts from the installed files too.
     r = runProgram({inst + "/qelosync", "HELP"}, {{"LD_LIBRARY_PATH", apiDir()}, {"TERM", "dumb"}});

@@ -141,7 +141,7 @@ TEST_F(ConfPassword, ThreeTriesToTypeTheNewPasswordTwice) {
 }
 
 TEST_F(ConfPassword, AnExpiredPasswordIsChangedAllTheSame) {
-    ASSERT_EQ(0, server_.admin({"node", "expire", dp::Server::node()}));
+    ASSERT_EQ(0, server_.store().expireNode(dp::Server::node()).status);
     server_.journalOn();
     conf::PtyProcess::Exit e = run(change(dp::Server::password(), "Renewed-1", "Renewed-1"));
     EXPECT_EQ(0, e.code) << out();

@@ -103,8 +103,7 @@ void SyncTest::store(const std::string &piece, time_t inserted) {
         << piece << ": " << rman_.text();
     for (const auto &o : server_.objects()) {
         if (o.ll != "/" + piece) continue;
-        ASSERT_EQ(0, server_.admin({"object", "dates", std::to_string(o.id), "--inserted",
-                                    std::to_string(static_cast<long long>(inserted))}));
+        ASSERT_EQ(0, server_.store().setObjectDates(o.id, inserted).status);
         return;
     }
     ADD_FAILURE() << "not stored: " << piece;

@@ -21,26 +21,13 @@
 
 #include "tests/e2e/qelosync_harness.h"
 #include "tests/support/BuildTree.h"
+#include "tests/support/DirectoryTree.h"
 #include "tests/support/Files.h"
-
-#include <dirent.h>
 
 namespace {
 
 using qsync::dateText;
 using qsync::dayAt;
-
-// The names in a directory.
-std::vector<std::string> entries(const std::string &dir) {
-    std::vector<std::string> v;
-    if (DIR *d = opendir(dir.c_str())) {
-        while (struct dirent *e = readdir(d))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-                v.push_back(e->d_name);
-        closedir(d);
-    }
-    return v;
-}
 
 const char kTitle[] = "Backup objects on the Vaultrix server - mark the objects to delete";
 const std::string kLong = "long-" + std::string(200, 'L');
@@ -137,7 +124,7 @@ TEST_F(SyncDb, ThreeCataloguesTogether) {
     EXPECT_EQ(3u, qsync::count(log, "script=0600 dir=0700\n")) << log;
     EXPECT_EQ(0u, qsync::count(log, "<=")) << "the catalogue is not bounded above";
     EXPECT_EQ(3u, qsync::count(log, "set linesize 1024\n"));
-    EXPECT_TRUE(entries(tmpDir()).empty());
+    EXPECT_TRUE(qelotest::listDirectory(tmpDir()).empty());
 }
 
 TEST_F(SyncDb, ControlFiles) {
@@ -202,7 +189,7 @@ TEST_F(SyncDb, CatalogueThatDoesNotAnswerOffersNothing) {
         EXPECT_EQ(0u, qsync::count(r.out, kTitle)) << r.out;
         EXPECT_EQ(1u, qsync::count(r.out, "KWU2533E")) << r.out;
         EXPECT_EQ(all(), pieces());
-        EXPECT_TRUE(entries(tmpDir()).empty());
+        EXPECT_TRUE(qelotest::listDirectory(tmpDir()).empty());
     }
 }
 
@@ -297,7 +284,7 @@ TEST_F(SyncDb, LoginsAndTemporaryPathsAreQuotedForTheToolOrRefused) {
             EXPECT_EQ(sorted({"cat2 c", "cat3 d", "cf e", "orphan 1", "orphan 2"}), offered(r.out))
                 << r.out;
         }
-        EXPECT_TRUE(entries(tmp).empty());
+        EXPECT_TRUE(qelotest::listDirectory(tmp).empty());
         if (!c.tmpdir.empty()) rmdir(tmp.c_str());
     }
     EXPECT_EQ(1u, qsync::count(toolLog(), "spool \"" + tmpDir() + "/with blank/qelosync."))
@@ -318,11 +305,12 @@ TEST_F(SyncDb, SignalWhileTheToolRunsLeavesNoLoginBehind) {
              waited += 20)
             usleep(20 * 1000);
         ASSERT_EQ(runs, qsync::count(toolLog(), "hang\n")) << p.output();
-        ASSERT_FALSE(entries(tmpDir()).empty()) << "the script is there while the tool runs";
+        ASSERT_FALSE(qelotest::listDirectory(tmpDir()).empty())
+            << "the script is there while the tool runs";
         ASSERT_TRUE(p.sendSignal(sig));
         const qelotest::PtyProcess::Exit e = p.wait();
         EXPECT_EQ(sig, e.signal) << p.output();
-        EXPECT_TRUE(entries(tmpDir()).empty());
+        EXPECT_TRUE(qelotest::listDirectory(tmpDir()).empty());
         size_t terminations = 0;
         for (const std::string &call : server_.calls())
             if (call.rfind("zpmTerminate", 0) == 0) ++terminations;

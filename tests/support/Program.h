@@ -1,10 +1,12 @@
 // Runs a program as a child process, without a shell, and collects what it
-// wrote to its standard output and error.
+// wrote to its standard output and error; finds a program on the search
+// path; runs a piece of the test in a child process of its own.
 #ifndef TESTS_SUPPORT_PROGRAM_H
 #define TESTS_SUPPORT_PROGRAM_H
 
 #include <sys/types.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -43,6 +45,26 @@ struct ChildUser {
 // become the user, 127 when argv[0] could not be run.
 RunResult runProgramAs(const std::vector<std::string> &argv, const ChildUser &as,
                        const EnvChanges &env = {});
+
+struct RunStreams {
+    int status = -1;  // as RunResult's
+    std::string out;  // standard output
+    std::string err;  // standard error
+};
+
+// runProgram (as null) or runProgramAs with the two streams kept apart.
+RunStreams runProgramApart(const std::vector<std::string> &argv, const EnvChanges &env = {},
+                           const ChildUser *as = nullptr);
+
+// The path of the first executable file called name in the directories of
+// PATH, as a shell would find it; empty when there is none.
+std::string findProgram(const std::string &name);
+
+// Runs fn in a forked child of this process, its standard output and error
+// collected as runProgram's; fn's result is the child's exit status. The
+// child ends without returning to the test, so fn reports by its output
+// and result, not by test assertions.
+RunResult runInChild(const std::function<int()> &fn);
 
 }  // namespace qelotest
 

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "tests/support/DirectoryTree.h"  // removeTree
+
 namespace qelotest {
 
 class TempDir {
@@ -26,10 +28,6 @@ private:
     std::string path_;
     bool keep_ = false;
 };
-
-// Removes path and, for a directory, everything below it, first giving the
-// owner back the rights a test took away. Missing paths are no error.
-void removeTree(const std::string &path);
 
 }  // namespace qelotest
 

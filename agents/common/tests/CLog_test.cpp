@@ -2,7 +2,6 @@
 // pruning by date over logs with undated lines and with a failing rewrite.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include "agents/common/CLog.h"
 #include "common/ut/DLogFile.h"
 #include "common/ut/tests/logTestSupport.h"
+#include "tests/support/DirectoryTree.h"
 #include "tests/support/Files.h"
 
 namespace {
@@ -168,11 +168,8 @@ TEST_F(ActivityLog, FailedRewriteLeavesTheOldLogWhole) {
     EXPECT_NE(rc, 0);
     EXPECT_EQ(qelotest::readFile(name), text);
     std::vector<std::string> inDir;
-    DIR *d = opendir(path("act").c_str());
-    ASSERT_NE(d, nullptr);
-    while (struct dirent *e = readdir(d))
-        if (e->d_name[0] != '.') inDir.push_back(e->d_name);
-    closedir(d);
+    for (const std::string &entry : qelotest::listDirectory(path("act")))
+        if (entry[0] != '.') inDir.push_back(entry);
     EXPECT_EQ(inDir, std::vector<std::string>{"activity.log"});
 }
 

@@ -13,21 +13,29 @@
 #include "agents/common/QELSRecords.h"
 #include "agents/common/tests/qarnSessionFixture.h"
 #include "tests/support/Files.h"
+#include "tests/support/SecretWipes.h"
 
 namespace {
 
 using qarntest::QarnSession;
 
-// Scripted password callback: hands out the next answer, records the codes.
+// Scripted password callback: hands out the next answer, records the codes
+// and where the logon kept its current password and wants the answer.
 struct Answers {
     std::vector<std::string> passwords;
     int result = 0;
     std::vector<int> codes;
+    struct Buffers {
+        const void *current, *answer;
+        unsigned int answerSize;
+    };
+    std::vector<Buffers> buffers;
 };
 Answers answers;
 
-int scriptedCallback(short rc, int, char *, char *, char *buf, unsigned int size, char *) {
+int scriptedCallback(short rc, int, char *current, char *, char *buf, unsigned int size, char *) {
     answers.codes.push_back(rc);
+    answers.buffers.push_back({current, buf, size});
     std::string pw;
     if (!answers.passwords.empty()) {
         pw = answers.passwords.front();
@@ -92,7 +100,7 @@ TEST_F(ApiExtras, LogonPasswordPaths) {
 
 TEST_F(ApiExtras, ExpiredPasswordIsChanged) {
     QARN_CHILD_ONLY();
-    ASSERT_EQ(admin("node expire NODE1"), 0);
+    ASSERT_EQ(server->expireNode("NODE1").status, 0);
     dsUint32_t handle = 0;
     // The callback is asked for the new password with code 52.
     answers = Answers();
@@ -109,10 +117,46 @@ TEST_F(ApiExtras, ExpiredPasswordIsChanged) {
     api().Logoff(st, handle);
 
     // Expired again, and the callback gives no new password: 52, no session.
-    ASSERT_EQ(admin("node expire NODE1"), 0);
+    ASSERT_EQ(server->expireNode("NODE1").status, 0);
     answers = Answers();
     EXPECT_EQ(fullLogon("third3", nullptr, scriptedCallback, handle), ZPM_RC_PASSWORD_EXPIRED);
     EXPECT_EQ(handle, 0u);
+}
+
+TEST_F(ApiExtras, LogonWipesItsPasswordsHoweverItEnds) {
+    QARN_CHILD_ONLY();
+    struct Case {
+        const char *label;
+        const char *password;
+        std::vector<std::string> callbackAnswers;
+        int callbackResult;
+        bool expired;
+        int rc;
+    };
+    const Case cases[] = {
+        {"the callback's password is taken", "", {"secret1"}, 0, false, 0},
+        {"the callback's password is refused", "", {"wrong"}, 0, false, ZPM_RC_AUTH_FAILURE},
+        {"the callback cancels", "", {}, ZPMAPI_RC_CANCELLED, false, ZPMAPI_RC_CANCELLED},
+        {"the expired password is changed", "secret1", {"second2"}, 0, true, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        if (c.expired) {
+            ASSERT_EQ(server->expireNode("NODE1").status, 0);
+        }
+        answers = Answers();
+        answers.passwords = c.callbackAnswers;
+        answers.result = c.callbackResult;
+        dsUint32_t handle = 0;
+        qelotest::SecretWipes wipes;
+        EXPECT_EQ(fullLogon(c.password, nullptr, scriptedCallback, handle), c.rc);
+        if (handle != 0) api().Logoff(st, handle);
+        ASSERT_FALSE(answers.buffers.empty());
+        for (const Answers::Buffers &b : answers.buffers) {
+            EXPECT_TRUE(wipes.wiped(b.current, DZPMAPI_PASSWORD_SIZE));
+            EXPECT_TRUE(wipes.wiped(b.answer, b.answerSize));
+        }
+    }
 }
 
 TEST_F(ApiExtras, FilespaceRegistrationTreatsExistingAsDone) {
@@ -151,7 +195,7 @@ TEST_F(ApiExtras, ReturnCodeTexts) {
     api().GetApiError(st, h, ZPM_RC_CHECK_REASON_CODE, text, sizeof text, &len, nullptr);
     EXPECT_STREQ(text, "no text returned for QARN Api error 2302\n");
     EXPECT_EQ(len, 41u);
-    std::vector<std::vector<std::string>> log = rows("actlog");
+    std::vector<std::vector<std::string>> log = server->rows(qelotest::StoreListing::actlog);
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0][0], "0");
     EXPECT_EQ(log[0][1], "MSG");

@@ -10,6 +10,7 @@
 
 #include "agents/common/unx/psConsole.h"
 #include "tests/support/PtyProcess.h"
+#include "tests/support/SecretWipes.h"
 
 using qelotest::PtyProcess;
 
@@ -36,6 +37,21 @@ TEST(ConsoleRead, PasswordLineWithoutEchoCutToItsBuffer) {
     EXPECT_EQ(std::string::npos, p.output().find("0123456789abc"));
     EXPECT_EQ(std::string::npos, p.output().find("MixedCase"));
     EXPECT_TRUE(p.echo());
+}
+
+TEST(ConsoleRead, TheLastByteReadIsWipedAfterTheRead) {
+    PtyProcess p;
+    ASSERT_TRUE(p.run([] {
+        qelotest::SecretWipes wipes;
+        char a[32];
+        int la = readPassword(a, sizeof a, 0);
+        printf("\n[%d:%s] [wiped %d]\n", la, a, wipes.wipedOfSize(1) ? 1 : 0);
+        return 0;
+    }));
+    ASSERT_TRUE(p.waitEcho(false));
+    p.type("tiger\n");
+    EXPECT_EQ(0, p.wait().code);
+    EXPECT_NE(std::string::npos, p.output().find("[5:tiger] [wiped 1]")) << p.output();
 }
 
 // The handler a program had for SIGTERM: says whether the terminal echoes

@@ -46,14 +46,14 @@ protected:
     // Calls of an API function in the journal so far.
     int calls(const std::string &func) {
         int n = 0;
-        for (const auto &r : rows("journal"))
+        for (const auto &r : server->rows(qelotest::StoreListing::journal))
             if (r.size() > 3 && r[3] == func) ++n;
         return n;
     }
     // Low-level names of the objects left, and of those still active.
     std::vector<std::string> left(bool activeOnly = false) {
         std::vector<std::string> out;
-        for (const auto &r : rows("objects"))
+        for (const auto &r : server->rows(qelotest::StoreListing::objects))
             if (!activeOnly || r[5] == "ACTIVE") out.push_back(r[3]);
         return out;
     }
@@ -67,7 +67,7 @@ TEST_F(Batches, DeletionRunsInTransactionsOfTheServerSize) {
     storeMany(10);
     CLinkedList<S_qryRespBackupData> list;
     query(list);
-    ASSERT_EQ(admin("journal on"), 0);
+    ASSERT_EQ(server->setJournal(true).status, 0);
     EXPECT_EQ(deleteBackupObjects(st, h, nullptr, list, done, msg), 0);
     EXPECT_EQ(done, 10u);
     EXPECT_STREQ(msg, "");
@@ -99,7 +99,7 @@ TEST_F(Batches, AFailureInTheMiddleKeepsWhatWasCommitted) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
-        ASSERT_EQ(admin("fault clear"), 0);
+        ASSERT_EQ(server->clearFaults().status, 0);
         deleteAll();  // each case starts from ten objects
         storeMany(10);
         CLinkedList<S_qryRespBackupData> list;
@@ -115,6 +115,41 @@ TEST_F(Batches, AFailureInTheMiddleKeepsWhatWasCommitted) {
         EXPECT_EQ(api().dzpmEndTxn(st, h, ZPM_VOTE_ABORT, &reason), 0);
     }
 }
+
+TEST_F(Batches, AFailedSessionQueryTouchesNothing) {
+    QARN_CHILD_ONLY();
+    storeMany(2);
+    CLinkedList<S_qryRespBackupData> list;
+    query(list);
+    fault("zpmQuerySessInfo", ZPM_RC_STORE_ERROR);
+    ASSERT_EQ(server->setJournal(true).status, 0);
+    EXPECT_EQ(deleteBackupObjects(st, h, nullptr, list, done, msg), QARN_RC_API_FAILED);
+    EXPECT_EQ(done, 0u);
+    EXPECT_STRNE(msg, "");
+    EXPECT_EQ(calls("zpmBeginTxn"), 0);
+    EXPECT_EQ(left().size(), 2u);
+}
+
+// The server's maximum of objects per transaction taken in 16 bits less
+// one: 1 gives transactions of one object, 0 no limit at all.
+class BatchLimit : public Batches, public ::testing::WithParamInterface<int> {
+protected:
+    int maxObjectsPerTxn() const override { return GetParam(); }
+};
+
+TEST_P(BatchLimit, SetsTheTransactionSize) {
+    QARN_CHILD_ONLY();
+    storeMany(5);
+    CLinkedList<S_qryRespBackupData> list;
+    query(list);
+    ASSERT_EQ(server->setJournal(true).status, 0);
+    EXPECT_EQ(deleteBackupObjects(st, h, nullptr, list, done, msg), 0);
+    EXPECT_EQ(done, 5u);
+    EXPECT_EQ(calls("zpmBeginTxn"), GetParam() == 1 ? 5 : 1);
+    EXPECT_TRUE(left().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Server, BatchLimit, ::testing::Values(1, 0));
 
 TEST_F(Batches, AnObjectGoneMeanwhileStillCountsItsTransaction) {
     QARN_CHILD_ONLY();
@@ -185,7 +220,7 @@ TEST_F(Batches, InactivationActsOnActiveObjectsOnly) {
     CLinkedList<S_qryRespBackupData> list;
     query(list);
     ASSERT_EQ(list.getCount(), 6);
-    ASSERT_EQ(admin("journal on"), 0);
+    ASSERT_EQ(server->setJournal(true).status, 0);
     EXPECT_EQ(inactivateBackupObjects(st, h, nullptr, list, done, msg, 1), 0);
     EXPECT_EQ(done, 3u);
     EXPECT_EQ(calls("zpmDeleteObj"), 3);
@@ -195,11 +230,11 @@ TEST_F(Batches, InactivationActsOnActiveObjectsOnly) {
     // Nothing active any more: no API call at all.
     CLinkedList<S_qryRespBackupData> again;
     query(again);
-    int before = static_cast<int>(rows("journal").size());
+    int before = static_cast<int>(server->rows(qelotest::StoreListing::journal).size());
     EXPECT_EQ(inactivateBackupObjects(st, h, nullptr, again, done, msg, 0), 0);
     EXPECT_EQ(done, 0u);
     // Only the journal's own listing calls in between.
-    EXPECT_EQ(static_cast<int>(rows("journal").size()), before);
+    EXPECT_EQ(static_cast<int>(server->rows(qelotest::StoreListing::journal).size()), before);
 }
 
 TEST_F(Batches, OnlyTheLastActiveOneTakesOneTransaction) {
@@ -209,7 +244,7 @@ TEST_F(Batches, OnlyTheLastActiveOneTakesOneTransaction) {
     query(list);
     for (S_qryRespBackupData *r = list.getFirst(); r != nullptr; r = list.getNext(r))
         if (r != list.getLast()) r->objState = ZPM_INACTIVE;
-    ASSERT_EQ(admin("journal on"), 0);
+    ASSERT_EQ(server->setJournal(true).status, 0);
     EXPECT_EQ(inactivateBackupObjects(st, h, nullptr, list, done, msg, 0), 0);
     EXPECT_EQ(done, 1u);
     EXPECT_EQ(calls("zpmBeginTxn"), 1);

@@ -21,7 +21,9 @@ protected:
         memcpy(a.fsInfo, info, a.fsInfoLength);
         return a;
     }
-    std::vector<std::vector<std::string>> actlog() { return rows("actlog"); }
+    std::vector<std::vector<std::string>> actlog() {
+        return server->rows(qelotest::StoreListing::actlog);
+    }
     S_qryRespFSData filespace(const char *fs) {
         CLinkedList<S_qryRespFSData> list;
         S_qryRespFSData none;
@@ -37,7 +39,7 @@ TEST_F(ServerLog, FilespaceRegistrationAndBackupDates) {
     QARN_CHILD_ONLY();
     EXPECT_EQ(::registerFs(st, msg, h, "/fs1", "ORACLE", attributes("QEL for Oracle")), 0);
     EXPECT_EQ(::registerFs(st, msg, h, "/fs1", "ORACLE", attributes("QEL for Oracle")), 0);
-    std::vector<std::vector<std::string>> fs = rows("filespaces");
+    std::vector<std::vector<std::string>> fs = server->rows(qelotest::StoreListing::filespaces);
     ASSERT_EQ(fs.size(), 1u);
     EXPECT_EQ(fs[0][1], "/fs1");
     EXPECT_EQ(fs[0][2], "ORACLE");
@@ -51,11 +53,11 @@ TEST_F(ServerLog, FilespaceRegistrationAndBackupDates) {
     EXPECT_NE(filespace("/fs1").backCompleteDate.year, 0);
 
     // Both dates at once is no valid action: refused before the API.
-    ASSERT_EQ(admin("journal on"), 0);
+    ASSERT_EQ(server->setJournal(true).status, 0);
     strcpy(msg, "unchanged");
     EXPECT_EQ(updateFsBackupDate(st, msg, h, "/fs1", attributes("x"), 24), QARN_RC_INVALID);
     EXPECT_STREQ(msg, "unchanged");
-    EXPECT_TRUE(rows("journal").empty());
+    EXPECT_TRUE(server->rows(qelotest::StoreListing::journal).empty());
 
     EXPECT_EQ(updateFsBackupDate(st, msg, h, "/nofs", attributes("x"), ZPM_FSUPD_BACKSTARTDATE),
               QARN_RC_API_FAILED);

@@ -12,6 +12,7 @@
 #include "agents/common/qarnutil.h"
 #include "agents/common/tests/qarnSessionFixture.h"
 #include "tests/support/Files.h"
+#include "tests/support/SecretWipes.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ protected:
     void SetUp() override {
         QarnSession::SetUp();
         if (parent) return;
-        ASSERT_EQ(admin("mc add GOLD --verexists 5 --verdeleted 2 --retextra 40 --retonly 90"), 0);
+        ASSERT_EQ(server->addClass({"GOLD", "", "", 5, 2, 40, 90}).status, 0);
         ASSERT_EQ(activity.SetLogName((dir + "/activity.log").c_str()), 0);
         logClass = &activity;
     }
@@ -144,6 +145,13 @@ TEST_F(Policies, CommandsAreBuiltOnlyWithAnAdministrator) {
         EXPECT_STREQ(manager.GetAdminCommand(), c.command);
     }
     EXPECT_TRUE(qelotest::readFile(dir + "/activity.log").empty());  // quiet
+}
+
+TEST_F(Policies, TheAdministratorsPasswordIsWipedWithTheManager) {
+    QARN_CHILD_ONLY();
+    qelotest::SecretWipes wipes;
+    { rvkPolicyManager manager(st, h, msg, "admin", "adminpw", nullptr); }
+    EXPECT_TRUE(wipes.wipedOfSize(sizeof "adminpw"));
 }
 
 TEST_F(Policies, CountsAboveTheLimitAreShownAsNoLimit) {

@@ -34,7 +34,7 @@ protected:
         ASSERT_EQ(store("/db1", "/", "/p1", "ora"), 0);
         ASSERT_EQ(store("/db1", "/", "/p2", "ora"), 0);
         ASSERT_EQ(store("/db1", "/", "/p3", "batch"), 0);
-        std::vector<std::vector<std::string>> objs = rows("objects");
+        std::vector<std::vector<std::string>> objs = server->rows(qelotest::StoreListing::objects);
         ASSERT_EQ(objs.size(), 4u);
         for (const auto &o : objs) ids.push_back(atol(o[0].c_str()));
         // Stored 30, 10, 5 and 1 days ago; p1's first version replaced 10 days ago.
@@ -44,11 +44,9 @@ protected:
         backdate(ids[3], 1, -1);
     }
     void backdate(long id, long storedDaysAgo, long deactivatedDaysAgo) {
-        std::string args = "object dates " + std::to_string(id) + " --inserted " +
-                           std::to_string(now - storedDaysAgo * kDay);
-        if (deactivatedDaysAgo >= 0)
-            args += " --deactivated " + std::to_string(now - deactivatedDaysAgo * kDay);
-        ASSERT_EQ(admin(args), 0);
+        const long long deactivated =
+            deactivatedDaysAgo >= 0 ? static_cast<long long>(now - deactivatedDaysAgo * kDay) : -1;
+        ASSERT_EQ(server->setObjectDates(id, now - storedDaysAgo * kDay, deactivated).status, 0);
     }
     static nfDate daysAgo(long days) {
         nfDate d;

@@ -55,7 +55,7 @@ protected:
     // Times the fault rules of a function have fired.
     int fired(const std::string &func) {
         int n = 0;
-        for (const auto &r : rows("fault list"))
+        for (const auto &r : server->rows(qelotest::StoreListing::faults))
             if (r.size() > 8 && r[1] == func) n += atoi(r[8].c_str());
         return n;
     }
@@ -110,7 +110,7 @@ TEST_F(Relogon, RetriesUntilTheRetryTimeIsUsed) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
-        ASSERT_EQ(admin("fault clear"), 0);
+        ASSERT_EQ(server->clearFaults().status, 0);
         fault("zpmInitEx", ZPM_RC_SERVER_DOWN, 1, c.failures);
         virtualSeconds = 0;
         sleeps.clear();

@@ -1,8 +1,9 @@
 // Fixture of the server-object tests: a fresh stand-in server store with
 // node NODE1, the API library loaded through the process's access object
 // (each test runs in a child whose search path holds <build>/lib), the API
-// environment set up and one open session; with helpers that store objects,
-// read the store back through vaultrix-admin and set fault rules.
+// environment set up and one open session; with helpers that store objects
+// and set fault rules, and the store driven through its admin tool
+// (server).
 #ifndef AGENTS_COMMON_TESTS_QARNSESSIONFIXTURE_H
 #define AGENTS_COMMON_TESTS_QARNSESSIONFIXTURE_H
 
@@ -24,6 +25,7 @@
 #include "qelo_build_config.h"
 #include "tests/support/BuildTree.h"
 #include "tests/support/Files.h"
+#include "tests/support/ServerStore.h"
 #include "tests/support/TempDir.h"
 
 // First statement of every test body: the parent only waits for the child.
@@ -43,10 +45,9 @@ protected:
         }
         tmp.emplace("qarntest");
         dir = tmp->path();
-        ASSERT_EQ(admin("init"), 0);
-        ASSERT_EQ(admin("node add NODE1 --password secret1 --max-objects-per-txn " +
-                        std::to_string(maxObjectsPerTxn())),
-                  0);
+        server.emplace(dir + "/store");
+        ASSERT_EQ(server->init().status, 0);
+        ASSERT_EQ(server->addNode({"NODE1", "secret1", maxObjectsPerTxn()}).status, 0);
         qelotest::writeFile(dir + "/client.opt",
                             "STOREDIR " + dir + "/store\nNODENAME NODE1\n" + clientOptions());
         startMessages();
@@ -114,29 +115,9 @@ protected:
         return api().dzpmInitEx(st, &handle, &in, &out) == 0 ? handle : 0;
     }
 
-    int admin(const std::string &args, std::string *output = nullptr) {
-        std::string cmd = qelotest::buildPath("bin/vaultrix-admin") + " --store '" + dir +
-                          "/store' " + args + " >'" + dir + "/admin.out'";
-        int rc = system(cmd.c_str());
-        if (output != nullptr) *output = qelotest::readFile(dir + "/admin.out");
-        return rc;
-    }
     // Makes API function call answer rc on its nth call (count calls).
     void fault(const std::string &call, int rc, int nth = 1, int count = 1, int reason = 0) {
-        std::string args = "fault add " + call + " --rc " + std::to_string(rc) + " --nth " +
-                           std::to_string(nth) + " --count " + std::to_string(count);
-        if (reason != 0) args += " --reason " + std::to_string(reason);
-        ASSERT_EQ(admin(args), 0);
-    }
-
-    // vaultrix-admin rows of a listing, split on tabs.
-    std::vector<std::vector<std::string>> rows(const std::string &listing) {
-        std::string text;
-        admin(listing, &text);
-        std::vector<std::vector<std::string>> out;
-        for (const std::string &l : qelotest::splitLines(text))
-            if (!l.empty()) out.push_back(qelotest::splitFields(l, '\t'));
-        return out;
+        ASSERT_EQ(server->addFault({call, rc, nth, count, reason}).status, 0);
     }
 
     static S_zpmObjName name(const std::string &fs, const std::string &hl, const std::string &ll) {
@@ -192,6 +173,7 @@ protected:
     bool parent = false;
     std::optional<qelotest::TempDir> tmp;  // made in the child only
     std::string dir;
+    std::optional<qelotest::ServerStore> server;  // dir/store; in the child only
     DBaseApiStatus *st = ZpmApiStatusObjP;
     dsUint32_t h = 0;
     void *keepMapped = nullptr;

@@ -15,6 +15,7 @@
 #include "common/nls/nlsObject.h"
 #include "qelo_build_config.h"
 #include "tests/support/BuildTree.h"
+#include "tests/support/SecretWipes.h"
 #include "tests/support/StdioRedirect.h"
 
 namespace {
@@ -51,6 +52,15 @@ TEST_F(Prompt, ReadAnswerDropsNewlineAndLeadingBlanksAndCuts) {
     EXPECT_STREQ("\tx", b);  // only blanks are skipped
     EXPECT_STREQ("", c);
     EXPECT_EQ("", out);
+}
+
+TEST_F(Prompt, TheLineReadIsWipedOnceTheAnswerIsTaken) {
+    start(true);
+    char answer[32];
+    qelotest::SecretWipes wipes;
+    withInput("tiger\n", [&] { ReadAnswer(answer, sizeof answer); });
+    EXPECT_STREQ("tiger", answer);
+    EXPECT_TRUE(wipes.wipedOfSize(1024));  // the whole line buffer
 }
 
 TEST_F(Prompt, AnEmptyLineIsNoEndOfInput) {

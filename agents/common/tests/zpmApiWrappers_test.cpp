@@ -10,10 +10,8 @@
 
 #include <dlfcn.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,8 +20,7 @@
 #include "agents/common/tests/api_child_run.h"
 #include "agents/common/tests/api_scripted_clock.h"
 #include "agents/common/tests/api_trace_capture.h"
-#include "tests/support/Files.h"
-#include "tests/support/TempDir.h"
+#include "agents/common/tests/qarnSessionFixture.h"
 
 namespace {
 
@@ -356,25 +353,12 @@ TEST(ApiTrace, InitExNamesTheProductLevel) {
     expectInOrder(trace.text(), {"DZpmApi::dzpmInitEx(): qelVersion = 7/1/3/0\n"});
 }
 
-class ApiRoundTrip : public ::testing::Test {
+// The server-object fixture's store and client options, with the loading
+// and set-up left to the test.
+class ApiRoundTrip : public qarntest::QarnSession {
 protected:
-    void SetUp() override {
-        if (!inChildWithLibraryPath(qelotest::buildPath("lib"))) {
-            parent = true;
-            return;
-        }
-        tmp.emplace("apirt");
-        dir = tmp->path();
-        ASSERT_EQ(admin("init"), 0);
-        ASSERT_EQ(admin("node add NODE1 --password secret1"), 0);
-        qelotest::writeFile(dir + "/client.opt",
-                            "STOREDIR " + dir + "/store\nNODENAME NODE1\nSERVERNAME APITEST\n");
-    }
-    int admin(const std::string &args) {
-        std::string cmd = qelotest::buildPath("bin/vaultrix-admin") + " --store '" + dir +
-                          "/store' " + args + " >/dev/null";
-        return system(cmd.c_str());
-    }
+    bool loadsApi() const override { return false; }
+    std::string clientOptions() const override { return "SERVERNAME APITEST\n"; }
     static void objName(S_zpmObjName &n, const char *ll) {
         memset(&n, 0, sizeof(n));
         snprintf(n.fs, sizeof(n.fs), "%s", "/zevodir");
@@ -382,22 +366,17 @@ protected:
         snprintf(n.ll, sizeof(n.ll), "%s", ll);
         n.objType = ZPM_OBJ_FILE;
     }
-
-    bool parent = false;
-    std::optional<qelotest::TempDir> tmp;  // made in the child only
-    std::string dir;
 };
 
 TEST_F(ApiRoundTrip, SendCommitQueryRestore) {
-    if (parent) return;
-    DZpmApiStatus *st = ZpmApiStatusObjP;
+    QARN_CHILD_ONLY();
     gZpmApiObjP = new DZpmApiDL();
     DZpmApi &api = *gZpmApiObjP;
     ASSERT_EQ(gZpmApiObjP->Setup(), 0);
     // The stand-in keeps its process state in a singleton that it never
     // frees; a second reference keeps it mapped after Cleanup, so the leak
     // checker still sees that state as reachable.
-    void *keepMapped = dlopen(ZPMAPI_LIBRARY_NAME, RTLD_NOW | RTLD_NOLOAD);
+    keepMapped = dlopen(ZPMAPI_LIBRARY_NAME, RTLD_NOW | RTLD_NOLOAD);
     ASSERT_NE(keepMapped, nullptr);
 
     zpmApiVersionEx level;
@@ -427,7 +406,6 @@ TEST_F(ApiRoundTrip, SendCommitQueryRestore) {
     in.clientPasswordP = pw;
     in.applicationTypeP = app;
     out.stVersion = zpmInitExOutVersion;
-    dsUint32_t h = 0;
     ASSERT_EQ(api.dzpmInitEx(st, &h, &in, &out), 0);
     ASSERT_NE(h, 0u);
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "agents/common/unx/psConsole.h"
+#include "common/ut/utSecret.h"
 #include "qelo_build_config.h"
 
 namespace {
@@ -93,13 +94,14 @@ psTtyStatus psTtyReadEchoOff(psTtyByteFn fn, void *arg, int *interrupted) {
         if (tcsetattr(fd, TCSANOW, &quiet) != 0) status = PS_TTY_NO_ECHO_OFF;
     }
     if (status == PS_TTY_OK) {
+        // A password passes through here byte by byte.
+        utSecret<unsigned char> c;
         for (;;) {
             if (intrupt) break;
-            unsigned char c;
-            ssize_t n = read(fd, &c, 1);
+            ssize_t n = read(fd, &c.get(), 1);
             if (n < 0 && errno == EINTR && !intrupt) continue;
             if (n <= 0) break;
-            if (fn(c, arg) != 0) break;
+            if (fn(c.get(), arg) != 0) break;
         }
     }
     // Only what was read is set back; after a failed tcsetattr the saved

@@ -11,8 +11,8 @@
 #include "agents/common/DZpmApiDL.h"
 #include "agents/common/DZpmApiStatus.h"
 #include "agents/common/QELCTrace.h"
-#include "agents/oracle/common/orcBlock.h"
 #include "agents/oracle/common/qeloApiCalls.h"
+#include "agents/oracle/unx/psqeloProcessId.h"
 #include "common/nls/nlsMessage.h"
 
 namespace {
@@ -26,6 +26,36 @@ void apiTexts(unsigned int handle, short rc, char *engText, char *locText) {
     qeloApiRcText(handle, rc, engText, 1025);
     qeloApiRcTextPlain(handle, rc, locText, 1025);
 }
+
+// A catalogue message's texts for the logs that logType names: the local
+// one unless the message goes to the server only, the English one unless it
+// stays local. Each is a heap text this record owns, or null.
+struct MessageTexts {
+    MessageTexts(unsigned int logType, int msgNum, va_list ap) {
+        va_list each;
+        if (logType != logServer) {
+            va_copy(each, ap);
+            nlvsprintf(loc, msgNum, each);
+            va_end(each);
+        }
+        if (logType != logLocal) {
+            va_copy(each, ap);
+            nlEngvsprintf(eng, msgNum, each);
+            va_end(each);
+        }
+    }
+    ~MessageTexts() {
+        free(loc);
+        free(eng);
+    }
+    MessageTexts(const MessageTexts &) = delete;
+    MessageTexts &operator=(const MessageTexts &) = delete;
+    const char *local() const { return loc ? loc : ""; }
+    const char *english() const { return eng ? eng : ""; }
+
+    char *loc = nullptr;
+    char *eng = nullptr;
+};
 
 }  // namespace
 
@@ -94,21 +124,11 @@ void CEventLog::logOrcMsg(unsigned int handle, unsigned int logType, unsigned in
                           int msgNum, ...) {
     if (msgNum == kRefusedMsg) return;
     if (handle == 0) logType = logLocal;
-    char *loc = nullptr, *eng = nullptr;
     va_list ap;
-    if (logType != logServer) {
-        va_start(ap, msgNum);
-        nlvsprintf(loc, msgNum, ap);
-        va_end(ap);
-    }
-    if (logType != logLocal) {
-        va_start(ap, msgNum);
-        nlEngvsprintf(eng, msgNum, ap);
-        va_end(ap);
-    }
-    sendPair(handle, logType, severity, false, loc ? loc : "", eng ? eng : "", true);
-    free(loc);
-    free(eng);
+    va_start(ap, msgNum);
+    MessageTexts texts(logType, msgNum, ap);
+    va_end(ap);
+    sendPair(handle, logType, severity, false, texts.local(), texts.english(), true);
 }
 
 void CEventLog::queueOrcMsg(unsigned int handle, unsigned int logType, unsigned int severity,
@@ -119,23 +139,12 @@ void CEventLog::queueOrcMsg(unsigned int handle, unsigned int logType, unsigned 
     rec.handle = handle;
     rec.logType = logType;
     rec.severity = severity;
-    char *text = nullptr;
     va_list ap;
-    if (logType != logServer) {
-        va_start(ap, msgNum);
-        nlvsprintf(text, msgNum, ap);
-        va_end(ap);
-        snprintf(rec.locText, sizeof rec.locText, "%s", text ? text : "");
-        free(text);
-        text = nullptr;
-    }
-    if (logType != logLocal) {
-        va_start(ap, msgNum);
-        nlEngvsprintf(text, msgNum, ap);
-        va_end(ap);
-        snprintf(rec.engText, sizeof rec.engText, "%s", text ? text : "");
-        free(text);
-    }
+    va_start(ap, msgNum);
+    MessageTexts texts(logType, msgNum, ap);
+    va_end(ap);
+    snprintf(rec.locText, sizeof rec.locText, "%s", texts.local());
+    snprintf(rec.engText, sizeof rec.engText, "%s", texts.english());
     queue_.addTail(rec);
 }
 

@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "agents/common/agtMemory.h"
-#include "agents/oracle/common/orcBlock.h"
+#include "agents/oracle/unx/psqeloProcessId.h"
 #include "common/thrd/ScopedLock.h"
 #include "common/thrd/pkMutex.h"
 #include "common/unx/psFile.h"

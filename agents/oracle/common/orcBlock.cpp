@@ -6,16 +6,16 @@
 #include "agents/oracle/common/qeloText.h"
 
 #include <string.h>
-#include <unistd.h>
 
 #include "agents/common/QELCTrace.h"
 #include "agents/common/agtMemory.h"
 #include "agents/oracle/common/qeloErrorLog.h"
-#include "agents/oracle/common/qeloInit.h"
+#include "agents/oracle/unx/psqeloProcessId.h"
 #include "common/thrd/ScopedLock.h"
 
 orcBlock_t *pOrcBlock = nullptr;
 uint32_t arraySize = 1;
+pthread_mutex_t orcMutex;  // created by psqeloInit
 
 namespace {
 
@@ -46,10 +46,6 @@ void freeEntry(orcBlock_t *e) {
 }
 
 }  // namespace
-
-uint32_t psqeloGetID(void) {
-    return static_cast<uint32_t>(getpid());
-}
 
 int InitOrcBlock(void) {
     if (pOrcBlock != nullptr) return -1;

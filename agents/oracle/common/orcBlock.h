@@ -1,13 +1,15 @@
 // orcBlock.h - the per-process block table.
 //
 // The process-wide registry of channel contexts: one entry per channel
-// process, found by the process id (the block id). Channel start-up creates
-// the table, claims the entry and stores the node name and the heap master
-// copy of the context; the version 1.1 calls keep their piece state here.
-// Changes are guarded by orcMutex (qeloInit.h); lookups take no lock.
+// process, found by the process id (the block id, psqeloProcessId.h).
+// Channel start-up creates the table, claims the entry and stores the node
+// name and the heap master copy of the context; the version 1.1 calls keep
+// their piece state here. Changes are guarded by orcMutex; lookups take no
+// lock.
 #ifndef AGENTS_ORACLE_COMMON_ORCBLOCK_H
 #define AGENTS_ORACLE_COMMON_ORCBLOCK_H
 
+#include <pthread.h>
 #include <stdint.h>
 
 #include "agents/oracle/common/orcObj.h"
@@ -31,7 +33,11 @@ typedef struct orcBlock_t {
 extern orcBlock_t *pOrcBlock; /* null when no table exists */
 extern uint32_t arraySize;    /* entries; 1 at load, never reset */
 
-uint32_t psqeloGetID(void);        /* the process id */
+/* Guards the table's entries, and the session start of the version 1.1
+ * calls. Recursive; created by psqeloInit (qeloInit.h), taken after
+ * initMutex when both are held. */
+extern pthread_mutex_t orcMutex;
+
 int InitOrcBlock(void);            /* 0, -1 (exists), 2522 */
 int AddOrcBlock(void);             /* 0, 2522 */
 int SearchOrcBlock(int traceFlag); /* entry index or -1 (reported) */

@@ -14,6 +14,7 @@
 #include "agents/oracle/common/qeloErrorLog.h"
 #include "agents/oracle/common/qeloObjName.h"
 #include "agents/oracle/common/qeloPieceCall.h"
+#include "agents/oracle/common/qeloPieceOpen.h"
 #include "agents/oracle/common/qeloSession.h"
 
 namespace {
@@ -101,21 +102,14 @@ int qeloSbtBackup(orcObj_t *ctx, const char *name, const sbtItem_t *objList, siz
     static const char fn[] = "sbtbackup()";
     RMAN_TRACE(RMAN_TR_FLOW, " %s: Enter\n", fn);
     QEL_TRACE(TR_ORCLEVEL1, " %s: Enter\n", fn);
-    if (!ctx) return qeloRefuseNullCtx(fn);
-    // The state is tested before anything is touched: a refused call leaves
-    // the open piece exactly as it was.
-    if (qeloChannelBusy(ctx, qeloBusyReport::textAndErrorLog))
-        return QELO_SBT_FAIL(ctx, SBT_ERR_GENERAL,
-                             " %s: Exit - wrong state. zpmHandle = %d, state = %d\n\n", fn,
-                             ctx->zpmHandle, ctx->state);
-    if (!name) {
-        qeloReportMsg(ctx, 2539, fn, "name");
-        qeloSetSbtError(ctx, SBT_ERR_GENERAL);
-        return -1;
+    switch (qeloCheckPieceOpen(ctx, fn, name, blockSize, qeloBusyReport::textAndErrorLog)) {
+        case qeloPieceOpenCheck::accepted: break;
+        case qeloPieceOpenCheck::refused: return -1;
+        case qeloPieceOpenCheck::busy:
+            return QELO_SBT_FAIL(ctx, SBT_ERR_GENERAL,
+                                 " %s: Exit - wrong state. zpmHandle = %d, state = %d\n\n", fn,
+                                 ctx->zpmHandle, ctx->state);
     }
-    if (qeloBlockSizeRefused(ctx, blockSize))
-        return QELO_SBT_FAIL(ctx, SBT_ERR_GENERAL, " %s: Exit - block size %zu refused\n\n", fn,
-                             blockSize);
 
     resetPiece(ctx, objList, blockSize, maxSize, copyNumber, mediaPool);
     QEL_TRACE(TR_ORCLEVEL2, " %s: piece '%s', block size %zu, max size %zu, copy %u\n", fn, name,
@@ -128,13 +122,7 @@ int qeloSbtBackup(orcObj_t *ctx, const char *name, const sbtItem_t *objList, siz
                              " %s: Exit - qeloSession() failed. zpmHandle = %d, rc = %d\n\n", fn,
                              ctx->zpmHandle, rc);
 
-    rc = psqeloFillObjName(ctx, name);
-    if (rc != 0) {
-        qeloReportApiRc(ctx, ZPM_RC_NAME_TOO_LONG);
-    } else {
-        rc = qeloQueryObj(ctx);
-        if (rc == qeloObjAbsent) rc = 0;
-    }
+    rc = qeloLookUpPiece(ctx, name, qeloObjAbsent);
     if (rc != 0) {
         QELO_SBT_FAIL(ctx, SBT_ERR_EXISTS,
                       " %s: Exit - qeloQueryObj() failed. zpmHandle = %d, rc = %d\n\n", fn,

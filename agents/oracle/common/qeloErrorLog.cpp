@@ -13,20 +13,15 @@
 #include <atomic>
 
 #include "agents/common/QELCTrace.h"
-#include "agents/oracle/common/orcBlock.h"
 #include "agents/oracle/common/qeloApiCalls.h"
 #include "agents/oracle/common/qeloOptions.h"
-#include "common/cu/cuDate.h"
+#include "agents/oracle/unx/psqeloInstallDirs.h"
+#include "agents/oracle/unx/psqeloProcessId.h"
 #include "common/nls/nlsMessage.h"
 
 namespace {
 
 const size_t kPathSize = 1025;
-
-enum {
-    kMsgLogMoved = 2670, /* log directory, the working directory's log */
-    kMsgLogLost = 2671   /* the same, neither could be written */
-};
 
 void copyErrText(orcObj_t *ctx, const char *text) {
     qeloCopyText(ctx->errText, sizeof ctx->errText, text);
@@ -61,67 +56,13 @@ bool errorLogPathIn(const char *dir, char *path) {
     return true;
 }
 
-// Detours already told, so that each is told once. The table is only used
-// while a utility, which runs on one thread, has the telling switched on.
-struct ToldDetour {
-    qeloLogPlace place;
-    char dir[QELO_OPT_SLOT_SIZE];
-};
-const int kToldMax = 4;
-std::atomic<bool> tellDetours{false};
-ToldDetour told[kToldMax];
-int toldCount = 0;
-bool telling = false;  // a notice being printed does not start another
-
-bool toldBefore(const char *dir, qeloLogPlace place) {
-    for (int i = 0; i < toldCount; ++i)
-        if (told[i].place == place && strcmp(told[i].dir, dir) == 0) return true;
-    return false;
-}
-
 }  // namespace
-
-void qeloGetCurTime(char *buf, size_t size) {
-    nfDate now;
-    dateLocal(&now);
-    char date[DATE_TEXT_SIZE + 1] = "";
-    char time[DATE_TEXT_SIZE + 1] = "";
-    dateFmt(&now, date, time);
-    snprintf(buf, size, "%s %s", date, time);
-}
 
 int getErrorLog(char *path) {
     char dir[QELO_OPT_SLOT_SIZE] = "";
     errorLogDir(dir, sizeof dir);
     errorLogPathIn(dir, path);
     return 0;
-}
-
-void qeloTellErrorLogDetours(bool on) {
-    tellDetours = on;
-}
-
-void qeloNoteErrorLogPlace(const char *dir, qeloLogPlace place) {
-    if (!tellDetours || place == QELO_LOG_IN_PLACE || telling || dir == nullptr) return;
-    if (toldBefore(dir, place) || toldCount >= kToldMax) return;
-    told[toldCount].place = place;
-    qeloCopyText(told[toldCount].dir, sizeof told[toldCount].dir, dir);
-    ++toldCount;
-    char cwd[kPathSize];
-    char workLog[kPathSize + sizeof QELO_ERRORLOG_NAME];
-    if (getcwd(cwd, sizeof cwd) != nullptr)
-        snprintf(workLog, sizeof workLog, "%s%s%s", cwd, strcmp(cwd, "/") == 0 ? "" : "/",
-                 QELO_ERRORLOG_NAME);
-    else
-        qeloCopyText(workLog, sizeof workLog, QELO_ERRORLOG_NAME);
-    telling = true;
-    char *text = qeloFormatMsg(place == QELO_LOG_MOVED ? kMsgLogMoved : kMsgLogLost, dir, workLog);
-    if (text != nullptr) {
-        nlprintf(131);
-        nlprintf(2, text);
-        free(text);
-    }
-    telling = false;
 }
 
 void qeloErrorMsg(char *text) {
@@ -151,19 +92,6 @@ void qeloErrorMsg(char *text) {
     static std::atomic<unsigned> lost{0};
     unsigned count = ++lost;
     QEL_TRACE(TR_ORCLEVEL0, " qeloErrorMsg(): error log line %u lost: %s", count, line);
-}
-
-char *qeloFormatMsg(int msgNum, ...) {
-    char *out = nullptr;
-    va_list ap;
-    va_start(ap, msgNum);
-    int len = nlvsprintf(out, msgNum, ap);
-    va_end(ap);
-    if (len <= 0 && out != nullptr) {
-        free(out);
-        out = nullptr;
-    }
-    return out;
 }
 
 static void reportVa(orcObj_t *ctx, int msgNum, va_list ap) {

@@ -5,6 +5,13 @@
 // writer psNonNlsErrorMsg (installation directory, before the options are
 // read and for options-file and message-system failures).
 //
+// This header gives the whole error log. The parts below qeloErrorMsg have
+// headers of their own (the platform writers psqeloErrorLog.h, the time
+// stamp qeloCurTime.h, where a line went qeloErrorLogPlace.h, message texts
+// qeloMessageText.h): the options reader and the platform writers include
+// those alone, since qeloErrorMsg reads the log's directory from the
+// options.
+//
 // Reporting conventions for the SBT functions (helpers below do them):
 //  - a catalogue message: format by number, copy into ctx->errText, append
 //    to the error log (qeloReportMsg);
@@ -21,39 +28,22 @@
 
 #include "agents/common/agentRcMessage.h"
 #include "agents/oracle/common/orcObj.h"
+#include "agents/oracle/common/qeloCurTime.h"
+#include "agents/oracle/common/qeloErrorLogPlace.h"
+#include "agents/oracle/common/qeloMessageText.h"
+#include "agents/oracle/unx/psqeloErrorLog.h"
 
-#define QELO_ERRORLOG_NAME "qeloerror.log"
-#define QELO_ERRLINE_MAX   1024
+#define QELO_ERRLINE_MAX 1024
 
-/* Writers (also the message system's output routines). */
+/* The error-log writer (also the message system's output routines once
+ * the options are read). */
 void qeloErrorMsg(char *text);
-void psNonNlsErrorMsg(char *text);
 
 int getErrorLog(char *path); /* 1025 bytes; 0 */
 
-/* Where one line of the error log went: the log of the directory it belongs
- * in, the working directory's log instead, or nowhere. */
-enum qeloLogPlace { QELO_LOG_IN_PLACE, QELO_LOG_MOVED, QELO_LOG_LOST };
-/* Both writers tell it for every line; dir is the directory the line
- * belongs in (ZPMI_LOG, or the installation directory). */
-void qeloNoteErrorLogPlace(const char *dir, qeloLogPlace place);
-/* The utilities' screen: while on, a line that is moved or lost is told on
- * standard output through the message system, once for each directory and
- * outcome, with message 2670 (moved, naming the working directory's log) or
- * 2671 (lost). Switched off before the message system ends. libvel has no
- * screen and never switches it on. */
-void qeloTellErrorLogDetours(bool on);
-/* Locked append; false when the line could not be written. Both writers
- * create a missing log with mode 0600 whatever the umask, and never write
- * through a symbolic link or into a file with a second name. */
-bool psWriteError(const char *path, const char *text);
-void qeloGetCurTime(char *buf, size_t size);                          /* "date time" */
 void qeloGetApiMsg(uint32_t handle, int flag, int16_t rc, char *buf); /* buf >= 1025 */
 void writeToConsole(void);
 void psgetMsgFileName(char *unused, char *out);
-
-/* Formats a message by number into a heap text (caller frees), or null. */
-char *qeloFormatMsg(int msgNum, ...);
 
 /* Convention 1: message by number; with a context the text is also kept in
  * errText. Goes to the error log. */

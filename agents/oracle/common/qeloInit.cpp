@@ -31,7 +31,6 @@ int16_t oracleThrdCtr = 0;      // initMutex
 int bZpmSetUp = 0;              // initMutex
 int bNlsSetUp = 0;              // initMutex
 pthread_mutex_t initMutex;      // created by psqeloInit
-pthread_mutex_t orcMutex;       // created by psqeloInit
 QELCTrace *trcClass = nullptr;  // initMutex
 
 namespace {
@@ -60,112 +59,168 @@ int catalogueFailure(const char *catalogue, int rc, bool viaErrorLog) {
     return rc;
 }
 
-// The steps after the lock is taken; the caller releases the lock and runs
-// the clean-up on failure.
-int initSteps(orcObj_t *local) {
-    const bool first = oracleThrdCtr == 0;
+// The steps of the start-up, each 0 or the code that ends it.
 
-    if (first) {  // 1: message system writing through the fixed-text writer
-        nlsOutRoutine_t routines[NLS_NUM_SEVERITIES];
-        for (auto &r : routines) r = psNonNlsErrorMsg;
-        nlsObject_t *obj = newNlsGlobalObject(routines, 0);
-        if (obj == nullptr) {
-            char text[] = "KWU2522E There is not enough system memory to complete command.";
-            psNonNlsErrorMsg(text);
-            return kNoMemory;
-        }
-        nlsObjectCreated = true;
-        qeloCopyText(obj->msgPrefix, sizeof obj->msgPrefix, "KWU");
+int startMessageSystem(orcObj_t *) {  // writing through the fixed-text writer
+    nlsOutRoutine_t routines[NLS_NUM_SEVERITIES];
+    for (auto &r : routines) r = psNonNlsErrorMsg;
+    nlsObject_t *obj = newNlsGlobalObject(routines, 0);
+    if (obj == nullptr) {
+        char text[] = "KWU2522E There is not enough system memory to complete command.";
+        psNonNlsErrorMsg(text);
+        return kNoMemory;
     }
-    if (first) {  // 2: catalogue from the installation directory, formats 1
-        nlsReturnInfo_t info;
-        memset(&info, 0, sizeof info);
-        char catalogue[64];
-        psNlsGetReposName(catalogue, nullptr);
-        int rc = nlinit(catalogue, kCacheLimit, psqeloGetQeloDir(), ctUtlAppl, 1, 1, 1, &info,
-                        catalogue);
-        if (rc != 0) return catalogueFailure(catalogue, rc, false);
-        bNlsSetUp = 1;
+    nlsObjectCreated = true;
+    qeloCopyText(obj->msgPrefix, sizeof obj->msgPrefix, "KWU");
+    return 0;
+}
+
+int openInstallCatalogue(orcObj_t *) {  // from the installation directory, formats 1
+    nlsReturnInfo_t info;
+    memset(&info, 0, sizeof info);
+    char catalogue[64];
+    psNlsGetReposName(catalogue, nullptr);
+    int rc =
+        nlinit(catalogue, kCacheLimit, psqeloGetQeloDir(), ctUtlAppl, 1, 1, 1, &info, catalogue);
+    if (rc != 0) return catalogueFailure(catalogue, rc, false);
+    bNlsSetUp = 1;
+    return 0;
+}
+
+int createTraceObjects(orcObj_t *) {
+    trcClass = new (std::nothrow) QELCTrace();
+    if (trcClass != nullptr) rmanTrcClass = new (std::nothrow) RMANTrace();
+    if (trcClass == nullptr || rmanTrcClass == nullptr) {
+        fixedMsg(2538);
+        return kNoMemory;
     }
-    if (first) {  // 3: trace objects
-        trcClass = new (std::nothrow) QELCTrace();
-        if (trcClass != nullptr) rmanTrcClass = new (std::nothrow) RMANTrace();
-        if (trcClass == nullptr || rmanTrcClass == nullptr) {
-            fixedMsg(2538);
-            return kNoMemory;
-        }
+    return 0;
+}
+
+int createBlockTable(orcObj_t *) {
+    int rc = InitOrcBlock();
+    if (rc != 0) {
+        char text[] = " qeloInit(): Error - Could not initialize InitOrcBlock()";
+        psNonNlsErrorMsg(text);
     }
-    if (first) {  // 4: block table
-        int rc = InitOrcBlock();
-        if (rc != 0) {
-            char text[] = " qeloInit(): Error - Could not initialize InitOrcBlock()";
-            psNonNlsErrorMsg(text);
-            return rc;
-        }
-    }
-    // 5: options
+    return rc;
+}
+
+int readOptions(orcObj_t *local) {
     int rc = qeloSetOptions(local);
-    if (rc != 0) return rc;
-    local->cliType = ctUtlAppl;
+    if (rc == 0) local->cliType = ctUtlAppl;
+    return rc;
+}
 
-    if (first) {  // 6: output routines to the error log, catalogue restarted
-        for (auto &r : nlsGlobalObject.outRoutine) r = qeloErrorMsg;
-        rc = callNlinit(local);
-        if (rc != 0) {
-            char text[200];
-            snprintf(text, sizeof text, " %s: Nls initialization failed. rc = %d\n", "qeloInit()",
-                     rc);
-            qeloErrorMsg(text);
-            return rc;
-        }
+int restartCatalogue(orcObj_t *local) {  // output routines to the error log first
+    for (auto &r : nlsGlobalObject.outRoutine) r = qeloErrorMsg;
+    int rc = callNlinit(local);
+    if (rc != 0) {
+        char text[200];
+        snprintf(text, sizeof text, " %s: Nls initialization failed. rc = %d\n", "qeloInit()", rc);
+        qeloErrorMsg(text);
     }
-    qeloInitTrace(local);  // 7
+    return rc;
+}
 
-    if (first) {  // 8: API access object and library
-        if (qeloApiCreate() != 0) {
-            qeloReportMsg(nullptr, kNoMemory);
-            return kNoMemory;
-        }
-        rc = qeloApiLoad();
-        if (rc != 0) {
-            qeloReportMsg(nullptr, 156);
-            qeloReportMsg(nullptr, kApiLoadCause, DZpmApiDL::LoadFailurePath(),
-                          DZpmApiDL::LoadFailureReason());
-            return rc;
-        }
-    }
-    qeloTraceHeaderInfo(local);  // 9
+int applyTraceOptions(orcObj_t *local) {
+    qeloInitTrace(local);
+    return 0;
+}
 
-    if (qeloCheck_API_Level() != 0) {  // 10
-        qeloReportMsg(nullptr, 2507);
-        return 2507;
+int loadApi(orcObj_t *) {  // the access object, then the library
+    if (qeloApiCreate() != 0) {
+        qeloReportMsg(nullptr, kNoMemory);
+        return kNoMemory;
     }
-    rc = AddOrcBlock();  // 11
-    if (rc != 0) return rc;
+    int rc = qeloApiLoad();
+    if (rc != 0) {
+        qeloReportMsg(nullptr, 156);
+        qeloReportMsg(nullptr, kApiLoadCause, DZpmApiDL::LoadFailurePath(),
+                      DZpmApiDL::LoadFailureReason());
+    }
+    return rc;
+}
 
-    if (!bZpmSetUp) {  // 12
-        rc = psDoZpmSetUp(local);
-        if (rc != 0) {
-            local->sbtErrCode = SBT_ERR_GENERAL;
-            QEL_TRACE(TR_ORCLEVEL0, " Exit: %s psDoZpmSetUp() failed, zpmHandle = %d, rc = %d\n\n",
-                      "qeloInit()", 0, rc);
-            RMAN_TRACE(RMAN_TR_ERROR,
-                       " Exit: %s psDoZpmSetUp() failed, zpmHandle = %d, rc = %d\n\n", "qeloInit()",
-                       0, rc);
-            return rc;
-        }
-        bZpmSetUp = 1;
+int writeTraceBanner(orcObj_t *local) {
+    qeloTraceHeaderInfo(local);
+    return 0;
+}
+
+int checkApiLevel(orcObj_t *) {
+    if (qeloCheck_API_Level() == 0) return 0;
+    qeloReportMsg(nullptr, 2507);
+    return 2507;
+}
+
+int claimBlockEntry(orcObj_t *) {
+    return AddOrcBlock();
+}
+
+int setUpApiEnvironment(orcObj_t *local) {  // once per process
+    if (bZpmSetUp) return 0;
+    int rc = psDoZpmSetUp(local);
+    if (rc != 0) {
+        local->sbtErrCode = SBT_ERR_GENERAL;
+        QEL_TRACE(TR_ORCLEVEL0, " Exit: %s psDoZpmSetUp() failed, zpmHandle = %d, rc = %d\n\n",
+                  "qeloInit()", 0, rc);
+        RMAN_TRACE(RMAN_TR_ERROR, " Exit: %s psDoZpmSetUp() failed, zpmHandle = %d, rc = %d\n\n",
+                   "qeloInit()", 0, rc);
+        return rc;
     }
-    // 13
+    bZpmSetUp = 1;
+    return 0;
+}
+
+int storeNodeName(orcObj_t *local) {  // the channel is ready, without a session
     local->state = ORC_STATE_READY;
     local->zpmHandle = 0;
-    if (psqeloPutNodeName(ORC_OPT(local, OPT_QELO_NODE)) != 0) return -1;
-    // 14
+    return psqeloPutNodeName(ORC_OPT(local, OPT_QELO_NODE)) != 0 ? -1 : 0;
+}
+
+int storeMasterCopy(orcObj_t *local) {
     local->numNames = 0;
     local->dbSizeBytes = 0;
-    rc = InsertCtxBlock(local);
-    if (rc != 0) return rc;
-    ++oracleThrdCtr;  // 15
+    return InsertCtxBlock(local);
+}
+
+// A process-wide step runs only while no channel context of the process is
+// live; a channel step runs at every start-up.
+enum class Runs { processWide, perChannel };
+
+struct InitStep {
+    Runs runs;
+    int (*run)(orcObj_t *local);
+};
+
+// The start-up in its order; a failing step ends it.
+const InitStep kInitSteps[] = {
+    {Runs::processWide, startMessageSystem},    // 1
+    {Runs::processWide, openInstallCatalogue},  // 2
+    {Runs::processWide, createTraceObjects},    // 3
+    {Runs::processWide, createBlockTable},      // 4
+    {Runs::perChannel, readOptions},            // 5
+    {Runs::processWide, restartCatalogue},      // 6
+    {Runs::perChannel, applyTraceOptions},      // 7
+    {Runs::processWide, loadApi},               // 8
+    {Runs::perChannel, writeTraceBanner},       // 9
+    {Runs::perChannel, checkApiLevel},          // 10
+    {Runs::perChannel, claimBlockEntry},        // 11
+    {Runs::perChannel, setUpApiEnvironment},    // 12
+    {Runs::perChannel, storeNodeName},          // 13
+    {Runs::perChannel, storeMasterCopy},        // 14
+};
+
+// The steps after the lock is taken, and the count of live contexts (15);
+// the caller releases the lock and runs the clean-up on failure.
+int initSteps(orcObj_t *local) {
+    const bool first = oracleThrdCtr == 0;
+    for (const InitStep &step : kInitSteps) {
+        if (step.runs == Runs::processWide && !first) continue;
+        int rc = step.run(local);
+        if (rc != 0) return rc;
+    }
+    ++oracleThrdCtr;
     return 0;
 }
 

@@ -1,8 +1,8 @@
 // qeloInit.h - channel start-up and clean-up, and the process-wide state
 // of the media-management library.
 //
-// Lock order: initMutex before orcMutex. Both are recursive, so the clean-up
-// that a failing start-up runs may take initMutex again.
+// Lock order: initMutex before orcMutex (orcBlock.h). Both are recursive, so
+// the clean-up that a failing start-up runs may take initMutex again.
 #ifndef AGENTS_ORACLE_COMMON_QELOINIT_H
 #define AGENTS_ORACLE_COMMON_QELOINIT_H
 
@@ -23,7 +23,6 @@ extern int16_t oracleThrdCtr;     /* live channel contexts: 0 or 1 */
 extern int bZpmSetUp;             /* API environment set up */
 extern int bNlsSetUp;             /* catalogue opened by start-up */
 extern pthread_mutex_t initMutex; /* start-up, clean-up, sbtinit2's copy */
-extern pthread_mutex_t orcMutex;  /* block table (orcBlock.h) */
 extern QELCTrace *trcClass;       /* product trace object */
 extern RMANTrace *rmanTrcClass;   /* SBT trace object (RMANTrace.h) */
 

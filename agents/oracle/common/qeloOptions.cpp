@@ -12,12 +12,13 @@
 
 #include "agents/common/QELCTrace.h"
 #include "agents/common/unx/psSettings.h"
-#include "agents/oracle/common/qeloErrorLog.h"
+#include "agents/oracle/common/qeloMessageText.h"
 #include "agents/oracle/common/qeloText.h"
 #include "agents/oracle/unx/psqeloConfigFile.h"
+#include "agents/oracle/unx/psqeloErrorLog.h"
+#include "agents/oracle/unx/psqeloInstallDirs.h"
 #include "common/string/StrLib.h"
 #include "common/ut/utLineReader.h"
-#include "qelo_build_config.h"
 
 const char *const optLookup[QELO_NUM_OPTIONS] = {
     "ZPMI_DIR",          "ZPMI_LOG",          "ZPMI_ORC_DIR",      "ZPMI_ORC_CONFIG",
@@ -124,13 +125,6 @@ void reportRefused(const char *path, const qeloFileCause_t &cause) {
 }
 
 }  // namespace
-
-const char *psqeloGetQeloDir(void) {
-    return QELO_INSTALL_DIR;
-}
-const char *psqeloGetApiDir(void) {
-    return QELO_ZPMI_DIR_DEFAULT;
-}
 
 void psqeloGetDefaultOptfile(char *out, size_t size) {
     snprintf(out, size, "%s/%s", psqeloGetQeloDir(), "qelo.opt");

@@ -9,6 +9,7 @@
 #include <stdio.h>
 
 #include "agents/oracle/common/orcObj.h"
+#include "agents/oracle/unx/psqeloInstallDirs.h"
 
 #define QELO_RC_OPTFILE 2534
 
@@ -24,10 +25,10 @@
 /* Keyword texts in slot order. */
 extern const char *const optLookup[QELO_NUM_OPTIONS];
 
-/* Fixed directories of the installation (build settings). */
-const char *psqeloGetQeloDir(void);                   /* installation directory */
-const char *psqeloGetApiDir(void);                    /* default ZPMI_DIR */
-void psqeloGetDefaultOptfile(char *out, size_t size); /* <inst>/qelo.opt */
+/* The options file of the installation directory (psqeloInstallDirs.h,
+ * whose directories are the defaults of ZPMI_DIR, ZPMI_ORC_DIR and ZPMI_LOG):
+ * <inst>/qelo.opt. */
+void psqeloGetDefaultOptfile(char *out, size_t size);
 
 /* Fills the whole context afresh: defaults, options file, filespace
  * normalisation, first password decision. 0 or 2534. */

@@ -24,6 +24,7 @@
 #include "agents/oracle/common/qeloErrorLog.h"
 #include "agents/oracle/common/qeloOptions.h"
 #include "agents/oracle/unx/psqeloConfigFile.h"
+#include "common/ut/utSecret.h"
 
 namespace {
 
@@ -69,11 +70,6 @@ ssize_t readAtMost(int fd, unsigned char *buf, size_t size) {
 }
 
 }  // namespace
-
-void qeloPswdWipe(void *p, size_t n) {
-    volatile unsigned char *v = static_cast<volatile unsigned char *>(p);
-    while (n--) *v++ = 0;
-}
 
 void qeloPswdSetCipher(const qeloPswdCipher_t *cipher) {
     gCipher = cipher ? *cipher : qeloPswdCipher_t{apiEncrypt, apiDecrypt};
@@ -129,14 +125,13 @@ short psqeloWritePswdToFile(const char *dir, const char *path, const char *pswd,
     bool ok = writeAll(fd, kHeader, kHeaderLen);
     size_t len = strlen(pswd);
     for (size_t off = 0; ok && off < len; off += 8) {
-        unsigned char clear[8] = {0}, rec[kRecLen];
+        utSecret<unsigned char[8]> clear;
+        utSecret<unsigned char[kRecLen]> rec;
         size_t n = len - off < 8 ? len - off : 8;
-        memcpy(clear, pswd + off, n);
-        rec[0] = (unsigned char)('0' + n);
-        gCipher.encrypt(key, clear, rec + 1);
-        ok = writeAll(fd, rec, sizeof rec);
-        qeloPswdWipe(clear, sizeof clear);
-        qeloPswdWipe(rec, sizeof rec);
+        memcpy(clear.get(), pswd + off, n);
+        rec.get()[0] = (unsigned char)('0' + n);
+        gCipher.encrypt(key, clear.get(), rec.get() + 1);
+        ok = writeAll(fd, rec.get(), sizeof rec.get());
     }
     if (ok) ok = fchmod(fd, 0600) == 0;
     if (ok && geteuid() == 0) {
@@ -166,12 +161,13 @@ short psqeloReadPswdFromFile(const char *path, char *pswd, unsigned int *key,
     if (fd < 0) return 168;
     // The whole file fits a small buffer; anything longer holds more than a
     // password and is refused.
-    unsigned char buf[kHeaderLen + kMaxRecs * kRecLen + 1];
-    ssize_t len = readAtMost(fd, buf, sizeof buf);
+    utSecret<unsigned char[kHeaderLen + kMaxRecs * kRecLen + 1]> file;
+    unsigned char *buf = file.get();
+    const size_t bufSize = sizeof file.get();
+    ssize_t len = readAtMost(fd, buf, bufSize);
     int readErr = errno;
     close(fd);
     if (len < 0) {
-        qeloPswdWipe(buf, sizeof buf);
         why = {QELO_MSG_FILE_CANNOT_READ, readErr, 0};
         return 168;
     }
@@ -179,7 +175,7 @@ short psqeloReadPswdFromFile(const char *path, char *pswd, unsigned int *key,
 
     short rc = 0;
     size_t out = 0;
-    if (got < kHeaderLen || got == sizeof buf || memcmp(buf, kHeader, kHeaderLen) != 0 ||
+    if (got < kHeaderLen || got == bufSize || memcmp(buf, kHeader, kHeaderLen) != 0 ||
         (got - kHeaderLen) % kRecLen != 0)
         rc = 168;
     for (size_t off = kHeaderLen; rc == 0 && off < got; off += kRecLen) {
@@ -190,16 +186,15 @@ short psqeloReadPswdFromFile(const char *path, char *pswd, unsigned int *key,
             rc = 168;
             break;
         }
-        unsigned char clear[8];
-        gCipher.decrypt(key, buf + off + 1, clear);
+        utSecret<unsigned char[8]> clear;
+        gCipher.decrypt(key, buf + off + 1, clear.get());
         size_t n = (size_t)(digit - '0');
-        memcpy(pswd + out, clear, n);
+        memcpy(pswd + out, clear.get(), n);
         out += n;
-        qeloPswdWipe(clear, sizeof clear);
     }
-    qeloPswdWipe(buf, sizeof buf);
     if (rc != 0) out = 0;
-    qeloPswdWipe(pswd + out, qeloPswdBuf - out);
+    // The rest of the caller's buffer holds no earlier password either.
+    utSecretWipe(pswd + out, qeloPswdBuf - out);
     why = rc == 0 ? qeloFileCause_t{0, 0, 0} : qeloFileCause_t{QELO_MSG_FILE_DAMAGED, 0, 0};
     return rc;
 }
@@ -212,12 +207,14 @@ short psqeloReadPswd(char *pswd, orcObj_t *ctx) {
         return 168;
     }
     char dir[1025], path[1025];
-    unsigned int key[qeloPswdKeyWords];
-    psqeloGetFileName(dir, path, ctx);
-    psqeloSetKey(key, ctx);
+    short rc;
     qeloFileCause_t cause;
-    short rc = psqeloReadPswdFromFile(path, pswd, key, &cause);
-    qeloPswdWipe(key, sizeof key);
+    {
+        utSecret<unsigned int[qeloPswdKeyWords]> key;
+        psqeloGetFileName(dir, path, ctx);
+        psqeloSetKey(key.get(), ctx);
+        rc = psqeloReadPswdFromFile(path, pswd, key.get(), &cause);
+    }
     QEL_TRACE(TR_ORCLEVEL2, " %s: password file '%s', rc = %d\n", "psqeloReadPswd()", path, rc);
     if (rc != 0) {
         qeloReportMsg(ctx, 2519);
@@ -236,11 +233,10 @@ short psqeloReadPswd(char *pswd, orcObj_t *ctx) {
 short psqeloUpdatePswd(const char *newPswd, orcObj_t *ctx) {
     if (!psqeloHasNodeName(ctx)) return -1;  // no file to name
     char dir[1025], path[1025];
-    unsigned int key[qeloPswdKeyWords];
+    utSecret<unsigned int[qeloPswdKeyWords]> key;
     psqeloGetFileName(dir, path, ctx);
-    psqeloSetKey(key, ctx);
-    short rc = psqeloWritePswdToFile(dir, path, newPswd, key);
-    qeloPswdWipe(key, sizeof key);
+    psqeloSetKey(key.get(), ctx);
+    short rc = psqeloWritePswdToFile(dir, path, newPswd, key.get());
     QEL_TRACE(TR_ORCLEVEL2, " %s: password file '%s', rc = %d\n", "psqeloUpdatePswd()", path, rc);
     return rc;
 }

@@ -54,8 +54,6 @@ short psqeloReadPswdFromFile(const char *path, char *pswd, unsigned int *key,
 // 0, 2521 (directory unusable), 167 (directory cannot be created) or -1
 // (file not written, or password longer than qeloPswdMax).
 short psqeloWritePswdToFile(const char *dir, const char *path, const char *pswd, unsigned int *key);
-// Zeroes password bytes in a way the compiler cannot drop as a dead store.
-void qeloPswdWipe(void *p, size_t n);
 
 // The block cipher the file uses; the API's by default. Tests may put in
 // another.

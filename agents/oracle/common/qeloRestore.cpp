@@ -13,6 +13,7 @@
 #include "agents/oracle/common/qeloErrorLog.h"
 #include "agents/oracle/common/qeloObjName.h"
 #include "agents/oracle/common/qeloPieceCall.h"
+#include "agents/oracle/common/qeloPieceOpen.h"
 #include "agents/oracle/common/qeloSession.h"
 #include "agents/oracle/common/sbtapi.h"
 
@@ -20,21 +21,15 @@ int qeloSbtRestore(orcObj_t *ctx, const char *name, size_t blockSize) {
     static const char fn[] = "sbtrestore()";
     RMAN_TRACE(RMAN_TR_FLOW, " %s: Enter\n", fn);
     QEL_TRACE(TR_ORCLEVEL1, " %s: Enter\n", fn);
-    if (!ctx) return qeloRefuseNullCtx(fn);
-    // A refused call leaves the open piece as it was.
-    // The refusal goes to RMAN only, not to the error log.
-    if (qeloChannelBusy(ctx, qeloBusyReport::textOnly))
-        return QELO_SBT_FAIL(ctx, SBT_ERR_GENERAL,
-                             " %s: Exit - wrong state, state = %d, zpmHandle: %d\n\n", fn,
-                             ctx->state, ctx->zpmHandle);
-    if (!name) {
-        qeloReportMsg(ctx, 2539, fn, "name");
-        qeloSetSbtError(ctx, SBT_ERR_GENERAL);
-        return -1;
+    // The refusal of a busy channel goes to RMAN only, not to the error log.
+    switch (qeloCheckPieceOpen(ctx, fn, name, blockSize, qeloBusyReport::textOnly)) {
+        case qeloPieceOpenCheck::accepted: break;
+        case qeloPieceOpenCheck::refused: return -1;
+        case qeloPieceOpenCheck::busy:
+            return QELO_SBT_FAIL(ctx, SBT_ERR_GENERAL,
+                                 " %s: Exit - wrong state, state = %d, zpmHandle: %d\n\n", fn,
+                                 ctx->state, ctx->zpmHandle);
     }
-    if (qeloBlockSizeRefused(ctx, blockSize))
-        return QELO_SBT_FAIL(ctx, SBT_ERR_GENERAL, " %s: Exit - block size %zu refused\n\n", fn,
-                             blockSize);
     memset(&ctx->objName, 0, sizeof ctx->objName);
     memset(ctx->errText, 0, sizeof ctx->errText);
     ctx->objBytes = 0;
@@ -49,13 +44,7 @@ int qeloSbtRestore(orcObj_t *ctx, const char *name, size_t blockSize) {
                              fn, ctx->zpmHandle, rc);
     ctx->state = ORC_STATE_RESTORE;
 
-    rc = psqeloFillObjName(ctx, name);
-    if (rc != 0) {
-        qeloReportApiRc(ctx, ZPM_RC_NAME_TOO_LONG);
-    } else {
-        rc = qeloQueryObj(ctx);
-        if (rc == qeloObjFound) rc = 0;
-    }
+    rc = qeloLookUpPiece(ctx, name, qeloObjFound);
     if (rc != 0)
         return QELO_SBT_FAIL(ctx, SBT_ERR_NOTFOUND,
                              " %s: Exit File Not Found, zpmHandle = %d, rc =  %d\n\n", fn,

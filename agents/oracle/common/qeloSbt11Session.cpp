@@ -15,6 +15,7 @@
 #include "agents/oracle/common/qeloObjName.h"
 #include "agents/oracle/common/qeloPswdFile.h"
 #include "common/thrd/ScopedLock.h"
+#include "common/ut/utSecret.h"
 
 namespace {
 
@@ -80,11 +81,10 @@ short ozpmSess(bserc *se, orcObj_t *ctx) {
     }
     ctx->zpmHandle = 0;
 
-    char pswd[qeloPswdBuf];
-    memset(pswd, 0, sizeof pswd);
+    utSecret<char[qeloPswdBuf]> pswd;
     const bool generate = ctx->bUsePwGenerate != 0;
     if (!generate) {
-        short rc = psqeloReadPswd(pswd, ctx);
+        short rc = psqeloReadPswd(pswd.get(), ctx);
         if (rc != 0) {
             qeloSbt11Fail(se, 7011, rc);
             return rc;
@@ -102,12 +102,12 @@ short ozpmSess(bserc *se, orcObj_t *ctx) {
         for (int call = 1; call <= kInitCalls; ++call) {
             rc = gZpmApiObjP->dzpmInit(
                 ZpmApiStatusObjP, &handle, &ver, generate ? nullptr : ORC_OPT(ctx, OPT_QELO_NODE),
-                generate ? nullptr : ORC_OPT(ctx, OPT_QELO_OWNER), pswd,
+                generate ? nullptr : ORC_OPT(ctx, OPT_QELO_OWNER), pswd.get(),
                 const_cast<char *>(kAppType), ORC_OPT(ctx, OPT_ZPMI_ORC_CONFIG),
                 generate ? blank : nullptr);
             if (rc != ZPM_RC_SERVER_DOWN) break;
         }
-        qeloPswdWipe(pswd, sizeof pswd);
+        pswd.wipe();
     }
     if (rc != 0) {
         qeloLogApiRc(0, rc);

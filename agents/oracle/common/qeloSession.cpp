@@ -15,6 +15,7 @@
 #include "agents/oracle/common/qeloObjName.h"
 #include "agents/oracle/common/qeloPieceCall.h"
 #include "agents/oracle/common/qeloPswdFile.h"
+#include "common/ut/utSecret.h"
 
 namespace {
 
@@ -62,8 +63,7 @@ void qeloInitRecords(orcObj_t *ctx, char *password, zpmApiVersionEx *ver, zpmIni
 short qeloSession(orcObj_t *ctx) {
     static const char fn[] = "qeloSession()";
     QEL_TRACE(TR_ORCLEVEL1, " %s: Enter\n", fn);
-    char pswd[qeloPswdBuf];
-    memset(pswd, 0, sizeof pswd);
+    utSecret<char[qeloPswdBuf]> pswd;
     if (ctx->bUsePwGenerate) {
         // The options text is never empty in generate mode.
         size_t len = strlen(ctx->sessOptions);
@@ -72,7 +72,7 @@ short qeloSession(orcObj_t *ctx) {
             ctx->sessOptions[len + 1] = '\0';
         }
     } else {
-        short rc = psqeloReadPswd(pswd, ctx);
+        short rc = psqeloReadPswd(pswd.get(), ctx);
         if (rc != 0) {
             QEL_TRACE(TR_ORCLEVEL0, " %s: Exit - password file, rc = %d\n\n", fn, rc);
             return rc;
@@ -82,7 +82,7 @@ short qeloSession(orcObj_t *ctx) {
     zpmApiVersionEx ver;
     zpmInitExIn_t in;
     zpmInitExOut_t out;
-    qeloInitRecords(ctx, pswd, &ver, &in, &out);
+    qeloInitRecords(ctx, pswd.get(), &ver, &in, &out);
     if (ctx->bUsePwGenerate) {
         in.clientNodeNameP = nullptr;
         in.clientOwnerNameP = nullptr;
@@ -96,7 +96,7 @@ short qeloSession(orcObj_t *ctx) {
         rc = gZpmApiObjP->dzpmInitEx(ZpmApiStatusObjP, &handle, &in, &out);
         if (rc != ZPM_RC_SERVER_DOWN) break;
     }
-    qeloPswdWipe(pswd, sizeof pswd);
+    pswd.wipe();
     if (rc != 0) {
         ctx->state = ORC_STATE_READY;
         qeloReportApiRc(ctx, rc);

@@ -11,6 +11,7 @@
 #include "agents/oracle/common/RMANTrace.h"
 #include "agents/oracle/tests/channelProcess.h"
 #include "tests/support/CaseName.h"
+#include "tests/support/DirectoryTree.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
 
@@ -153,12 +154,7 @@ TEST(RmanTrace, EmptyNameWritesNothingWhateverTheClasses) {
     trc.trPrintBdy("text\n");
     const unsigned char bytes[] = "abc";
     trc.trPrintStr(bytes, 3, RMAN_DUMP_HEX);
-    std::string listing;
-    std::string cmd = "ls -A '" + dir.path() + "'";
-    FILE *p = popen(cmd.c_str(), "r");
-    char buf[256];
-    while (p && fgets(buf, sizeof buf, p)) listing += buf;
-    if (p) pclose(p);
+    const std::string listing = qelotest::joinLines(qelotest::listDirectory(dir.path()));
     EXPECT_EQ("", listing);
 }
 

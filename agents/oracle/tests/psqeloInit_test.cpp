@@ -12,6 +12,7 @@
 #include "agents/oracle/common/qeloInit.h"
 #include "tests/support/BuildTree.h"
 #include "tests/support/Files.h"
+#include "tests/support/ServerStore.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -39,8 +40,7 @@ TEST(CallzpmSetUp, FillsTheRecordFromTheOptions) {
 TEST(CallzpmSetUp, MakesTheBlockTableAndSetsTheApiUp) {
     ASSERT_NE(dlopen((buildDir() + "/lib/libApiQX64.so").c_str(), RTLD_NOW | RTLD_GLOBAL), nullptr);
     qelotest::TempDir dir;
-    std::string admin = buildDir() + "/bin/vaultrix-admin --store " + dir.file("store") + " init";
-    ASSERT_EQ(system(admin.c_str()), 0);
+    ASSERT_EQ(qelotest::ServerStore(dir.file("store")).init().status, 0);
     qelotest::writeFile(dir.file("client.opt"), "STOREDIR " + dir.file("store") + "\n");
     psqeloInit();
     ASSERT_EQ(qeloApiCreate(), 0);

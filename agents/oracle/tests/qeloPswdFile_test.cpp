@@ -16,7 +16,9 @@
 #include "agents/oracle/common/orcObj.h"
 #include "agents/oracle/tests/channelProcess.h"
 #include "agents/oracle/unx/psqeloConfigFile.h"
+#include "tests/support/DirectoryTree.h"
 #include "tests/support/Files.h"
+#include "tests/support/SecretWipes.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -27,6 +29,15 @@ void xorCipher(unsigned int *key, const unsigned char *in, unsigned char *out) {
     for (int i = 0; i < 8; ++i) out[i] = in[i] ^ (unsigned char)(key[0] + i + 1);
 }
 const qeloPswdCipher_t kCipher = {xorCipher, xorCipher};
+
+// The cipher's clear and enciphered blocks as the file code handed them.
+std::vector<const void *> cipherBlocks;
+void recordingCipher(unsigned int *key, const unsigned char *in, unsigned char *out) {
+    xorCipher(key, in, out);
+    cipherBlocks.push_back(in);
+    cipherBlocks.push_back(out);
+}
+const qeloPswdCipher_t kRecordingCipher = {recordingCipher, recordingCipher};
 const char kHeader[] = "Velmorantiquabrestolind - Password file";
 
 class PswdFile : public ::testing::Test {
@@ -83,6 +94,18 @@ TEST_F(PswdFile, WritesRecordsOfEightAndReadsThemBack) {
     }
 }
 
+TEST_F(PswdFile, ClearBlocksAndTheFilesBytesAreWipedAfterUse) {
+    qeloPswdSetCipher(&kRecordingCipher);
+    qelotest::SecretWipes wipes;
+    cipherBlocks.clear();
+    ASSERT_EQ(psqeloWritePswdToFile(dir_.path().c_str(), path_.c_str(), "abcdefghijkl", key_), 0);
+    char back[qeloPswdBuf];
+    ASSERT_EQ(psqeloReadPswdFromFile(path_.c_str(), back, key_), 0);
+    EXPECT_STREQ(back, "abcdefghijkl");
+    ASSERT_FALSE(cipherBlocks.empty());
+    for (const void *block : cipherBlocks) EXPECT_TRUE(wipes.wiped(block, 8));
+}
+
 TEST_F(PswdFile, WriterRefusesWhatItCannotWriteWhole) {
     ASSERT_EQ(psqeloWritePswdToFile(dir_.path().c_str(), path_.c_str(), "keepme", key_), 0);
     const std::string before = qelotest::readFile(path_);
@@ -98,7 +121,7 @@ TEST_F(PswdFile, WriterRefusesWhatItCannotWriteWhole) {
         EXPECT_EQ(psqeloWritePswdToFile(dir_.path().c_str(), path_.c_str(), "newone", key_), -1);
         chmod(dir_.path().c_str(), 0700);
         EXPECT_EQ(qelotest::readFile(path_), before);
-        EXPECT_EQ(system(("test $(ls -a '" + dir_.path() + "' | wc -l) -eq 3").c_str()), 0);
+        EXPECT_EQ(std::vector<std::string>{"QELO.node1"}, qelotest::listDirectory(dir_.path()));
     }
     // A link in the file's place is not written through.
     std::string target = dir_.path() + "/target";

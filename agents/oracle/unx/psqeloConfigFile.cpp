@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "agents/oracle/common/qeloErrorLog.h"
+#include "agents/oracle/common/qeloMessageText.h"
 #include "common/unx/psFile.h"
 
 bool psqeloOthersMayWrite(unsigned mode) {

@@ -1,5 +1,7 @@
 // psqeloErrorLog.cpp - the platform side of the error log: the locked
 // append and the fixed-text writer.
+#include "agents/oracle/unx/psqeloErrorLog.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -9,9 +11,10 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
-#include "agents/oracle/common/orcBlock.h"
-#include "agents/oracle/common/qeloErrorLog.h"
-#include "agents/oracle/common/qeloOptions.h"
+#include "agents/oracle/common/qeloCurTime.h"
+#include "agents/oracle/common/qeloErrorLogPlace.h"
+#include "agents/oracle/unx/psqeloInstallDirs.h"
+#include "agents/oracle/unx/psqeloProcessId.h"
 #include "common/unx/psFile.h"
 
 namespace {

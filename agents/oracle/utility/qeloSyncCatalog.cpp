@@ -21,11 +21,13 @@
 #include "agents/oracle/common/qeloErrorLog.h"
 #include "agents/oracle/unx/psqeloSqlTool.h"
 #include "agents/oracle/utility/qeloPassWord.h"
+#include "agents/oracle/utility/qeloSyncDelete.h"
 #include "agents/oracle/utility/qeloSyncObjects.h"
 #include "agents/oracle/utility/qeloSyncToolRun.h"
 #include "agents/oracle/utility/qeloSyncWorkDir.h"
 #include "common/nls/nlsMessage.h"
 #include "common/string/StrLib.h"
+#include "common/ut/utSecret.h"
 
 const char qeloSpoolStartMark[] = "QELOSYNC-START-OF-HANDLES";
 const char qeloSpoolEndMark[] = "QELOSYNC-END-OF-HANDLES";
@@ -61,20 +63,10 @@ const LoginPrompts kInstancePrompts = {2605, 2606, 2607};
 class CatalogLogins {
 public:
     ~CatalogLogins() {
-        for (objCatInfo_s *e = list.getFirst(); e; e = list.getNext(e))
-            explicit_bzero(e, sizeof *e);
+        for (objCatInfo_s *e = list.getFirst(); e; e = list.getNext(e)) utSecretWipe(e, sizeof *e);
         list.freeAll();
     }
     CLinkedList<objCatInfo_s> list;
-};
-
-// A login record on the stack, wiped when it goes.
-struct WipedLogin {
-    objCatInfo_s entry;
-    WipedLogin() { memset(&entry, 0, sizeof entry); }
-    ~WipedLogin() { explicit_bzero(&entry, sizeof entry); }
-    WipedLogin(const WipedLogin &) = delete;
-    WipedLogin &operator=(const WipedLogin &) = delete;
 };
 
 enum class Answer { given, refused, interrupted };
@@ -112,8 +104,8 @@ short refuseLogin(int msgNum, int i) {
 short askLogins(bool noCatalog, int count, CatalogLogins *logins) {
     const LoginPrompts &msg = noCatalog ? kInstancePrompts : kCatalogPrompts;
     for (int i = 1; i <= count; ++i) {
-        WipedLogin login;
-        objCatInfo_s &e = login.entry;
+        utSecret<objCatInfo_s> login;
+        objCatInfo_s &e = login.get();
         nlprintf(131);
         if (askNeeded(msg.user, i, e.userName, false) != Answer::given) return -1;
         if (!utUserNameFits(e.userName)) return refuseLogin(QELO_MSG_SYNC_USER_SEPARATOR, i);
@@ -279,7 +271,7 @@ short utQueryCatalog(const objCatInfo_s *login, const char *scriptName, const ch
     static const char fn[] = "utQueryCatalog()";
     QEL_TRACE(TR_ORCLEVEL2, " %s: user = '%s', connect string = '%s', control file = %d\n", fn,
               login->userName, login->connString, login->bNoCatalog);
-    std::unique_ptr<char[]> script(new (std::nothrow) char[kScriptSize]);
+    utSecretHeap script = utSecretAlloc(kScriptSize);
     if (!script) {
         nlprintf(2522);
         return 2522;
@@ -300,7 +292,7 @@ short utQueryCatalog(const objCatInfo_s *login, const char *scriptName, const ch
             if (!written) unlink(scriptName);
         }
     }
-    explicit_bzero(script.get(), kScriptSize);
+    script.reset();  // the login is only in the file now
     if (!written) {
         nlprintf(131);
         nlprintf(QELO_RC_SYNC_SCRIPT, scriptName);

@@ -1,5 +1,7 @@
 // The pick-and-delete loop of DELETE and SYNCdb, and the deletion of the
 // picked objects in server transactions.
+#include "agents/oracle/utility/qeloSyncDelete.h"
+
 #include <string.h>
 
 #include <vector>

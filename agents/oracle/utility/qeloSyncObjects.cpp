@@ -19,6 +19,7 @@
 #include "agents/oracle/unx/psqeloSqlTool.h"
 #include "agents/oracle/utility/dsBPlusTree.h"
 #include "agents/oracle/utility/qeloSyncCatalog.h"
+#include "agents/oracle/utility/qeloSyncDelete.h"
 #include "agents/oracle/utility/qeloUtilCalls.h"
 #include "common/cu/cuByteOrder.h"
 #include "common/cu/cuNumber.h"

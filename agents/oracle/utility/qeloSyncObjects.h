@@ -1,9 +1,9 @@
 // The server objects that qelosync shows and deletes: the node's active
 // backup objects in the filespace QELO_FS (libvel's naming: high-level
 // name "/", low-level name "/" and the piece handle) stored in a date
-// range, optionally leaving out those whose handle a catalogue knows; the
-// Query listing; and the deletion of the objects picked in the pick list,
-// in transactions of the size the server allows.
+// range, optionally leaving out those whose handle a catalogue knows; and
+// the Query listing. The deletion of the objects picked in the pick list
+// is in qeloSyncDelete.h.
 #ifndef AGENTS_ORACLE_UTILITY_QELOSYNCOBJECTS_H
 #define AGENTS_ORACLE_UTILITY_QELOSYNCOBJECTS_H
 
@@ -48,19 +48,6 @@ short utGetFileList(const nfDate *fromDate, const nfDate *toDate, orcObj_t *ctx,
 
 // Prints one object (messages 2608 and 2609, then 131).
 void utPrintBackupItem(const utRvkObj_s *item);
-
-// The pick list and the deletion of what was picked, in turns, until the
-// user leaves the list: its result (300), or the code of a failed deletion.
-short utProcessPickList(orcObj_t *ctx, utRvkList_t *list);
-
-// After the yes/no question, deletes the picked objects by id, at most
-// ctx->maxObjPerTxn per transaction (0: no limit). An object leaves the
-// list once its transaction has committed; after an abort or a failed
-// commit the objects of that transaction stay in the list. 0 (also when
-// the answer is no), or the code of the failed call, which has been
-// reported: in the error log, and on the screen too unless it ended or
-// began a transaction between two deletions.
-short utDeleteFiles(utRvkList_t *list, orcObj_t *ctx);
 
 // The Query and DELETE commands on the date range. Query prints each
 // object as the server answers it and keeps none, so a listing that breaks

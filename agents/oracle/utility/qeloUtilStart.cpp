@@ -9,6 +9,7 @@
 
 #include "agents/common/QELCTrace.h"
 #include "agents/common/unx/psConsole.h"
+#include "agents/oracle/common/orcBlock.h"
 #include "agents/oracle/common/qeloApiCalls.h"
 #include "agents/oracle/common/qeloErrorLog.h"
 #include "agents/oracle/common/qeloInit.h"

@@ -16,6 +16,7 @@
 #include "common/unx/psLocale.h"
 #include "tests/support/BuildTree.h"
 #include "tests/support/CaseName.h"
+#include "tests/support/DirectoryTree.h"
 
 namespace {
 
@@ -192,7 +193,7 @@ TEST_F(CatalogueFixture, PathOf1279CharactersOpensOneMoreFails) {
         deep += "/" + std::string(left > 201 ? 150 : left - 1, 'd');
     }
     ASSERT_EQ(deep.size(), want);
-    ASSERT_EQ(system(("mkdir -p '" + deep + "/EN_US'").c_str()), 0);
+    ASSERT_TRUE(qelotest::makeDirectories(deep + "/EN_US"));
     copyFile(testCatalogue("EN_US"), deep + "/EN_US/" + file);
 
     newNlsGlobalObject(recordingRoutines(), 1);

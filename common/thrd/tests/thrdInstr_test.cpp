@@ -172,6 +172,21 @@ TEST_F(InstrFixture, AnInvalidCategoryEndSuspendsTheEngine) {
     EXPECT_EQ(text.find("Detailed Instrumentation statistics"), std::string::npos);
 }
 
+TEST_F(InstrFixture, CategoryChangesOfAnEndedThreadCountNothing) {
+    ASSERT_EQ(instrObj.instrInit((dir + "/base").c_str(), iClassClientDetail, 0), 0);
+    instrObj.instrStart(iClassClientDetail);
+    psThreadDelay(5);
+    const uint32_t self = instrThreadId();
+    instrObj.endThread(self);
+    psThreadDelay(5);
+    instrObj.chgCategory(catThreadWait);
+    instrObj.instrStop(iClassClientDetail);
+    std::string text = qelotest::readFile(report);
+    EXPECT_EQ(uses(line(text, self, "Sleep")), 1u) << text;
+    EXPECT_EQ(line(text, self, "Thread Wait"), "") << text;
+    EXPECT_NE(text.find("Completion status: Success\n"), std::string::npos) << text;
+}
+
 TEST_F(InstrFixture, ReportIsNotWrittenThroughASymbolicLink) {
     std::string target = dir + "/elsewhere";
     qelotest::writeFile(target, "keep\n");

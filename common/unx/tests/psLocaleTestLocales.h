@@ -14,6 +14,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/support/DirectoryTree.h"
+#include "tests/support/Program.h"
+
 namespace qelotest {
 
 struct TestLocale {
@@ -29,10 +32,6 @@ inline const TestLocale kTestLocales[] = {
     {"de_DE.utf8", "de_DE", "UTF-8"},
 };
 
-inline bool localedefAvailable() {
-    return system("command -v localedef >/dev/null 2>&1") == 0;
-}
-
 inline bool isDir(const std::string &p) {
     struct stat st;
     return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -42,7 +41,8 @@ enum class LocaleSetup { Ready, NoLocaledef, Failed };
 
 // Builds the missing test locales and sets LOCPATH.
 inline LocaleSetup useTestLocales() {
-    if (!localedefAvailable()) return LocaleSetup::NoLocaledef;
+    const std::string localedef = findProgram("localedef");
+    if (localedef.empty()) return LocaleSetup::NoLocaledef;
     const char *build = getenv("QELO_BUILD_DIR");
     std::string base = build ? std::string(build) + "/test-locales"
                              : "/tmp/qelo-test-locales-" + std::to_string(getuid());
@@ -63,11 +63,10 @@ inline LocaleSetup useTestLocales() {
         // Built beside the final name and renamed, so that parallel tests never
         // see a half-built locale.
         std::string tmp = base + "/.tmp." + std::to_string(getpid()) + "." + l.dir;
-        std::string cmd = std::string("localedef -i ") + l.source + " -f " + l.charmap + " '" +
-                          tmp + "' >/dev/null 2>&1";
-        (void)system(cmd.c_str());
+        // Its status says little: warnings about the source end it with 1.
+        runProgram({localedef, "-i", l.source, "-f", l.charmap, tmp});
         if (!isDir(tmp)) return LocaleSetup::Failed;
-        if (rename(tmp.c_str(), final.c_str()) != 0) (void)system(("rm -rf '" + tmp + "'").c_str());
+        if (rename(tmp.c_str(), final.c_str()) != 0) removeTree(tmp);
         if (!isDir(final)) return LocaleSetup::Failed;
     }
     setenv("LOCPATH", base.c_str(), 1);

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
@@ -21,6 +20,7 @@
 #include "common/cu/cuDate.h"
 #include "common/nls/nlsObject.h"
 #include "qelo_build_config.h"
+#include "tests/support/DirectoryTree.h"
 #include "tests/support/TempDir.h"
 
 namespace logtest {
@@ -46,11 +46,8 @@ protected:
     // Names in the scratch directory that begin with prefix.
     std::vector<std::string> entriesStartingWith(const std::string &prefix) const {
         std::vector<std::string> out;
-        DIR *d = opendir(dir_.path().c_str());
-        if (d == nullptr) return out;
-        while (struct dirent *e = readdir(d))
-            if (strncmp(e->d_name, prefix.c_str(), prefix.size()) == 0) out.push_back(e->d_name);
-        closedir(d);
+        for (const std::string &name : qelotest::listDirectory(dir_.path()))
+            if (name.compare(0, prefix.size(), prefix) == 0) out.push_back(name);
         return out;
     }
 

@@ -2,7 +2,6 @@
 // truncated target, the wide-format rewriter.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "common/ut/pkStdio.h"
+#include "tests/support/DirectoryTree.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
 
@@ -27,15 +27,7 @@ protected:
     }
 
     std::string path(const std::string &name) const { return dir.file(name); }
-    std::vector<std::string> entries() const {
-        std::vector<std::string> names;
-        DIR *d = opendir(dir.path().c_str());
-        while (struct dirent *e = readdir(d))
-            if (strcmp(e->d_name, ".") && strcmp(e->d_name, "..")) names.push_back(e->d_name);
-        closedir(d);
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> entries() const { return qelotest::listDirectory(dir.path()); }
     /* Writes past this many bytes fail with EFBIG, as on a full disk. */
     void limitFileSize(rlim_t bytes) {
         signal(SIGXFSZ, SIG_IGN);

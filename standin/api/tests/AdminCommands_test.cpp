@@ -2,6 +2,11 @@
 // exit codes and texts, and the effects that the library then shows.
 #include "standin/api/tests/StandinFixture.h"
 
+#include "standin/api/PasswordStore.h"
+#include "standin/api/StoreDb.h"
+
+#include <sys/stat.h>
+
 #include <cstring>
 
 namespace vrx_test {
@@ -130,6 +135,66 @@ TEST_F(AdminTest, FaultRulesAreListedAndCleared) {
     ASSERT_EQ(setUp(), 0);
     dsUint32_t h = 0;
     EXPECT_EQ(open(h, node.c_str(), password.c_str()), 0);
+}
+
+// The process's umask for one scope.
+class Umask {
+public:
+    explicit Umask(mode_t m) : old_(::umask(m)) {}
+    ~Umask() { ::umask(old_); }
+    Umask(const Umask &) = delete;
+    Umask &operator=(const Umask &) = delete;
+
+private:
+    mode_t old_;
+};
+
+mode_t modeOf(const std::string &path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 07777;
+}
+
+// The store keeps the nodes' password hashes and the client file the
+// password: both are their owner's alone, whatever the umask, and a store
+// directory that was there before init is made private too.
+TEST_F(AdminTest, StoreAndKeptPasswordArePrivateWhateverTheUmask) {
+    for (mode_t mask : {mode_t(0), mode_t(0277)}) {
+        const std::string label = mask ? "0277" : "0";
+        SCOPED_TRACE("umask " + label);
+        const std::string there = dir + "/there" + label;
+        ASSERT_EQ(::mkdir(there.c_str(), 0777), 0);
+        ASSERT_EQ(::chmod(there.c_str(), 0777), 0);
+        ASSERT_EQ(::mkdir((there + "/objects").c_str(), 0777), 0);
+        ASSERT_EQ(::chmod((there + "/objects").c_str(), 0777), 0);
+        Umask scope(mask);
+        for (const std::string &store : {dir + "/new" + label, there}) {
+            SCOPED_TRACE(store);
+            admin({"--store", store, "init"});
+            admin({"--store", store, "node", "add", node, "--password", password});
+            // Its log and shared-memory files exist while a connection is open.
+            vrx::StoreDb db;
+            std::string err;
+            ASSERT_TRUE(db.open(store, false, err)) << err;
+            ASSERT_TRUE(db.setSetting("probe", "1"));
+            for (const char *d : {"", "/objects", "/tmp"}) EXPECT_EQ(modeOf(store + d), 0700u) << d;
+            for (const char *f : {"/server.db", "/server.db-wal", "/server.db-shm"})
+                EXPECT_EQ(modeOf(store + f), 0600u) << f;
+        }
+        storeDir = there;
+        const std::string pwDir = there + "-pw";
+        ASSERT_EQ(::mkdir(pwDir.c_str(), 0700), 0);
+        ASSERT_EQ(::chmod(pwDir.c_str(), 0700), 0);  // past the umask
+        writeOptions("PASSWORDACCESS generate\nPASSWORDDIR " + pwDir + "\n");
+        ASSERT_EQ(setUp(), 0);
+        dsUint32_t h = 0;
+        ASSERT_EQ(open(h, nullptr, password.c_str()), 0);
+        EXPECT_EQ(
+            api.zpmChangePW(h, const_cast<char *>(password.c_str()), const_cast<char *>("fresh1")),
+            0);
+        api.zpmTerminate(h);
+        EXPECT_EQ(modeOf(vrx::clientPasswordPath(pwDir, node)), 0600u);
+        api.zpmCleanUp(1);
+    }
 }
 
 }  // namespace

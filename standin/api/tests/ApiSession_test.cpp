@@ -416,5 +416,193 @@ TEST_F(SessionTest, FailureTextsNameThePathAndTheCause) {
     }
 }
 
+// The library keeps the password itself (generate mode) in dir/pw, and the
+// kept file already holds the node's password.
+class KeptPasswordTest : public StandinTest {
+protected:
+    void SetUp() override {
+        StandinTest::SetUp();
+        pwDir = dir + "/pw";
+        ASSERT_EQ(::mkdir(pwDir.c_str(), 0700), 0);
+        writeOptions("PASSWORDACCESS generate\nPASSWORDDIR " + pwDir + "\n");
+        ASSERT_EQ(setUp(), 0);
+        dsUint32_t h = 0;
+        ASSERT_EQ(open(h, nullptr, "secret1"), 0);
+        api.zpmTerminate(h);
+    }
+    // The password directory gives way to a plain file, so that nothing can
+    // be written there, even by the super-user; and comes back.
+    void withdrawDir() {
+        ASSERT_EQ(::rename(pwDir.c_str(), (pwDir + ".away").c_str()), 0);
+        qelotest::writeFile(pwDir, "");
+    }
+    void restoreDir() {
+        ASSERT_EQ(::unlink(pwDir.c_str()), 0);
+        ASSERT_EQ(::rename((pwDir + ".away").c_str(), pwDir.c_str()), 0);
+    }
+    std::string rcMsg(int rc) {
+        char msg[ZPM_MAX_RC_MSG_LENGTH + 1] = "";
+        api.zpmRCMsg(0, static_cast<dsInt16_t>(rc), msg);
+        return msg;
+    }
+    // A session start from the kept password: its code.
+    int startFromKept() {
+        dsUint32_t h = 0;
+        int rc = open(h, nullptr, nullptr);
+        if (h) api.zpmTerminate(h);
+        return rc;
+    }
+    // The change of a session (or the renewal at its start) from the kept
+    // password: its code, and the text of that code.
+    int changeFromKept(bool renewal, std::string &text) {
+        dsUint32_t h = 0;
+        int rc = open(h, nullptr, nullptr);
+        if (!renewal && rc == 0)
+            rc = api.zpmChangePW(h, const_cast<char *>("secret1"), const_cast<char *>("fresh1"));
+        text = rcMsg(rc);
+        if (h) api.zpmTerminate(h);
+        return rc;
+    }
+    std::string keptFileUnwritable() const {
+        return "VRX2019E The client password file " + pwDir +
+               "/vaultrix.NODE1.pwd could not be written: Not a directory.";
+    }
+
+    std::string pwDir;
+};
+
+// A change whose new password cannot be kept does not reach the server, so
+// the kept password still signs in.
+TEST_F(KeptPasswordTest, ChangeThatCannotWriteTheFileLeavesTheServersPassword) {
+    dsUint32_t h = 0;
+    ASSERT_EQ(open(h, nullptr, nullptr), 0);
+    withdrawDir();
+    EXPECT_EQ(api.zpmChangePW(h, const_cast<char *>("secret1"), const_cast<char *>("fresh1")),
+              ZPM_RC_STORE_ERROR);
+    EXPECT_EQ(rcMsg(ZPM_RC_STORE_ERROR), keptFileUnwritable());
+    api.zpmTerminate(h);
+    restoreDir();
+    EXPECT_EQ(startFromKept(), 0);
+    EXPECT_EQ(open(h, nullptr, "secret1"), 0);
+}
+
+struct ChangeCase {
+    const char *label;
+    bool renewal;  // an expired password renewed at the session start, else zpmChangePW
+};
+
+const ChangeCase kChangeCases[] = {{"Change", false}, {"RenewalAtStart", true}};
+// The server took the new password, then its file could not be made the
+// kept one: the server's change is undone. The changing process is held
+// while the server takes the password, and the directory withdrawn then.
+TEST_F(KeptPasswordTest, ChangeWhoseFileCannotBeMadeCurrentIsUndoneOnTheServer) {
+    for (const ChangeCase &c : kChangeCases) {
+        SCOPED_TRACE(c.label);
+        if (c.renewal) admin({"--store", storeDir, "node", "expire", node});
+        const std::string gate = dir + "/gate-" + c.label;
+        ASSERT_EQ(::mkdir(gate.c_str(), 0700), 0);
+        api.zpmCleanUp(1);
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::setenv("VRX_STORE_FAULTS", ("pause=" + gate + ":1:UPDATE nodes SET pw_salt").c_str(),
+                     1);
+            std::string text;
+            int rc = setUp() == 0 ? changeFromKept(c.renewal, text) : -1;
+            qelotest::writeFile(gate + "/text", text);
+            ::_exit(rc == ZPM_RC_STORE_ERROR ? 0 : 1);
+        }
+        for (int i = 0; i < 3000 && !qelotest::fileExists(gate + "/paused"); ++i) ::usleep(10000);
+        ASSERT_TRUE(qelotest::fileExists(gate + "/paused"));
+        withdrawDir();
+        qelotest::writeFile(gate + "/go", "");
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        restoreDir();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(qelotest::readFile(gate + "/text"), keptFileUnwritable());
+        ASSERT_EQ(setUp(), 0);
+        // The server has the kept password again (an expired one is renewed
+        // now, with the directory back).
+        EXPECT_EQ(startFromKept(), 0);
+    }
+}
+
+// The server took the new password but answered an error, as after a kill
+// between the two steps: the next session start signs in with the pending
+// password and keeps it. A pending file of a process that is gone, which
+// the server refuses, goes then too.
+TEST_F(KeptPasswordTest, PasswordTheServerTookWithoutAnAnswerIsKeptAtTheNextStart) {
+    for (const ChangeCase &c : kChangeCases) {
+        SCOPED_TRACE(c.label);
+        if (c.renewal) admin({"--store", storeDir, "node", "expire", node});
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            vrx::PendingClientPassword stale;
+            ::_exit(stale.write(pwDir, node, "stale-1") ? 0 : 1);  // left, as by a kill
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_EQ(filesIn(pwDir).size(), 2u);
+
+        api.zpmCleanUp(1);
+        ::setenv("VRX_STORE_FAULTS", "lost:1:UPDATE nodes SET pw_salt", 1);
+        ASSERT_EQ(setUp(), 0);
+        ::unsetenv("VRX_STORE_FAULTS");
+        std::string text;
+        EXPECT_EQ(changeFromKept(c.renewal, text), ZPM_RC_STORE_ERROR);
+        api.zpmCleanUp(1);
+        ASSERT_EQ(setUp(), 0);
+        EXPECT_EQ(startFromKept(), 0);
+        std::string kept;
+        ASSERT_TRUE(vrx::readClientPassword(pwDir, node, kept));
+        if (c.renewal)
+            EXPECT_EQ(kept.size(), 16u);
+        else
+            EXPECT_EQ(kept, "fresh1");
+        EXPECT_EQ(filesIn(pwDir), std::vector<std::string>{"vaultrix.NODE1.pwd"});
+        EXPECT_EQ(startFromKept(), 0);
+        // Back to the first password for the next case.
+        admin({"--store", storeDir, "node", "password", node, "--password", "secret1"});
+        dsUint32_t h = 0;
+        ASSERT_EQ(open(h, nullptr, "secret1"), 0);
+        api.zpmTerminate(h);
+    }
+}
+
+// A kept file that cannot be read is named with its cause, not taken for a
+// wrong password; no file at all is nothing kept yet.
+TEST_F(KeptPasswordTest, KeptFileThatCannotBeReadIsNamedWithItsCause) {
+    const std::string kept = pwDir + "/vaultrix.NODE1.pwd";
+    struct ReadCase {
+        const char *label;
+        void (*make)(const std::string &kept);
+        std::string text;
+        bool asUserOnly;  // the super-user reads every file
+    } cases[] = {
+        {"Directory", [](const std::string &k) { ASSERT_EQ(::mkdir(k.c_str(), 0700), 0); },
+         "VRX0137E The client password file " + kept + " could not be read: Is a directory.",
+         false},
+        {"NoReadPermission",
+         [](const std::string &k) {
+             qelotest::writeFile(k, "VRXPW1 0 0000000000000000\n");
+             ASSERT_EQ(::chmod(k.c_str(), 0), 0);
+         },
+         "VRX0137E The client password file " + kept + " could not be read: Permission denied.",
+         true},
+        {"Missing", [](const std::string &) {},
+         "VRX0137E Authentication failure: the node name or the password is not valid.", false},
+    };
+    for (const ReadCase &c : cases) {
+        SCOPED_TRACE(c.label);
+        if (c.asUserOnly && ::geteuid() == 0) continue;
+        qelotest::removeTree(kept);
+        c.make(kept);
+        EXPECT_EQ(startFromKept(), ZPM_RC_AUTH_FAILURE);
+        EXPECT_EQ(rcMsg(ZPM_RC_AUTH_FAILURE), c.text);
+    }
+}
+
 }  // namespace
 }  // namespace vrx_test

@@ -3,9 +3,9 @@
 
 #include "standin/api/AdminCommands.h"
 #include "tests/support/BuildTree.h"
+#include "tests/support/DirectoryTree.h"
 #include "tests/support/Files.h"
 
-#include <dirent.h>
 #include <dlfcn.h>
 #include <openssl/evp.h>
 #include <unistd.h>
@@ -51,11 +51,8 @@ std::string sha256Hex(const std::string &data) {
 
 std::vector<std::string> filesIn(const std::string &d) {
     std::vector<std::string> out;
-    if (DIR *p = ::opendir(d.c_str())) {
-        while (dirent *e = ::readdir(p))
-            if (e->d_name[0] != '.') out.push_back(e->d_name);
-        ::closedir(p);
-    }
+    for (const std::string &name : qelotest::listDirectory(d))
+        if (name[0] != '.') out.push_back(name);
     return out;
 }
 

@@ -5,8 +5,8 @@
 #include "standin/api/FaultRules.h"
 #include "tests/support/BuildTree.h"
 #include "tests/support/Files.h"
+#include "tests/support/Program.h"
 
-#include <cstdio>
 #include <cstring>
 #include <set>
 
@@ -23,17 +23,14 @@ TEST(ContractHeader, SameLayoutInC) {
 }
 
 TEST(Exports, ExactlyTheApiFunctions) {
-    std::string cmd = "nm -D --defined-only " + qelotest::buildPath("lib/libApiQX64.so");
-    FILE *p = ::popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
+    const std::string nm = qelotest::findProgram("nm");
+    ASSERT_NE(nm, "");
+    qelotest::RunStreams r = qelotest::runProgramApart(
+        {nm, "-D", "--defined-only", qelotest::buildPath("lib/libApiQX64.so")});
     std::set<std::string> got;
-    char line[512];
-    while (std::fgets(line, sizeof line, p)) {
-        std::string l(line);
-        got.insert(
-            l.substr(l.find_last_of(' ') + 1, l.find_last_not_of("\n") - l.find_last_of(' ')));
-    }
-    ASSERT_EQ(::pclose(p), 0);
+    for (const std::string &l : qelotest::splitLines(r.out))
+        got.insert(l.substr(l.find_last_of(' ') + 1));
+    ASSERT_EQ(r.status, 0) << r.err;
     std::set<std::string> want = {
 #define ZPM_API_FN(name, ret, params, args) #name,
 #include "agents/common/zpmApiFunctions.def"

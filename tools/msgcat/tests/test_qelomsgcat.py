@@ -225,9 +225,11 @@ class GencatTest(unittest.TestCase):
         self.dir.cleanup()
 
     def fake_gencat(self, script):
+        # A Python program, run as gencat would be: argv[1] the catalogue,
+        # argv[2] the source.
         path = os.path.join(self.dir.name, "fake-gencat")
         with open(path, "w") as f:
-            f.write("#!/bin/sh\n" + script + "\n")
+            f.write("#!" + sys.executable + "\nimport shutil, sys\n" + script + "\n")
         os.chmod(path, stat.S_IRWXU)
         return path
 
@@ -238,14 +240,15 @@ class GencatTest(unittest.TestCase):
         self.assertTrue(os.path.exists(out))
 
     def test_gencat_complaint_fails_even_with_exit_zero(self):
-        fake = self.fake_gencat('echo "warning: something odd" >&2; cp "$2" "$1"; exit 0')
+        fake = self.fake_gencat('sys.stderr.write("warning: something odd\\n")\n'
+                                'shutil.copy(sys.argv[2], sys.argv[1])\nsys.exit(0)')
         out = os.path.join(self.dir.name, "t.cat")
         err = qelomsgcat.run_gencat({1: b"KWS0001E \x01x"}, out, fake)
         self.assertIn("something odd", err)
         self.assertFalse(os.path.exists(out))
 
     def test_gencat_failure_leaves_no_catalogue(self):
-        fake = self.fake_gencat('cp "$2" "$1"; exit 1')
+        fake = self.fake_gencat('shutil.copy(sys.argv[2], sys.argv[1])\nsys.exit(1)')
         out = os.path.join(self.dir.name, "t.cat")
         self.assertIn("exit 1", qelomsgcat.run_gencat({1: b"KWS0001E \x01x"}, out, fake))
         self.assertFalse(os.path.exists(out))

@@ -10,6 +10,7 @@
 
 #include "agents/common/tests/qarnSessionFixture.h"
 #include "agents/oracle/common/orcObj.h"
+#include "agents/oracle/utility/qeloSyncDelete.h"
 #include "agents/oracle/utility/qeloSyncObjects.h"
 #include "tests/support/Files.h"
 #include "tests/support/InstallLogLease.h"
@@ -27,7 +28,7 @@ protected:
     void fill(int n) {
         ASSERT_EQ(0, registerFs(kFs));
         for (int i = 1; i <= n; ++i) ASSERT_EQ(0, store(kFs, "/", "/p" + std::to_string(i)));
-        for (const auto &r : rows("objects")) {
+        for (const auto &r : server->rows(qelotest::StoreListing::objects)) {
             utRvkObj_s item;
             memset(&item, 0, sizeof item);
             snprintf(item.name, sizeof item.name, "%s", r[3].c_str());
@@ -67,14 +68,14 @@ protected:
     }
     std::vector<std::string> onServer() {
         std::vector<std::string> v;
-        for (const auto &r : rows("objects"))
+        for (const auto &r : server->rows(qelotest::StoreListing::objects))
             if (r[5] == "ACTIVE") v.push_back(r[3]);
         return v;
     }
     // Transaction calls of the journal: B begin, D delete, C commit, A abort.
     std::string transactions() {
         std::string t;
-        for (const auto &r : rows("journal")) {
+        for (const auto &r : server->rows(qelotest::StoreListing::journal)) {
             if (r[3] == "zpmBeginTxn") t += "B";
             if (r[3] == "zpmDeleteObj") t += "D";
             if (r[3] == "zpmEndTxn") t += r[4].find("vote=2") == 0 ? "A" : "C";
@@ -96,7 +97,7 @@ TEST_F(SyncDelete, TransactionsOfTheServersSize) {
     QARN_CHILD_ONLY();
     fill(9);
     pick({1, 2, 3, 4, 6, 7, 8, 9});
-    ASSERT_EQ(0, admin("journal on"));
+    ASSERT_EQ(0, server->setJournal(true).status);
     EXPECT_EQ(0, remove("Y"));
     EXPECT_EQ("BDDDCBDDDCBDDC", transactions());
     EXPECT_EQ(names({5}), inList());
@@ -106,7 +107,7 @@ TEST_F(SyncDelete, TransactionsOfTheServersSize) {
 TEST_F(SyncDelete, NothingPickedOrNoAnswerChangesNothing) {
     QARN_CHILD_ONLY();
     fill(4);
-    ASSERT_EQ(0, admin("journal on"));
+    ASSERT_EQ(0, server->setJournal(true).status);
     EXPECT_EQ(0, remove("Y"));
     EXPECT_EQ("BC", transactions());
     pick({1, 2});
@@ -136,7 +137,7 @@ TEST_P(SyncDeleteFailure, KeepsWhatTheServerStillHolds) {
     const FailureCase &c = GetParam();
     fill(7);
     pick({1, 2, 3, 4, 5, 6, 7});
-    ASSERT_EQ(0, admin("journal on"));
+    ASSERT_EQ(0, server->setJournal(true).status);
     fault(c.call, c.rc, c.nth);
     EXPECT_EQ(c.rc, remove("Y"));
     EXPECT_EQ(c.txns, transactions());

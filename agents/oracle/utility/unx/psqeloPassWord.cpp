@@ -12,6 +12,7 @@
 #include "agents/oracle/utility/qeloPassWord.h"
 #include "agents/oracle/utility/qeloUtilCalls.h"
 #include "common/nls/nlsMessage.h"
+#include "common/ut/utSecret.h"
 
 namespace {
 
@@ -20,23 +21,27 @@ const int kReadSize = 1025;
 const int kMismatches = 3;  // the third mismatch ends the command
 const short kPasswordExpired = 52;
 
+// The terminal entry as read, and a password as the command keeps it.
+using Entry = utSecret<char[kReadSize]>;
+using Password = utSecret<char[qeloPswdBuf]>;
+
 // One entry into buf; false (message 258 printed) when it is empty.
-bool readEntry(char *buf) {
-    readPass(buf, kReadSize);
-    if (buf[0] != '\0') return true;
+bool readEntry(Entry &buf) {
+    readPass(buf.get(), kReadSize);
+    if (buf.get()[0] != '\0') return true;
     nlprintf(258);
     return false;
 }
 
 // Copies an entry of at most qeloPswdMax characters; false (message 161)
 // for a longer one.
-bool takeEntry(char *out, char *buf) {
-    if (strlen(buf) > qeloPswdMax) {
+bool takeEntry(char *out, Entry &buf) {
+    if (strlen(buf.get()) > qeloPswdMax) {
         nlprintf(161);
         return false;
     }
-    strcpy(out, buf);
-    qeloPswdWipe(buf, kReadSize);
+    strcpy(out, buf.get());
+    buf.wipe();
     return true;
 }
 
@@ -102,8 +107,8 @@ short changePassword(orcObj_t *ctx, char *oldPw, char *newPw) {
 
 namespace {
 
-// The entries of getPwInput through buf, which the caller wipes.
-int askPasswords(char *buf, char *oldPw, char *newPw, char *verifyPw) {
+// The entries of getPwInput through buf.
+int askPasswords(Entry &buf, char *oldPw, char *newPw, char *verifyPw) {
     nlprintf(131);
     nlprintf(250);
     if (!readEntry(buf)) return -1;
@@ -127,7 +132,7 @@ int askPasswords(char *buf, char *oldPw, char *newPw, char *verifyPw) {
         }
         nlprintf(162);
         nlprintf(131);
-        qeloPswdWipe(buf, kReadSize);
+        buf.wipe();
         nlprintf(251);
         if (!readEntry(buf)) return -1;
     }
@@ -136,11 +141,8 @@ int askPasswords(char *buf, char *oldPw, char *newPw, char *verifyPw) {
 }  // namespace
 
 int getPwInput(char *oldPw, char *newPw, char *verifyPw) {
-    char buf[kReadSize];
-    memset(buf, 0, sizeof buf);
-    int rc = askPasswords(buf, oldPw, newPw, verifyPw);
-    qeloPswdWipe(buf, sizeof buf);
-    return rc;
+    Entry buf;
+    return askPasswords(buf, oldPw, newPw, verifyPw);
 }
 
 short psqeloPassWord(orcObj_t *ctx) {
@@ -178,19 +180,13 @@ short psqeloPassWord(orcObj_t *ctx) {
         QEL_TRACE(TR_ORCLEVEL2, " %s: Using pw prompt to authenticate\n", fn);
     }
 
-    char oldPw[qeloPswdBuf], newPw[qeloPswdBuf], verifyPw[qeloPswdBuf];
-    memset(oldPw, 0, sizeof oldPw);
-    memset(newPw, 0, sizeof newPw);
-    memset(verifyPw, 0, sizeof verifyPw);
-    short rc = static_cast<short>(getPwInput(oldPw, newPw, verifyPw));
+    Password oldPw, newPw, verifyPw;
+    short rc = static_cast<short>(getPwInput(oldPw.get(), newPw.get(), verifyPw.get()));
     if (rc != 0) {
         QEL_TRACE(TR_ORCLEVEL0, " %s: Exit - getPwInput() failed rc = %d\n\n", fn, rc);
     } else {
-        rc = changePassword(ctx, oldPw, newPw);
+        rc = changePassword(ctx, oldPw.get(), newPw.get());
     }
-    qeloPswdWipe(oldPw, sizeof oldPw);
-    qeloPswdWipe(newPw, sizeof newPw);
-    qeloPswdWipe(verifyPw, sizeof verifyPw);
     if (rc == 0) QEL_TRACE(TR_ORCLEVEL1, " %s: Exit - OK\n\n", fn);
     return rc;
 }
