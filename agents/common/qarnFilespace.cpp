@@ -9,17 +9,17 @@
 #include "agents/common/qarnText.h"
 #include "agents/common/qarnutil.h"
 #include "common/nls/nlsMessage.h"
+#include "qeloMessages.h"
 
 namespace {
 
-enum { kMsgIdDigits = 6 };
 const char kNoCatalogueText[] = "Unable to  retrieve message from catalog\n";
 
 // "KWU" and the four digits that catalogue message 6 makes of the number;
 // "KWU" alone when that text is missing. Always fits the record's field.
 void messageId(int msgNum, char *out, size_t size) {
     char *digits = nullptr;
-    nlsprintf(digits, kMsgIdDigits, msgNum & 0xFFFF);
+    nlsprintf(digits, MSG_ID_DIGITS, msgNum & 0xFFFF);
     snprintf(out, size, "KWU%.4s", digits != nullptr ? digits : "");
     free(digits);
 }

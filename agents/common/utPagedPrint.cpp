@@ -8,16 +8,7 @@
 #include "agents/common/unx/psConsole.h"
 #include "agents/common/utConsole.h"
 #include "common/nls/nlsMessage.h"
-
-namespace {
-
-const int kMsgLine = 1;       // a text as it stands
-const int kMsgTextLine = 2;   // a text as one line
-const int kMsgNewline = 131;  // an empty line
-const int kMsgPrompt = 485;   // "press Enter"
-const int kMsgWipe = 486;     // wipes the prompt: its width, a text of two blanks
-
-}  // namespace
+#include "qeloMessages.h"
 
 void printMsgToScreen(unsigned *lineCount, int msgNum, ...) {
     if (lineCount == nullptr) return;
@@ -25,7 +16,7 @@ void printMsgToScreen(unsigned *lineCount, int msgNum, ...) {
     psGetScreenSize(&rows, &columns);
 
     char *prompt = nullptr;
-    nlsprintf(prompt, kMsgPrompt);
+    nlsprintf(prompt, MSG_PAGE_PROMPT);
     if (prompt == nullptr) return;
     const int promptLen = static_cast<int>(strlen(prompt));
 
@@ -43,16 +34,16 @@ void printMsgToScreen(unsigned *lineCount, int msgNum, ...) {
 
     if (*lineCount + 1 >= rows) {
         if (!psIsStdoutRedirected()) {
-            nlprintf(kMsgLine, prompt);
+            nlprintf(MSG_TEXT, prompt);
             psWaitForEnterKey();
-            nlprintf(kMsgWipe, promptLen, "  ");
+            nlprintf(MSG_PAGE_PROMPT_WIPE, promptLen, "  ");
         }
         *lineCount = 0;
-        nlprintf(kMsgTextLine, text);
+        nlprintf(MSG_TEXT_LINE, text);
     } else if (strcmp(text, "\n") == 0) {
-        nlprintf(kMsgNewline);
+        nlprintf(MSG_BLANK_LINE);
     } else {
-        nlprintf(kMsgTextLine, text);
+        nlprintf(MSG_TEXT_LINE, text);
     }
     ++*lineCount;
     free(text);
