@@ -18,6 +18,7 @@
 #include "agents/oracle/unx/psqeloInstallDirs.h"
 #include "agents/oracle/unx/psqeloProcessId.h"
 #include "common/nls/nlsMessage.h"
+#include "qeloMessages.h"
 
 namespace {
 
@@ -136,7 +137,7 @@ void qeloSetSbtError(orcObj_t *ctx, uint64_t sbtCode) {
 }
 
 void qeloReportNullCtx(const char *funcName) {
-    qeloReportMsg(nullptr, 2539, funcName, "ctx");
+    qeloReportMsg(nullptr, MSG_NULL_PARAMETER, funcName, "ctx");
 }
 
 int qeloRefuseNullCtx(const char *funcName) {

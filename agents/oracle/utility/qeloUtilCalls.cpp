@@ -12,6 +12,7 @@
 #include "agents/oracle/common/qeloSession.h"
 #include "agents/oracle/common/qeloText.h"
 #include "common/nls/nlsMessage.h"
+#include "qeloMessages.h"
 
 void qeloTakeApiText(const orcObj_t *ctx, short rc, char *text) {
     qeloApiRcTextPlain(ctx->zpmHandle, rc, text, QELO_API_TEXT_SIZE);
@@ -37,8 +38,8 @@ void qeloShowAndLogMsg(int msgNum) {
 void qeloReportApiFailure(const orcObj_t *ctx, short rc) {
     char text[QELO_API_TEXT_SIZE];
     qeloTakeApiText(ctx, rc, text);
-    nlprintf(131);
-    nlprintf(2, text);
+    nlprintf(MSG_BLANK_LINE);
+    nlprintf(MSG_TEXT_LINE, text);
 }
 
 short qeloCommandSession(orcObj_t *ctx, const char *fn) {
@@ -47,8 +48,8 @@ short qeloCommandSession(orcObj_t *ctx, const char *fn) {
     QEL_TRACE(TR_ORCLEVEL0, " %s: qeloSession() failed rc = %d\n", fn, rc);
     char text[QELO_API_TEXT_SIZE];
     qeloTakeSessionText(ctx, text);
-    nlprintf(131);
-    nlprintf(2, text);
+    nlprintf(MSG_BLANK_LINE);
+    nlprintf(MSG_TEXT_LINE, text);
     return rc;
 }
 
