@@ -10,6 +10,7 @@
 #include "agents/common/qarnutil.h"
 #include "agents/common/zpmResponseBlock.h"
 #include "common/nls/nlsMessage.h"
+#include "common/nls/nlsText.h"
 #include "qeloMessages.h"
 
 namespace {
@@ -32,21 +33,17 @@ void countText(int count, char *out, size_t size) {
         snprintf(out, size, "%d", count);
         return;
     }
-    char *text = nullptr;
-    nlsprintf(text, MSG_WORD_NO_LIMIT);
-    snprintf(out, size, "%s", text != nullptr ? text : "No Limit");
-    free(text);
+    nlsText text = nlText(MSG_WORD_NO_LIMIT);
+    snprintf(out, size, "%s", text ? text.get() : "No Limit");
 }
 
 void logActivity(unsigned msgNum, ...) {
     if (logClass == nullptr) return;
     va_list args;
     va_start(args, msgNum);
-    char *text = nullptr;
-    nlvsprintf(text, static_cast<int>(msgNum), args);
+    nlsText text = nlvText(static_cast<int>(msgNum), args);
     va_end(args);
-    if (text != nullptr) logClass->LogActivityLog(static_cast<const char *>(text));
-    free(text);
+    if (text) logClass->LogActivityLog(static_cast<const char *>(text.get()));
 }
 
 // A create or update message: the class and its counts as shown.

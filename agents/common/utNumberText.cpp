@@ -7,6 +7,7 @@
 #include "common/cu/cuFormats.h"
 #include "common/cu/cuNumber.h"
 #include "common/nls/nlsMessage.h"
+#include "common/nls/nlsText.h"
 #include "common/ut/pkStdio.h"
 #include "qeloMessages.h"
 
@@ -16,11 +17,9 @@ const char *const kUnits[] = {" B", "KB", "MB", "GB", "TB", "PB", "EB"};
 
 // The message's text into out (size bytes), or false.
 bool formatNumber(int msgNum, double value, char *out, size_t size) {
-    char *text = nullptr;
-    nlsprintf(text, msgNum, value);
-    if (text == nullptr) return false;
-    pkSprintf(0, out, size, "%s", text);
-    free(text);
+    nlsText text = nlText(msgNum, value);
+    if (!text) return false;
+    pkSprintf(0, out, size, "%s", text.get());
     return true;
 }
 

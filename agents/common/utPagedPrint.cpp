@@ -8,6 +8,7 @@
 #include "agents/common/unx/psConsole.h"
 #include "agents/common/utConsole.h"
 #include "common/nls/nlsMessage.h"
+#include "common/nls/nlsText.h"
 #include "qeloMessages.h"
 
 void printMsgToScreen(unsigned *lineCount, int msgNum, ...) {
@@ -15,37 +16,30 @@ void printMsgToScreen(unsigned *lineCount, int msgNum, ...) {
     unsigned rows = 0, columns = 0;
     psGetScreenSize(&rows, &columns);
 
-    char *prompt = nullptr;
-    nlsprintf(prompt, MSG_PAGE_PROMPT);
-    if (prompt == nullptr) return;
-    const int promptLen = static_cast<int>(strlen(prompt));
+    nlsText prompt = nlText(MSG_PAGE_PROMPT);
+    if (!prompt) return;
+    const int promptLen = static_cast<int>(prompt.length());
 
-    char *text = nullptr;
     va_list args;
     va_start(args, msgNum);
-    nlvsprintf(text, msgNum, args);
+    nlsText text = nlvText(msgNum, args);
     va_end(args);
-    if (text == nullptr) {
-        free(prompt);
-        return;
-    }
+    if (!text) return;
     QEL_TRACE(TR_CMD, " %s: line %u of %u, message %d\n", "printMsgToScreen()", *lineCount, rows,
               msgNum);
 
     if (*lineCount + 1 >= rows) {
         if (!psIsStdoutRedirected()) {
-            nlprintf(MSG_TEXT, prompt);
+            nlprintf(MSG_TEXT, prompt.get());
             psWaitForEnterKey();
             nlprintf(MSG_PAGE_PROMPT_WIPE, promptLen, "  ");
         }
         *lineCount = 0;
-        nlprintf(MSG_TEXT_LINE, text);
-    } else if (strcmp(text, "\n") == 0) {
+        nlprintf(MSG_TEXT_LINE, text.get());
+    } else if (strcmp(text.get(), "\n") == 0) {
         nlprintf(MSG_BLANK_LINE);
     } else {
-        nlprintf(MSG_TEXT_LINE, text);
+        nlprintf(MSG_TEXT_LINE, text.get());
     }
     ++*lineCount;
-    free(text);
-    free(prompt);
 }

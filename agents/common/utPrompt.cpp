@@ -11,6 +11,7 @@
 
 #include "agents/common/utConsole.h"
 #include "common/nls/nlsMessage.h"
+#include "common/nls/nlsText.h"
 #include "common/string/StrLib.h"
 #include "common/ut/pkStdio.h"
 #include "common/ut/utSecret.h"
@@ -50,10 +51,7 @@ std::string choiceList(const char *letters) {
     for (const char *l = letters; *l; ++l) {
         if (!list.empty()) list += ", ";
         if (*l == '\n') {
-            char *word = nullptr;
-            nlsprintf(word, MSG_ENTER_WORD);
-            if (word) list += word;
-            free(word);
+            list += nlText(MSG_ENTER_WORD).str();
         } else {
             list += *l;
         }
