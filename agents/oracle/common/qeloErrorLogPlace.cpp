@@ -56,12 +56,11 @@ void qeloNoteErrorLogPlace(const char *dir, qeloLogPlace place) {
     else
         qeloCopyText(workLog, sizeof workLog, QELO_ERRORLOG_NAME);
     telling = true;
-    char *text = qeloFormatMsg(place == QELO_LOG_MOVED ? MSG_ERROR_LOG_MOVED : MSG_ERROR_LOG_LOST,
-                               dir, workLog);
-    if (text != nullptr) {
+    nlsText text = qeloFormatMsg(place == QELO_LOG_MOVED ? MSG_ERROR_LOG_MOVED : MSG_ERROR_LOG_LOST,
+                                 dir, workLog);
+    if (text) {
         nlprintf(MSG_BLANK_LINE);
-        nlprintf(MSG_TEXT_LINE, text);
-        free(text);
+        nlprintf(MSG_TEXT_LINE, text.get());
     }
     telling = false;
 }

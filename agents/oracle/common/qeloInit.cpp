@@ -41,11 +41,8 @@ const int kCacheLimit = 10;
 bool nlsObjectCreated = false;  // initMutex: the message-system object exists
 
 void fixedMsg(int msgNum) {
-    char *text = qeloFormatMsg(msgNum);
-    if (text != nullptr) {
-        psNonNlsErrorMsg(text);
-        free(text);
-    }
+    nlsText text = qeloFormatMsg(msgNum);
+    if (text) psNonNlsErrorMsg(text.get());
 }
 
 int catalogueFailure(const char *catalogue, int rc, bool viaErrorLog) {

@@ -100,10 +100,8 @@ int keywordIndex(const char *kw) {
 }
 
 // Writes a formatted message through the fixed-text writer and frees it.
-void writeFixed(char *text) {
-    if (text == nullptr) return;
-    psNonNlsErrorMsg(text);
-    free(text);
+void writeFixed(const nlsText &text) {
+    if (text) psNonNlsErrorMsg(text.get());
 }
 
 // A line the reader gave up on: a value too long for the keyword it begins

@@ -41,11 +41,8 @@ bool qeloChannelBusy(orcObj_t *ctx, qeloBusyReport report) {
         qeloReportMsg(ctx, MSG_WRONG_STATE);
     } else {
         memset(ctx->errText, 0, sizeof ctx->errText);
-        char *text = qeloFormatMsg(MSG_WRONG_STATE);
-        if (text) {
-            snprintf(ctx->errText, sizeof ctx->errText, "%s", text);
-            free(text);
-        }
+        nlsText text = qeloFormatMsg(MSG_WRONG_STATE);
+        if (text) snprintf(ctx->errText, sizeof ctx->errText, "%s", text.get());
     }
     qeloSetSbtError(ctx, SBT_ERR_GENERAL);
     return true;

@@ -14,6 +14,7 @@
 #include "common/cu/cuDate.h"
 #include "common/cu/cuNumber.h"
 #include "common/nls/nlsMessage.h"
+#include "common/nls/nlsText.h"
 #include "qeloMessages.h"
 
 namespace {
@@ -24,12 +25,10 @@ uint64_t join64(const dsStruct64_t &v) {
 
 // A message used as a word inside another one, with its English fallback.
 void wordText(int msgNum, const char *fallback, char *out, size_t size) {
-    char *text = nullptr;
-    nlsprintf(text, msgNum);
-    snprintf(out, size, "%s", text && text[0] ? text : fallback);
+    nlsText text = nlText(msgNum);
+    snprintf(out, size, "%s", text.length() > 0 ? text.get() : fallback);
     size_t len = strlen(out);
     while (len > 0 && (out[len - 1] == '\n' || out[len - 1] == ' ')) out[--len] = '\0';
-    free(text);
 }
 
 struct Timing {
@@ -122,14 +121,12 @@ void qeloBackupStatistics(orcObj_t *ctx, CEventLog &log) {
                   ctx->description, bytes, dedup.applied, dedup.size, dedup.ratio, comp.applied,
                   comp.size, comp.ratio, encr, lanFree, comp.size, total, t.elapsed, t.rate);
     if (!statisticsTraced()) return;
-    char *text = nullptr;
-    nlsprintf(text, MSG_BACKUP_STATISTICS, objName, ctx->description, bytes, dedup.applied,
-              dedup.size, dedup.ratio, comp.applied, comp.size, comp.ratio, encr, lanFree,
-              comp.size, total, t.elapsed, t.rate);
+    nlsText text = nlText(MSG_BACKUP_STATISTICS, objName, ctx->description, bytes, dedup.applied,
+                          dedup.size, dedup.ratio, comp.applied, comp.size, comp.ratio, encr,
+                          lanFree, comp.size, total, t.elapsed, t.rate);
     if (text) {
-        QEL_TRACE(TR_ORCLEVEL2, " %s: %s\n", fn, text);
-        RMAN_TRACE(RMAN_TR_DETAIL, " %s: %s\n", fn, text);
-        free(text);
+        QEL_TRACE(TR_ORCLEVEL2, " %s: %s\n", fn, text.get());
+        RMAN_TRACE(RMAN_TR_DETAIL, " %s: %s\n", fn, text.get());
     }
 }
 
@@ -143,12 +140,10 @@ void qeloRestoreStatistics(orcObj_t *ctx, CEventLog &log) {
     log.logOrcMsg(ctx->zpmHandle, logServer, logInfo, MSG_RESTORE_STATISTICS, ctx->objName.fs,
                   ctx->objName.hl, ctx->objName.ll, bytes, t.elapsed, t.rate);
     if (!statisticsTraced()) return;
-    char *text = nullptr;
-    nlsprintf(text, MSG_RESTORE_STATISTICS, ctx->objName.fs, ctx->objName.hl, ctx->objName.ll,
-              bytes, t.elapsed, t.rate);
+    nlsText text = nlText(MSG_RESTORE_STATISTICS, ctx->objName.fs, ctx->objName.hl, ctx->objName.ll,
+                          bytes, t.elapsed, t.rate);
     if (text) {
-        QEL_TRACE(TR_ORCLEVEL2, " %s: %s\n\n", fn, text);
-        RMAN_TRACE(RMAN_TR_DETAIL, " %s: %s\n\n", fn, text);
-        free(text);
+        QEL_TRACE(TR_ORCLEVEL2, " %s: %s\n\n", fn, text.get());
+        RMAN_TRACE(RMAN_TR_DETAIL, " %s: %s\n\n", fn, text.get());
     }
 }

@@ -222,11 +222,8 @@ short psqeloReadPswd(char *pswd, orcObj_t *ctx) {
         // Which file, and why, beside the message; the channel's last error
         // stays 2519. A path that did not fit names the directory.
         if (path[0] == '\0') cause = {QELO_MSG_FILE_CANNOT_READ, ENAMETOOLONG, 0};
-        char *text = qeloFormatFileCause(cause, path[0] ? path : dir);
-        if (text != nullptr) {
-            qeloErrorMsg(text);
-            free(text);
-        }
+        nlsText text = qeloFormatFileCause(cause, path[0] ? path : dir);
+        if (text) qeloErrorMsg(text.get());
     }
     return rc;
 }

@@ -29,9 +29,8 @@ int qeloSbt11Close(bserc *se, uint32_t fd, uint64_t flags) {
     QEL_TRACE(TR_ORCLEVEL1, " %s: Enter\n", fn);
     *se = {0, 0};
     if (flags != 1 && flags != 2) {
-        char *text = qeloFormatMsg(MSG_BAD_CLOSE_FLAGS);
-        QEL_TRACE(TR_ORCLEVEL0, " %s: %s\n", fn, text ? text : "wrong flags");
-        free(text);
+        nlsText text = qeloFormatMsg(MSG_BAD_CLOSE_FLAGS);
+        QEL_TRACE(TR_ORCLEVEL0, " %s: %s\n", fn, text ? text.get() : "wrong flags");
         return qeloSbt11Fail(se, 7021, MSG_BAD_CLOSE_FLAGS);
     }
     qeloSbt11Entry e;

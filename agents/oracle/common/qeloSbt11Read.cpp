@@ -16,9 +16,8 @@ namespace {
 
 // End of data: message 2505 is for the product trace only.
 int endOfData(bserc *se) {
-    char *text = qeloFormatMsg(MSG_END_OF_PIECE);
-    QEL_TRACE(TR_ORCLEVEL1, " %s: %s\n", "sbtread()", text ? text : "end of data");
-    free(text);
+    nlsText text = qeloFormatMsg(MSG_END_OF_PIECE);
+    QEL_TRACE(TR_ORCLEVEL1, " %s: %s\n", "sbtread()", text ? text.get() : "end of data");
     return qeloSbt11Fail(se, 7061, MSG_END_OF_PIECE);
 }
 

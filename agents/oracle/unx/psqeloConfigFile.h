@@ -5,6 +5,7 @@
 #ifndef AGENTS_ORACLE_UNX_PSQELOCONFIGFILE_H
 #define AGENTS_ORACLE_UNX_PSQELOCONFIGFILE_H
 
+#include "common/nls/nlsText.h"
 #include "qeloMessages.h"
 
 // Causes, each a message of its own (inserts in brackets).
@@ -31,8 +32,7 @@ bool psqeloOthersMayWrite(unsigned mode);
 // descriptor, or -1 with *cause filled.
 int psqeloOpenConfigFile(const char *path, qeloFileCause_t *cause);
 
-// The cause as a heap text (the caller frees it), or null for no cause or
-// no text.
-char *qeloFormatFileCause(const qeloFileCause_t &cause, const char *path);
+// The cause as an owned text, empty for no cause or no text.
+nlsText qeloFormatFileCause(const qeloFileCause_t &cause, const char *path);
 
 #endif

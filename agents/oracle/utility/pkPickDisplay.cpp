@@ -9,6 +9,7 @@
 #include "agents/common/utConsole.h"
 #include "agents/oracle/utility/pkPickList.h"
 #include "common/nls/nlsMessage.h"
+#include "common/nls/nlsText.h"
 #include "qeloMessages.h"
 
 namespace {
@@ -24,12 +25,9 @@ const char kFillerRow[] = "        | ";
 std::string messageText(int msgNum, ...) {
     va_list args;
     va_start(args, msgNum);
-    char *text = nullptr;
-    nlvsprintf(text, msgNum, args);
+    nlsText text = nlvText(msgNum, args);
     va_end(args);
-    std::string s = text ? text : "";
-    free(text);
-    return s;
+    return text.str();
 }
 
 void printLine(const std::string &text) {

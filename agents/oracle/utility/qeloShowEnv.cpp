@@ -124,12 +124,11 @@ int appendBlock(FILE *fp, const EnvBlock &b) {
 }
 
 // A message about the -OUTfile file in the error log and on the screen.
-void reportOutFile(char *text) {
-    if (text) qeloErrorMsg(text);
+void reportOutFile(const nlsText &text) {
+    if (text) qeloErrorMsg(text.get());
     nlprintf(MSG_BLANK_LINE);
-    nlprintf(MSG_TEXT_LINE, text ? text : "");
+    nlprintf(MSG_TEXT_LINE, text.str());
     nlprintf(MSG_BLANK_LINE);
-    free(text);
 }
 
 }  // namespace

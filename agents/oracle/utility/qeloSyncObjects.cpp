@@ -24,6 +24,7 @@
 #include "common/cu/cuByteOrder.h"
 #include "common/cu/cuNumber.h"
 #include "common/nls/nlsMessage.h"
+#include "common/nls/nlsText.h"
 #include "qeloMessages.h"
 
 namespace {
@@ -99,11 +100,8 @@ void printNoObjects() {
 
 // Text of a yes/no/none word, or the fixed word.
 std::string word(int msgNum, const char *fallback) {
-    char *text = nullptr;
-    nlsprintf(text, msgNum);
-    std::string w = text ? text : fallback;
-    free(text);
-    return w;
+    nlsText text = nlText(msgNum);
+    return text ? text.get() : fallback;
 }
 
 // Takes each object of a listing: 0, or the code that ends the listing.
@@ -188,15 +186,13 @@ short listRange(const nfDate *fromDate, const nfDate *toDate, orcObj_t *ctx, dsB
         ++taken;
         if (added != 0) {
             gZpmApiObjP->dzpmEndQuery(ZpmApiStatusObjP, ctx->zpmHandle);
-            char *text = nullptr;
-            nlsprintf(text, MSG_NO_MEMORY);
+            nlsText text = nlText(MSG_NO_MEMORY);
             if (text) {
-                qeloErrorMsg(text);
+                qeloErrorMsg(text.get());
                 nlprintf(MSG_BLANK_LINE);
-                nlprintf(MSG_TEXT_LINE, text);
+                nlprintf(MSG_TEXT_LINE, text.get());
                 nlprintf(MSG_BLANK_LINE);
             }
-            free(text);
             return added;
         }
     }

@@ -27,12 +27,11 @@ void qeloTakeSessionText(orcObj_t *ctx, char *text) {
 
 void qeloShowAndLogMsg(int msgNum) {
     nlprintf(msgNum);
-    char *text = qeloFormatMsg(msgNum);
-    if (text == nullptr) return;
-    size_t len = strlen(text);
-    if (len > 0 && text[len - 1] == '\n') text[len - 1] = '\0';
-    qeloErrorMsg(text);
-    free(text);
+    nlsText text = qeloFormatMsg(msgNum);
+    if (!text) return;
+    size_t len = text.length();
+    if (len > 0 && text.get()[len - 1] == '\n') text.get()[len - 1] = '\0';
+    qeloErrorMsg(text.get());
 }
 
 void qeloReportApiFailure(const orcObj_t *ctx, short rc) {
