@@ -7,6 +7,7 @@
 
 #include "agents/common/QELCTrace.h"
 #include "common/nls/nlsMessage.h"
+#include "common/nls/nlsText.h"
 #include "common/thrd/ScopedLock.h"
 #include "common/ut/DLogFile.h"
 #include "common/ut/pkStdio.h"
@@ -133,17 +134,14 @@ int CLog::writeLocked(const char *text) {
 int CLog::LogActivityLog(unsigned msgNum, ...) {
     va_list args;
     va_start(args, msgNum);
-    char *text = nullptr;
-    nlvsprintf(text, static_cast<int>(msgNum), args);
+    nlsText text = nlvText(static_cast<int>(msgNum), args);
     va_end(args);
-    if (text == nullptr) {
+    if (!text) {
         QEL_TRACE(TR_GENERAL, "Missing msgNum, %d, from the repository.\n",
                   static_cast<int>(msgNum));
         return CLOG_RC_NO_MESSAGE;
     }
-    int rc = LogActivityLog(static_cast<const char *>(text));
-    free(text);
-    return rc;
+    return LogActivityLog(static_cast<const char *>(text.get()));
 }
 
 FILE *CLog::OpenLogFile(const char *name, const char *mode, int tryBaseName) {

@@ -13,13 +13,13 @@
 #include "agents/common/QELCTrace.h"
 #include "agents/common/utConsole.h"
 #include "common/nls/nlsMessage.h"
+#include "common/nls/nlsText.h"
 #include "common/thrd/ScopedLock.h"
 #include "common/ut/utPruneWalk.h"
 #include "common/ut/utSiblingFile.h"
+#include "qeloMessages.h"
 
 namespace {
-
-enum { kMsgPruneStart = 125, kMsgPruneNothing = 126, kMsgPruneEnd = 127 };
 
 // The line's date: its first ten characters in the current date format, or
 // written with other separators.
@@ -38,18 +38,10 @@ bool putText(FILE *out, const char *text) {
 
 // The summary lines of a run: its start, then its result.
 bool putSummary(FILE *out, const char *date, const char *time, int days, int pruned, int read) {
-    char *text = nullptr;
-    nlsprintf(text, kMsgPruneStart, date, time, days);
-    bool ok = putText(out, text);
-    free(text);
-    text = nullptr;
-    if (pruned > 0)
-        nlsprintf(text, kMsgPruneEnd, date, time, pruned, read);
-    else
-        nlsprintf(text, kMsgPruneNothing, date, time);
-    ok = putText(out, text) && ok;
-    free(text);
-    return ok;
+    bool ok = putText(out, nlText(MSG_PRUNE_START, date, time, days).get());
+    nlsText end = pruned > 0 ? nlText(MSG_PRUNE_END, date, time, pruned, read)
+                             : nlText(MSG_PRUNE_NOTHING, date, time);
+    return putText(out, end.get()) && ok;
 }
 
 }  // namespace

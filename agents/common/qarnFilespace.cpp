@@ -9,19 +9,17 @@
 #include "agents/common/qarnText.h"
 #include "agents/common/qarnutil.h"
 #include "common/nls/nlsMessage.h"
+#include "common/nls/nlsText.h"
+#include "qeloMessages.h"
 
 namespace {
 
-enum { kMsgIdDigits = 6 };
 const char kNoCatalogueText[] = "Unable to  retrieve message from catalog\n";
 
 // "KWU" and the four digits that catalogue message 6 makes of the number;
 // "KWU" alone when that text is missing. Always fits the record's field.
 void messageId(int msgNum, char *out, size_t size) {
-    char *digits = nullptr;
-    nlsprintf(digits, kMsgIdDigits, msgNum & 0xFFFF);
-    snprintf(out, size, "KWU%.4s", digits != nullptr ? digits : "");
-    free(digits);
+    snprintf(out, size, "KWU%.4s", nlText(MSG_ID_DIGITS, msgNum & 0xFFFF).str());
 }
 
 // The record's text and severity: what follows the first blank-delimited
@@ -131,12 +129,10 @@ int writeQarnServerLog(DBaseApiStatus *statusP, char *msg, dsUint32_t zpmHandle,
     ZPMAPI_TRACE(TR_GENERAL, "Enter %s\n  zpmHandle: %#x\n", fn, zpmHandle);
     va_list args;
     va_start(args, msgNum);
-    char *text = nullptr;
-    nlvsprintf(text, msgNum, args);
+    nlsText text = nlvText(msgNum, args);
     va_end(args);
-    if (text == nullptr) ZPMAPI_TRACE(TR_GENERAL, "Unable to retrieve message from catalog.\n");
-    int result = sendLogText(statusP, msg, zpmHandle, msgNum, text ? text : kNoCatalogueText);
-    free(text);
+    if (!text) ZPMAPI_TRACE(TR_GENERAL, "Unable to retrieve message from catalog.\n");
+    int result = sendLogText(statusP, msg, zpmHandle, msgNum, text ? text.get() : kNoCatalogueText);
     ZPMAPI_TRACE(TR_GENERAL, "Exit %s, rc = %d\n", fn, result);
     return result;
 }
@@ -145,20 +141,15 @@ int cacheMsgForQarnServerLog(CLinkedList<s_qarnMsgList> *queue, int msgNum, ...)
     if (queue == nullptr) return QARN_RC_INVALID;
     va_list args;
     va_start(args, msgNum);
-    char *text = nullptr;
-    nlvsprintf(text, msgNum, args);
+    nlsText text = nlvText(msgNum, args);
     va_end(args);
-    const char *shown = text != nullptr ? text : kNoCatalogueText;
+    const char *shown = text ? text.get() : kNoCatalogueText;
     // A text the element cannot hold is refused, not cut.
-    if (strlen(shown) >= QARN_MSG_TEXT_SIZE) {
-        free(text);
-        return QARN_RC_NO_MEMORY;
-    }
+    if (strlen(shown) >= QARN_MSG_TEXT_SIZE) return QARN_RC_NO_MEMORY;
     s_qarnMsgList element;
     memset(&element, 0, sizeof element);
     strcpy(element.text, shown);
     element.msgNum = msgNum;
-    free(text);
     return queue->addTail(element) == 0 ? 0 : static_cast<int>(QARN_RC_NO_MEMORY);
 }
 

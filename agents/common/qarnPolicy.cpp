@@ -10,21 +10,12 @@
 #include "agents/common/qarnutil.h"
 #include "agents/common/zpmResponseBlock.h"
 #include "common/nls/nlsMessage.h"
+#include "common/nls/nlsText.h"
+#include "qeloMessages.h"
 
 namespace {
 
-enum {
-    kMsgQueryAll = 280,
-    kMsgCreate = 281,
-    kMsgCreated = 282,
-    kMsgUpdate = 283,
-    kMsgUpdated = 284,
-    kMsgDelete = 286,
-    kMsgDeleted = 287,
-    kMsgNoLimit = 533,
-    kCommandSize = 1501,
-    kNoLimitAbove = 9999
-};
+enum { kCommandSize = 1501, kNoLimitAbove = 9999 };
 const char kWqfPrefix[] = "*WQF*";
 
 char *dupGiven(const char *text) {
@@ -42,21 +33,17 @@ void countText(int count, char *out, size_t size) {
         snprintf(out, size, "%d", count);
         return;
     }
-    char *text = nullptr;
-    nlsprintf(text, kMsgNoLimit);
-    snprintf(out, size, "%s", text != nullptr ? text : "No Limit");
-    free(text);
+    nlsText text = nlText(MSG_WORD_NO_LIMIT);
+    snprintf(out, size, "%s", text ? text.get() : "No Limit");
 }
 
 void logActivity(unsigned msgNum, ...) {
     if (logClass == nullptr) return;
     va_list args;
     va_start(args, msgNum);
-    char *text = nullptr;
-    nlvsprintf(text, static_cast<int>(msgNum), args);
+    nlsText text = nlvText(static_cast<int>(msgNum), args);
     va_end(args);
-    if (text != nullptr) logClass->LogActivityLog(static_cast<const char *>(text));
-    free(text);
+    if (text) logClass->LogActivityLog(static_cast<const char *>(text.get()));
 }
 
 // A create or update message: the class and its counts as shown.
@@ -178,31 +165,31 @@ bool rvkPolicyManager::complete() const {
 }
 
 int rvkPolicyManager::CreatePolicy(S_rvkSimplePolicy policy, int quiet) {
-    if (!quiet) logPolicy(kMsgCreate, policy);
+    if (!quiet) logPolicy(MSG_POLICY_CREATE, policy);
     int rc = buildCommand(complete(), m_szAdminCommand, "rvkPolicyManager::CreatePolicy()",
                           "%s DEFINE DOMAIN %s ", kWqfPrefix, policy.m_szDomainName);
-    if (!quiet) logActivity(kMsgCreated, rc);
+    if (!quiet) logActivity(MSG_POLICY_CREATED, rc);
     return rc;
 }
 
 int rvkPolicyManager::UpdatePolicy(S_rvkSimplePolicy policy, int quiet) {
-    if (!quiet) logPolicy(kMsgUpdate, policy);
+    if (!quiet) logPolicy(MSG_POLICY_UPDATE, policy);
     int rc = buildCommand(complete(), m_szAdminCommand, "rvkPolicyManager::UpdatePolicy()",
                           "%s UPDATE COPYGROUP %s %s %s %s VEREXISTS=%d VERDELETED=%d "
                           "RETEXTRA=%d RETONLY=%d ",
                           kWqfPrefix, policy.m_szDomainName, policy.m_szPolicySetName,
                           policy.m_szMgmtClassName, policy.m_szCGName, policy.m_iVerExists,
                           policy.m_iVerDeleted, policy.m_iRetExtra, policy.m_iRetOnly);
-    if (!quiet) logActivity(kMsgUpdated, rc);
+    if (!quiet) logActivity(MSG_POLICY_UPDATED, rc);
     return rc;
 }
 
 int rvkPolicyManager::DeletePolicy(S_rvkSimplePolicy policy, int quiet) {
-    if (!quiet) logActivity(kMsgDelete, policy.m_szMgmtClassName);
+    if (!quiet) logActivity(MSG_POLICY_DELETE, policy.m_szMgmtClassName);
     int rc = buildCommand(complete(), m_szAdminCommand, "rvkPolicyManager::DeletePolicy()",
                           "%s DELETE COPYGROUP %s %s %s %s ", kWqfPrefix, policy.m_szDomainName,
                           policy.m_szPolicySetName, policy.m_szMgmtClassName, policy.m_szCGName);
-    if (!quiet) logActivity(kMsgDeleted, rc);
+    if (!quiet) logActivity(MSG_POLICY_DELETED, rc);
     return rc;
 }
 
@@ -212,7 +199,7 @@ int rvkPolicyManager::QueryAllPolicy(CLinkedList<S_rvkSimplePolicy> &out, int qu
         ZPMAPI_TRACE(TR_GENERAL, "%s: Bad constructor values.\n", fn);
         return QARN_RC_NO_MEMORY;
     }
-    if (!quiet) logActivity(kMsgQueryAll);
+    if (!quiet) logActivity(MSG_POLICY_QUERY_ALL);
     char domain[ZPM_MAX_DOMAIN_LENGTH + 1] = "", policySet[ZPM_MAX_PS_NAME_LENGTH + 1] = "";
     CLinkedList<S_qryRespMCDetailData> classes;
     int rc = getManagementClassDetails(m_ZpmApiStatusObjP, m_zpmHandle, domain, policySet,

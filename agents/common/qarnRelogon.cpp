@@ -15,10 +15,9 @@
 #include "agents/common/agentRcMessage.h"
 #include "agents/common/qarnutil.h"
 #include "common/nls/nlsMessage.h"
+#include "qeloMessages.h"
 
 namespace {
-
-enum { kMsgLogonAgain = 591, kMsgLogonCancelled = 592 };
 
 // The numbered message to the activity log: 0, the log's code, or -1
 // without an activity log.
@@ -37,13 +36,13 @@ dsUint32_t logonOnce(DZpmApiStatus *statusP, int *cancelled, int &rc) {
     dsUint32_t handle = 0;
     rc = gZpmApiObjP->Logon(statusP, nullptr, &handle);
     if (rc == 0) {
-        logActivity(kMsgLogonAgain);
-        nlprintf(kMsgLogonAgain, activityLogName());
+        logActivity(MSG_RELOGON_DONE);
+        nlprintf(MSG_RELOGON_DONE, activityLogName());
         return handle;
     }
     if (rc == ZPM_RC_SESSION_CANCELLED) {
-        logActivity(kMsgLogonCancelled);
-        nlprintf(kMsgLogonCancelled, activityLogName());
+        logActivity(MSG_RELOGON_CANCELLED);
+        nlprintf(MSG_RELOGON_CANCELLED, activityLogName());
         if (cancelled != nullptr) *cancelled = 1;
     }
     return 0;
@@ -58,7 +57,7 @@ dsUint32_t handleQarnCommFailure(DZpmApiStatus *statusP, dsUint32_t zpmHandle,
     int rc = gZpmApiObjP->Logoff(statusP, zpmHandle);
     if (cancelled != nullptr && *cancelled == 1) {
         ZPMAPI_TRACE(TR_GENERAL, "Cancelled set, skipping\n");
-        logActivity(kMsgLogonCancelled);
+        logActivity(MSG_RELOGON_CANCELLED);
         return 0;
     }
     if (rc != 0) {

@@ -6,6 +6,7 @@
 
 #include "agents/common/utConsole.h"
 #include "common/nls/nlsMessage.h"
+#include "common/nls/nlsText.h"
 #include "common/ut/pkStdio.h"
 
 void formatDisplayField(const char *text, char *out, int width) {
@@ -33,12 +34,10 @@ void formatDisplayField(const char *text, char *out, int width) {
 
 char *nlsGetHelpTopic(char *out, size_t size, int msgNum, ...) {
     if (out == nullptr || size == 0) return out;
-    char *text = nullptr;
     va_list args;
     va_start(args, msgNum);
-    nlvsprintf(text, msgNum, args);
+    nlsText text = nlvText(msgNum, args);
     va_end(args);
-    if (text != nullptr) pkSprintf(0, out, size, "%s", text);
-    free(text);
+    if (text) pkSprintf(0, out, size, "%s", text.get());
     return out;
 }

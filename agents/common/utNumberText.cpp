@@ -7,22 +7,19 @@
 #include "common/cu/cuFormats.h"
 #include "common/cu/cuNumber.h"
 #include "common/nls/nlsMessage.h"
+#include "common/nls/nlsText.h"
 #include "common/ut/pkStdio.h"
+#include "qeloMessages.h"
 
 namespace {
 
-const int kMsgSize = 7;  // "%8.2f"
-const int kMsgTwoDecimals = 8;
-const int kMsgThreeDecimals = 9;
 const char *const kUnits[] = {" B", "KB", "MB", "GB", "TB", "PB", "EB"};
 
 // The message's text into out (size bytes), or false.
 bool formatNumber(int msgNum, double value, char *out, size_t size) {
-    char *text = nullptr;
-    nlsprintf(text, msgNum, value);
-    if (text == nullptr) return false;
-    pkSprintf(0, out, size, "%s", text);
-    free(text);
+    nlsText text = nlText(msgNum, value);
+    if (!text) return false;
+    pkSprintf(0, out, size, "%s", text.get());
     return true;
 }
 
@@ -40,7 +37,7 @@ void formatSizeInBytesToString(uint64_t bytes, char *out) {
     }
     const double shown = divisions == 0 ? static_cast<double>(bytes) : dividend / 1024.0;
     char num[QELO_SIZE_TEXT_SIZE];
-    if (!formatNumber(kMsgSize, shown, num, sizeof num)) return;
+    if (!formatNumber(MSG_SIZE_FIGURE, shown, num, sizeof num)) return;
     const size_t len = strlen(num);
     // "dddd.dd" in eight: the decimal separator, and the thousands one
     // after a four-digit integer part.
@@ -57,7 +54,7 @@ void formatSizeInBytesToString(uint64_t bytes, char *out) {
 void formatDouble(double value, char *out, int decimals) {
     if (out == nullptr) return;
     char num[QELO_DOUBLE_TEXT_SIZE];
-    if (!formatNumber(decimals == 3 ? kMsgThreeDecimals : kMsgTwoDecimals, value, num,
+    if (!formatNumber(decimals == 3 ? MSG_THREE_DECIMALS : MSG_TWO_DECIMALS, value, num,
                       sizeof num)) {
         out[0] = '\0';
         return;

@@ -8,53 +8,38 @@
 #include "agents/common/unx/psConsole.h"
 #include "agents/common/utConsole.h"
 #include "common/nls/nlsMessage.h"
-
-namespace {
-
-const int kMsgLine = 1;       // a text as it stands
-const int kMsgTextLine = 2;   // a text as one line
-const int kMsgNewline = 131;  // an empty line
-const int kMsgPrompt = 485;   // "press Enter"
-const int kMsgWipe = 486;     // wipes the prompt: its width, a text of two blanks
-
-}  // namespace
+#include "common/nls/nlsText.h"
+#include "qeloMessages.h"
 
 void printMsgToScreen(unsigned *lineCount, int msgNum, ...) {
     if (lineCount == nullptr) return;
     unsigned rows = 0, columns = 0;
     psGetScreenSize(&rows, &columns);
 
-    char *prompt = nullptr;
-    nlsprintf(prompt, kMsgPrompt);
-    if (prompt == nullptr) return;
-    const int promptLen = static_cast<int>(strlen(prompt));
+    nlsText prompt = nlText(MSG_PAGE_PROMPT);
+    if (!prompt) return;
+    const int promptLen = static_cast<int>(prompt.length());
 
-    char *text = nullptr;
     va_list args;
     va_start(args, msgNum);
-    nlvsprintf(text, msgNum, args);
+    nlsText text = nlvText(msgNum, args);
     va_end(args);
-    if (text == nullptr) {
-        free(prompt);
-        return;
-    }
+    if (!text) return;
     QEL_TRACE(TR_CMD, " %s: line %u of %u, message %d\n", "printMsgToScreen()", *lineCount, rows,
               msgNum);
 
     if (*lineCount + 1 >= rows) {
         if (!psIsStdoutRedirected()) {
-            nlprintf(kMsgLine, prompt);
+            nlprintf(MSG_TEXT, prompt.get());
             psWaitForEnterKey();
-            nlprintf(kMsgWipe, promptLen, "  ");
+            nlprintf(MSG_PAGE_PROMPT_WIPE, promptLen, "  ");
         }
         *lineCount = 0;
-        nlprintf(kMsgTextLine, text);
-    } else if (strcmp(text, "\n") == 0) {
-        nlprintf(kMsgNewline);
+        nlprintf(MSG_TEXT_LINE, text.get());
+    } else if (strcmp(text.get(), "\n") == 0) {
+        nlprintf(MSG_BLANK_LINE);
     } else {
-        nlprintf(kMsgTextLine, text);
+        nlprintf(MSG_TEXT_LINE, text.get());
     }
     ++*lineCount;
-    free(text);
-    free(prompt);
 }

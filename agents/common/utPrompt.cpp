@@ -11,15 +11,14 @@
 
 #include "agents/common/utConsole.h"
 #include "common/nls/nlsMessage.h"
+#include "common/nls/nlsText.h"
 #include "common/string/StrLib.h"
 #include "common/ut/pkStdio.h"
 #include "common/ut/utSecret.h"
+#include "qeloMessages.h"
 
 namespace {
 
-const int kMsgYesNo = 371;
-const int kMsgRefused = 372;
-const int kMsgEnterWord = 373;
 const int kLineMax = 1024;   // a line of at most 1023 characters
 const int kAnswerSize = 11;  // answers are tested on their first 10 characters
 
@@ -52,10 +51,7 @@ std::string choiceList(const char *letters) {
     for (const char *l = letters; *l; ++l) {
         if (!list.empty()) list += ", ";
         if (*l == '\n') {
-            char *word = nullptr;
-            nlsprintf(word, kMsgEnterWord);
-            if (word) list += word;
-            free(word);
+            list += nlText(MSG_ENTER_WORD).str();
         } else {
             list += *l;
         }
@@ -122,13 +118,13 @@ int CheckResp(unsigned msgNum) {
         if (!readAnswerLine(answer, sizeof answer)) return 0;  // end of input: no choice
         int result = 0;
         if (matchAnswer(letters, answer, &result)) return result;
-        nlprintf(kMsgRefused, choices.c_str());
+        nlprintf(MSG_ANSWER_REFUSED, choices.c_str());
         fflush(stdout);
     }
 }
 
 int PromptYN(void) {
-    nlprintf(kMsgYesNo);
+    nlprintf(MSG_YES_NO_PROMPT);
     fflush(stdout);
-    return CheckResp(kMsgYesNo) == 1 ? 1 : 0;
+    return CheckResp(MSG_YES_NO_PROMPT) == 1 ? 1 : 0;
 }

@@ -17,17 +17,19 @@
 #include "common/commonlib/trace.h"
 #include "common/cu/cuDate.h"
 #include "common/nls/nlsMessage.h"
+#include "common/nls/nlsText.h"
 #include "common/thrd/ScopedLock.h"
 #include "common/thrd/pkMutex.h"
 #include "common/unx/dsTimer.h"
 #include "common/unx/psFile.h"
 #include "common/ut/utSiblingFile.h"
+#include "qeloMessages.h"
 
 instrObject instrObj;
 
 namespace {
 
-enum { kMsgCannotOpen = 476, kReportSeverity = 6 };
+enum { kReportSeverity = 6 };
 
 const char kDivider[] = "\n------------------------------------------------------------------\n";
 const char kBanner[] =
@@ -88,10 +90,9 @@ int instrObject::instrInit(const char *path, int classes, unsigned char detailed
     if (report_ == nullptr) report_ = openReport(name);
     if (report_ == nullptr) {
         int err = errno;
-        char *text = nullptr;
-        nlsprintf(text, kMsgCannotOpen, "Instrumentation", name.c_str(), strerror(err));
-        if (text != nullptr) msgOut(kReportSeverity, text);
-        free(text);
+        nlsText text =
+            nlText(MSG_INSTR_FILE_NOT_OPENED, "Instrumentation", name.c_str(), strerror(err));
+        if (text) msgOut(kReportSeverity, text.get());
         TRACEF(TR_INSTRUMENT, "instrInit EXIT\n");
         return -1;
     }

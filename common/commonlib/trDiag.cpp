@@ -6,10 +6,9 @@
 
 #include "common/commonlib/trMessageText.h"
 #include "common/nls/nlsMessage.h"
+#include "common/nls/nlsText.h"
 #include "common/ut/GlobalRC.h"
-
-/* Message 522 heads the error-log copy of a diagnostic. */
-enum { kDiagHeaderMsg = 522 };
+#include "qeloMessages.h"
 
 static int classWanted(unsigned char classFlag) {
     return TR_ERROR || (classFlag != 0 && classFlag != 2);
@@ -17,17 +16,15 @@ static int classWanted(unsigned char classFlag) {
 
 static int finishDiag(char *buf, unsigned char classFlag, int skipLog) {
     if (!skipLog) {
-        char *header = NULL;
-        nlsprintf(header, kDiagHeaderMsg);
-        size_t hlen = header ? strlen(header) : 0;
+        nlsText header = nlText(MSG_DIAG_HEADER);
+        size_t hlen = header.length();
         char *entry = static_cast<char *>(malloc(hlen + strlen(buf) + 1));
         if (entry != NULL) {
-            memcpy(entry, header ? header : "", hlen);
+            memcpy(entry, header.str(), hlen);
             strcpy(entry + hlen, buf);
             LogMsg(entry);
             free(entry);
         }
-        free(header);
     }
     int rc = 0;
     if (trCanOutPut()) {
@@ -78,44 +75,40 @@ int trNlsPrintf(const char *file, unsigned line, unsigned msgNum, ...) {
     char buf[TR_LINE_BUFFER];
     int plen = TR_PREFIX ? trFormatSourcePrefix(buf, sizeof buf, file, line) : 0;
     buf[plen] = '\0';
-    char *text = NULL;
     va_list ap;
     va_start(ap, msgNum);
-    nlLogvsprintf(text, (int)msgNum, ap);
+    nlsText text = nlLogvText((int)msgNum, ap);
     va_end(ap);
-    if (text != NULL) {
-        snprintf(buf + plen, sizeof buf - 1 - plen, "%s", text);
-        free(text);
-    }
+    if (text) snprintf(buf + plen, sizeof buf - 1 - plen, "%s", text.get());
     return trOutTSTrMessage(buf);
 }
 
 int trNlsLogPrintf(const char *file, unsigned line, unsigned char classFlag, unsigned msgNum, ...) {
     TrErrnoKeeper keep;
     GlobalRC::Instance()->set((int)msgNum);
-    char *text = NULL;
     va_list ap;
     va_start(ap, msgNum);
     if (msgNum < 10000) {
-        int n = nlLogvsprintf(text, (int)msgNum, ap);
+        nlsText text = nlLogvText((int)msgNum, ap);
         va_end(ap);
-        if (text != NULL) {
-            if (classWanted(classFlag) && trCanOutPut()) trOutTSTrMessage(text);
-            if (traceObj != NULL && traceObj->errRoute != NULL) fputs(text, traceObj->errRoute);
-            free(text);
+        if (text) {
+            if (classWanted(classFlag) && trCanOutPut()) trOutTSTrMessage(text.get());
+            if (traceObj != NULL && traceObj->errRoute != NULL)
+                fputs(text.get(), traceObj->errRoute);
         }
-        return n;
+        return (int)text.length();
     }
-    int n = nlvsprintf(text, (int)msgNum, ap);
+    nlsText text = nlvText((int)msgNum, ap);
     va_end(ap);
-    if (text == NULL) return trCanOutPut() ? n : 0;
+    int n = (int)text.length();
+    if (!text) return trCanOutPut() ? n : 0;
     char prefix[64] = "";
     if (TR_PREFIX) trFormatSourcePrefix(prefix, sizeof prefix, file, line);
-    char *entry = static_cast<char *>(malloc(strlen(prefix) + strlen(text) + 1));
+    char *entry = static_cast<char *>(malloc(strlen(prefix) + text.length() + 1));
     int logRc = 0;
     if (entry != NULL) {
         strcpy(entry, prefix);
-        strcat(entry, text);
+        strcat(entry, text.get());
         logRc = LogMsg(entry);
     }
     int rc = 0;
@@ -124,6 +117,5 @@ int trNlsLogPrintf(const char *file, unsigned line, unsigned char classFlag, uns
         rc = logRc != 0 ? -logRc : n;
     }
     free(entry);
-    free(text);
     return rc;
 }

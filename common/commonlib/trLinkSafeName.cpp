@@ -7,13 +7,7 @@
 #include "common/nls/nlsLinkRefusal.h"
 #include "common/nls/nlsMessage.h"
 #include "common/unx/psFile.h"
-
-enum {
-    kMsgBadName = 368,     /* invalid trace file name */
-    kMsgLinkFound = 383,   /* path is a symbolic link */
-    kMsgLinkRemoved = 384, /* link (path, target) removed */
-    kMsgLinkKept = 385     /* link (path) could not be removed */
-};
+#include "qeloMessages.h"
 
 /* The checks and the name's store, under the trace locks: 0,
  * TR_RC_BAD_NAME (reported by the caller once the locks are released) or
@@ -26,7 +20,7 @@ static int setNameLocked(const char *name) {
         if (psBuildCurrentPath(path, name, sizeof path) != 0) return TR_RC_BAD_NAME;
         if (path[0] != '\0') use = path;
         char target[PS_LINK_TARGET_SIZE] = "";
-        if (nlRefuseSymLink(use, kMsgLinkFound, kMsgLinkRemoved, kMsgLinkKept, target) !=
+        if (nlRefuseSymLink(use, MSG_TRACE_FILE_LINK, MSG_LINK_REMOVED, MSG_LINK_KEPT, target) !=
             NL_LINK_NONE)
             return TR_RC_LINK_REFUSED;
     }
@@ -37,7 +31,7 @@ static int setNameLocked(const char *name) {
 int trSetTraceFileName(const char *name) {
     TrErrnoKeeper keep;
     if (name == NULL || name[0] == '\0' || strlen(name) >= 1025 || traceObj == NULL) {
-        nlprintf(kMsgBadName);
+        nlprintf(MSG_TRACE_BAD_NAME);
         return TR_RC_BAD_NAME;
     }
     if (traceObj->fileName[0] != '\0') return 0;
@@ -45,6 +39,6 @@ int trSetTraceFileName(const char *name) {
     trLockBoth();
     int rc = setNameLocked(name);
     trUnlockBoth();
-    if (rc == TR_RC_BAD_NAME) nlprintf(kMsgBadName);
+    if (rc == TR_RC_BAD_NAME) nlprintf(MSG_TRACE_BAD_NAME);
     return rc;
 }

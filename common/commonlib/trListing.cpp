@@ -6,6 +6,8 @@
 
 #include "common/commonlib/instrObject.h"
 #include "common/nls/nlsMessage.h"
+#include "common/nls/nlsText.h"
+#include "qeloMessages.h"
 
 int trQuery(void) {
     if (!trCanOutPut()) return 0;
@@ -101,12 +103,8 @@ static void statusMsg(char *buffer, int msgNum) {
         nlprintf(msgNum);
         return;
     }
-    char *text = NULL;
-    nlsprintf(text, msgNum);
-    if (text != NULL) {
-        strcat(buffer, text);
-        free(text);
-    }
+    nlsText text = nlText(msgNum);
+    if (text) strcat(buffer, text.get());
 }
 
 int trStatus(unsigned char mode, char *buffer) {
@@ -125,14 +123,14 @@ int trStatus(unsigned char mode, char *buffer) {
     statusOut(buffer, line);
 
     if (mode == 'e' || mode == 'f') {
-        statusMsg(buffer, mode == 'e' ? 361 : 362);
+        statusMsg(buffer, mode == 'e' ? MSG_TRACE_ENABLED_HEADER : MSG_TRACE_DISABLED_HEADER);
         for (const TrClass *c = ClassTable; c->name != NULL; ++c) {
             if ((*c->flag == 1) != (mode == 'e')) continue;
             snprintf(line, sizeof line, "  %s\n", c->name);
             statusOut(buffer, line);
         }
     } else if (mode == 'g') {
-        statusMsg(buffer, 363);
+        statusMsg(buffer, MSG_TRACE_CLASSES_HEADER);
         int second = 0;
         for (const TrClass *c = ClassTable; c->name != NULL; ++c) {
             snprintf(line, sizeof line, "  %-23s%s", c->name, *c->flag ? "ON " : "OFF");

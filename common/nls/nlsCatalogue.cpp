@@ -16,6 +16,7 @@
 #include "common/unx/psCatalogue.h"
 #include "common/unx/psLocale.h"
 #include "common/ut/GlobalRC.h"
+#include "qeloMessages.h"
 
 MutexDesc *nls_mutex = nullptr;
 
@@ -361,7 +362,8 @@ int nlGetMsgSev(int msgNum) {
     int sev = msg ? msg->severity : 255;
     if (lock.unlock() != 0) {
         TRACEF(TR_NLS, "Unable to release NLS mutex\n");
-        nlprintf(374, nlsSourceName(__FILE__), __LINE__, "Unable to release NLS mutex");
+        nlprintf(MSG_LOCK_RELEASE_FAILED, nlsSourceName(__FILE__), __LINE__,
+                 "Unable to release NLS mutex");
         return 255;
     }
     if (msg == nullptr) return 255;

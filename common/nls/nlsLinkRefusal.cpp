@@ -4,17 +4,17 @@
 #include <stdlib.h>
 
 #include "common/nls/nlsMessage.h"
+#include "common/nls/nlsText.h"
 #include "common/unx/psFile.h"
 
 namespace {
 
+/* Formats the message for its error-log copy; the text itself is not used. */
 void logCopy(int msgNum, const char *a, const char *b) {
-    char *text = nullptr;
     if (b != nullptr)
-        nlLogMessage(text, msgNum, a, b);
+        nlLogText(msgNum, a, b);
     else
-        nlLogMessage(text, msgNum, a);
-    free(text);
+        nlLogText(msgNum, a);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 //   nlprintf / nlvfprintf                through the output routine of the severity
 //   nlfprintf                            into the given stream
 //   nlLogsprintf / nlLogvsprintf / nlLogMessage  heap text, copy to the error log (W E S L)
+//
+// nlsText.h has the forms that return an owned text, which frees itself.
 #ifndef COMMON_NLS_NLSMESSAGE_H
 #define COMMON_NLS_NLSMESSAGE_H
 

@@ -10,6 +10,7 @@
 #include "common/cu/cuDate.h"
 #include "common/nls/nlsInternal.h"
 #include "common/nls/nlsMessage.h"
+#include "common/nls/nlsText.h"
 #include "common/thrd/ScopedLock.h"
 #include "common/thrd/pkMutex.h"
 #include "common/unx/psLocale.h"
@@ -91,18 +92,16 @@ int logFormat(Ch *&out, int msgNum, va_list args) {
 
 int nlvfprintf(FILE *stream, int msgNum, va_list args) {
     nlsObject_t *obj = &nlsGlobalObject;
-    char *text = nullptr;
     unsigned char sev = 0;
-    obj->nlVmessage(msgNum, text, args, &sev);
-    if (text == nullptr) return 0;
+    nlsText text = nlvText(msgNum, args, &sev);
+    if (!text) return 0;
     if (gRC) gRC->set(msgNum);
-    if (ScheduleMode == 1 && nlsSchedLogCopy.logging == 1) LogSchedMsg(text);
+    if (ScheduleMode == 1 && nlsSchedLogCopy.logging == 1) LogSchedMsg(text.get());
     if (logSeverity(sev)) {
-        if (errorLogFile.stream) LogMsg(text);
+        if (errorLogFile.stream) LogMsg(text.get());
         if (obj->consoleTimestamps == 1 && isConsole(stream)) consoleStamp(stream);
     }
-    if (obj->cliType != ctCLAPI) msgOut(sev, text);
-    free(text);
+    if (obj->cliType != ctCLAPI) msgOut(sev, text.get());
     return 0;
 }
 
@@ -119,18 +118,16 @@ int nlfprintf(FILE *stream, int msgNum, ...) {
     if (gRC) gRC->set(msgNum);
     va_list args;
     va_start(args, msgNum);
-    char *text = nullptr;
     unsigned char sev = 0;
-    obj->nlVmessage(msgNum, text, args, &sev);
+    nlsText text = nlvText(msgNum, args, &sev);
     va_end(args);
-    if (text == nullptr) return 0;
-    if (ScheduleMode == 1 && nlsSchedLogCopy.logging == 1) LogSchedMsg(text);
+    if (!text) return 0;
+    if (ScheduleMode == 1 && nlsSchedLogCopy.logging == 1) LogSchedMsg(text.get());
     if (logSeverity(sev)) {
-        if (errorLogFile.stream) LogMsg(text);
+        if (errorLogFile.stream) LogMsg(text.get());
         if (obj->consoleTimestamps == 1 && isConsole(stream)) consoleStamp(stream);
     }
-    if (stream && !(obj->cliType == ctCLAPI && isConsole(stream))) pkFputs(text, stream);
-    free(text);
+    if (stream && !(obj->cliType == ctCLAPI && isConsole(stream))) pkFputs(text.get(), stream);
     return 0;
 }
 
@@ -263,15 +260,10 @@ int psLogNlsMsg(int msgNum, short eventType, int enable, ...) {
     if (!enable) return -1;
     va_list args;
     va_start(args, enable);
-    char *text = nullptr;
-    int len = nlLogvsprintf(text, msgNum, args);
+    nlsText text = nlLogvText(msgNum, args);
     va_end(args);
-    if (text == nullptr || len == 0) {
-        free(text);
-        return -1;
-    }
-    psLogMsg(eventType, text, enable);
-    free(text);
+    if (text.length() == 0) return -1;
+    psLogMsg(eventType, text.get(), enable);
     return 0;
 }
 

@@ -8,6 +8,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <utility>
+
 #include "common/commonlib/trace.h"
 #include "common/nls/nlsObject.h"
 #include "common/ut/utHeapPtr.h"
@@ -298,87 +300,137 @@ const char *nlsRecordBody(const nlsMsg *msg, size_t *len) {
     return msg->text + skip;
 }
 
-nlsDecodeRc_t nlsDecodeRecord(const char *raw, uint32_t msgNum, iconv_t conv, nlsMsg **out) {
-    *out = nullptr;
-    size_t rawLen = strlen(raw);
-    /* Severity letter: the first non-digit at position 4 or later. */
+namespace {
+
+/* A text on the heap and its length. */
+struct nlsHeapText_t {
+    HeapPtr<char> text;
+    size_t len = 0;
+};
+
+/* The severity letter (the first non-digit at position 4 or later), its
+ * position and its code; a text too short for the letter and its blank is
+ * corrupted. */
+nlsDecodeRc_t readSeverity(const char *raw, size_t rawLen, size_t *letterPos, int *severity) {
     size_t p = 4;
     while (p < rawLen && raw[p] >= '0' && raw[p] <= '9') p++;
     if (p >= rawLen) return nlsDecodeCorrupted;
     int sev = nlsSeverityOfLetter(raw[p]);
     if (sev == -1) return nlsDecodeHidden;
     if (sev < 0 || rawLen < p + 2) return nlsDecodeCorrupted;
+    *letterPos = p;
+    *severity = sev;
+    return nlsDecodeOk;
+}
 
-    /* Answer letters: after the last 0x12 within the last 15 bytes. */
-    char answers[16] = "";
+/* Answer letters: after the last 0x12 within the last 15 bytes, or none. */
+void readAnswers(const char *raw, size_t rawLen, char (&answers)[16]) {
+    memset(answers, 0, sizeof answers);
     for (size_t i = rawLen; i > 0 && i + kTrailerWindow > rawLen; i--) {
         if (raw[i - 1] == kAnswerMark) {
             strncpy(answers, raw + i, sizeof answers - 1);
-            break;
+            return;
         }
     }
+}
 
-    /* The text kept: the body alone, or the whole text with the identifier
-     * cut to four digits. */
-    HeapPtr<char> stored(static_cast<char *>(malloc(rawLen + 1)));
-    if (!stored) return nlsDecodeNoMemory;
-    size_t storedLen;
-    if (!nlsKeepsIdentifier(sev)) {
-        storedLen = rawLen - (p + 2);
-        memcpy(stored.get(), raw + p + 2, storedLen);
+/* The text kept: the body alone, or the whole text with the identifier cut
+ * to four digits; a kept identifier shorter than its nine bytes is
+ * corrupted. */
+nlsDecodeRc_t keptText(const char *raw, size_t rawLen, size_t letterPos, int severity,
+                       nlsHeapText_t *out) {
+    out->text.reset(static_cast<char *>(malloc(rawLen + 1)));
+    if (!out->text) return nlsDecodeNoMemory;
+    char *kept = out->text.get();
+    if (!nlsKeepsIdentifier(severity)) {
+        out->len = rawLen - (letterPos + 2);
+        memcpy(kept, raw + letterPos + 2, out->len);
     } else {
-        size_t drop = p > 7 ? p - 7 : 0;
-        memcpy(stored.get(), raw, 3);
-        memcpy(stored.get() + 3, raw + 3 + drop, rawLen - 3 - drop);
-        storedLen = rawLen - drop;
+        size_t drop = letterPos > 7 ? letterPos - 7 : 0;
+        memcpy(kept, raw, 3);
+        memcpy(kept + 3, raw + 3 + drop, rawLen - 3 - drop);
+        out->len = rawLen - drop;
     }
-    stored.get()[storedLen] = '\0';
-    if (nlsKeepsIdentifier(sev) && storedLen < NLS_ID_LEN) return nlsDecodeCorrupted;
+    kept[out->len] = '\0';
+    if (nlsKeepsIdentifier(severity) && out->len < NLS_ID_LEN) return nlsDecodeCorrupted;
+    return nlsDecodeOk;
+}
 
-    /* Code-set conversion into scratch space first: the local text may need
-     * more bytes than the UTF-8 one. The leading kind byte (or the first four
-     * bytes) are not text and stay as they are. */
-    HeapPtr<char> converted;
-    size_t textLen = storedLen;
-    if (conv != nullptr && conv != reinterpret_cast<iconv_t>(-1)) {
-        size_t keep = stored.get()[0] == 0x01 ? 1 : 4;
-        if (keep > storedLen) keep = storedLen;
-        converted.reset(static_cast<char *>(malloc(keep + NLS_CONVERT_LIMIT)));
-        if (!converted) return nlsDecodeNoMemory;
-        memcpy(converted.get(), stored.get(), keep);
-        textLen = keep + convertUtf8(conv, stored.get() + keep, storedLen - keep,
-                                     converted.get() + keep, NLS_CONVERT_LIMIT);
-        stored.reset();
-    }
-    char *text = converted ? converted.get() : stored.get();
-    /* Everything from the last 0x12 on is the trailer (or a stray mark). */
-    for (size_t i = textLen; i > 0; i--) {
-        if (text[i - 1] == kAnswerMark) {
-            textLen = i - 1;
-            text[textLen] = '\0';
-            break;
+/* Code-set conversion into scratch space of its own: the local text may need
+ * more bytes than the UTF-8 one. The leading kind byte (or the first four
+ * bytes) are not text and stay as they are. Without a converter the text
+ * stays as it is. */
+nlsDecodeRc_t toLocalCodeSet(iconv_t conv, nlsHeapText_t *text) {
+    if (conv == nullptr || conv == reinterpret_cast<iconv_t>(-1)) return nlsDecodeOk;
+    const char *kept = text->text.get();
+    size_t keep = kept[0] == 0x01 ? 1 : 4;
+    if (keep > text->len) keep = text->len;
+    HeapPtr<char> converted(static_cast<char *>(malloc(keep + NLS_CONVERT_LIMIT)));
+    if (!converted) return nlsDecodeNoMemory;
+    memcpy(converted.get(), kept, keep);
+    text->len = keep + convertUtf8(conv, kept + keep, text->len - keep, converted.get() + keep,
+                                   NLS_CONVERT_LIMIT);
+    text->text = std::move(converted);
+    return nlsDecodeOk;
+}
+
+/* Everything from the last 0x12 on is the trailer (or a stray mark). */
+void cutAnswerTrailer(nlsHeapText_t *text) {
+    char *t = text->text.get();
+    for (size_t i = text->len; i > 0; i--) {
+        if (t[i - 1] == kAnswerMark) {
+            text->len = i - 1;
+            t[text->len] = '\0';
+            return;
         }
     }
+}
 
-    HeapPtr<nlsMsg> msg(static_cast<nlsMsg *>(calloc(1, offsetof(nlsMsg, text) + textLen + 45)));
-    if (!msg) return nlsDecodeNoMemory;
+/* The cache record of the text, pseudo-NULs replaced; null without memory. */
+HeapPtr<nlsMsg> newRecord(uint32_t msgNum, int severity, const char (&answers)[16],
+                          const nlsHeapText_t &text) {
+    HeapPtr<nlsMsg> msg(static_cast<nlsMsg *>(calloc(1, offsetof(nlsMsg, text) + text.len + 45)));
+    if (!msg) return msg;
     msg->msgNum = static_cast<uint16_t>(msgNum & 0xFFFF);
-    msg->severity = static_cast<uint8_t>(sev);
+    msg->severity = static_cast<uint8_t>(severity);
     memcpy(msg->answers, answers, sizeof answers);
-    memcpy(msg->text, text, textLen);
-    msg->text[textLen] = '\0';
-    msg->textLen = static_cast<uint32_t>(textLen);
+    memcpy(msg->text, text.text.get(), text.len);
+    msg->text[text.len] = '\0';
+    msg->textLen = static_cast<uint32_t>(text.len);
     ReplacePseudoNull(msg->text);
+    return msg;
+}
 
+/* A body of either kind must hold the layout the formatting relies on; a
+ * body of another kind formats to nothing and is left as it is. */
+bool bodyIsSound(const nlsMsg *msg) {
     size_t bodyLen;
-    const char *body = nlsRecordBody(msg.get(), &bodyLen);
-    bool sound = true;
+    const char *body = nlsRecordBody(msg, &bodyLen);
     nlsOrderedBody_t parsed;
-    if (bodyLen > 0 && body[0] == 0x01)
-        sound = nlsCheckPrintfBody(body + 1, bodyLen - 1);
-    else if (bodyLen > 0 && body[0] == '\0')
-        sound = nlsParseOrderedBody(body, bodyLen, &parsed);
-    if (!sound) return nlsDecodeCorrupted;
+    if (bodyLen > 0 && body[0] == 0x01) return nlsCheckPrintfBody(body + 1, bodyLen - 1);
+    if (bodyLen > 0 && body[0] == '\0') return nlsParseOrderedBody(body, bodyLen, &parsed);
+    return true;
+}
+
+}  // namespace
+
+nlsDecodeRc_t nlsDecodeRecord(const char *raw, uint32_t msgNum, iconv_t conv, nlsMsg **out) {
+    *out = nullptr;
+    const size_t rawLen = strlen(raw);
+    size_t letterPos = 0;
+    int severity = 0;
+    nlsDecodeRc_t rc = readSeverity(raw, rawLen, &letterPos, &severity);
+    if (rc != nlsDecodeOk) return rc;
+    char answers[16];
+    readAnswers(raw, rawLen, answers);
+    nlsHeapText_t text;
+    rc = keptText(raw, rawLen, letterPos, severity, &text);
+    if (rc == nlsDecodeOk) rc = toLocalCodeSet(conv, &text);
+    if (rc != nlsDecodeOk) return rc;
+    cutAnswerTrailer(&text);
+    HeapPtr<nlsMsg> msg = newRecord(msgNum, severity, answers, text);
+    if (!msg) return nlsDecodeNoMemory;
+    if (!bodyIsSound(msg.get())) return nlsDecodeCorrupted;
     *out = msg.release();
     return nlsDecodeOk;
 }

@@ -13,10 +13,12 @@
 #include "common/commonlib/trace.h"
 #include "common/nls/nlsLinkRefusal.h"
 #include "common/nls/nlsMessage.h"
+#include "common/nls/nlsText.h"
 #include "common/unx/psErrno.h"
 #include "common/unx/psFile.h"
 #include "common/ut/DLogFileInternal.h"
 #include "common/ut/utSiblingFile.h"
+#include "qeloMessages.h"
 
 DLogFile errorLogFile;
 DLogFile schedLogFile;
@@ -28,17 +30,14 @@ char endOfDataText[DLOG_MARK_SIZE];
 namespace {
 
 void copyMark(char *dst, int msgNum) {
-    char *text = nullptr;
-    nlsprintf(text, msgNum);
-    snprintf(dst, DLOG_MARK_SIZE, "%s", text ? text : "");
-    free(text);
+    snprintf(dst, DLOG_MARK_SIZE, "%s", nlText(msgNum).str());
 }
 
 void loadMarkTexts() {
     static pthread_once_t once = PTHREAD_ONCE_INIT;
     pthread_once(&once, [] {
-        copyMark(continuedText, DLOG_MSG_CONTINUED);
-        copyMark(endOfDataText, DLOG_MSG_END_OF_DATA);
+        copyMark(continuedText, MSG_LOG_CONTINUED);
+        copyMark(endOfDataText, MSG_LOG_END_OF_DATA);
     });
 }
 
@@ -90,10 +89,10 @@ FILE *DLogFile::utOpenOutputFile(const char *name) {
     snprintf(fileName, sizeof fileName, "%s", name);
 
     char target[PS_LINK_TARGET_SIZE] = "";
-    if (nlRefuseSymLink(name, DLOG_MSG_LINK_FOUND, DLOG_MSG_LINK_REMOVED, DLOG_MSG_LINK_KEPT,
-                        target) != NL_LINK_NONE) {
-        psLogNlsMsg(DLOG_MSG_LINK_FOUND, 7, 1, name);
-        psLogNlsMsg(DLOG_MSG_LINK_REMOVED, 7, 1, name, target);
+    if (nlRefuseSymLink(name, MSG_LOG_FILE_LINK, MSG_LINK_REMOVED, MSG_LINK_KEPT, target) !=
+        NL_LINK_NONE) {
+        psLogNlsMsg(MSG_LOG_FILE_LINK, 7, 1, name);
+        psLogNlsMsg(MSG_LINK_REMOVED, 7, 1, name, target);
         errno = EBADF;
         lastError = EBADF;
         return nullptr;
@@ -105,8 +104,8 @@ FILE *DLogFile::utOpenOutputFile(const char *name) {
         dir.pop_back();  // the trailing '/'
         if (dir.empty() || utBuildPath(dir.c_str()) != 0) {
             lastError = EACCES;
-            dlogErrnoMessage(DLOG_MSG_OPEN_FAILED, name, EACCES);
-            psLogNlsMsg(DLOG_MSG_OPEN_FAILED, 7, 1, name, EACCES, strerror(EACCES));
+            dlogErrnoMessage(MSG_LOG_OPEN_FAILED, name, EACCES);
+            psLogNlsMsg(MSG_LOG_OPEN_FAILED, 7, 1, name, EACCES, strerror(EACCES));
             return nullptr;
         }
     }
@@ -114,7 +113,7 @@ FILE *DLogFile::utOpenOutputFile(const char *name) {
     FILE *probe = dlogOpen(name, unicode ? "ab" : "a");
     if (probe == nullptr) {
         lastError = static_cast<uint32_t>(errno);
-        dlogErrnoMessage(DLOG_MSG_OPEN_FAILED, name, errno);
+        dlogErrnoMessage(MSG_LOG_OPEN_FAILED, name, errno);
         return nullptr;
     }
     fclose(probe);

@@ -10,20 +10,7 @@
 
 #include "common/cu/cuDate.h"
 
-enum {
-    DLOG_MSG_LINK_FOUND = 487,    // log file is a symbolic link (name)
-    DLOG_MSG_OPEN_FAILED = 488,   // cannot open (name, errno, text)
-    DLOG_MSG_END_OF_DATA = 489,   // end-of-data mark
-    DLOG_MSG_CONTINUED = 490,     // continued mark
-    DLOG_MSG_WRITE_FAILED = 495,  // write failure (name, errno, text)
-    DLOG_MSG_SAVED = 496,         // existing log saved (name)
-    DLOG_MSG_UNWRAPPED = 497,     // wrapped log unwrapped (name)
-    DLOG_MSG_PROGRESS = 498,      // lines copied so far (count, count)
-    DLOG_MSG_PRUNE_OPEN = 521,    // pruning: save or temporary file cannot be opened
-    DLOG_MSG_LINK_REMOVED = 384,  // link (path, target) removed
-    DLOG_MSG_LINK_KEPT = 385,     // link (path) not removed
-    DLOG_PROGRESS_LINES = 25000
-};
+enum { DLOG_PROGRESS_LINES = 25000 };  // lines between progress messages
 
 // fopen modes "r", "r+", "a", "w+" (a 'b' is ignored) on a descriptor opened
 // with O_NOFOLLOW: a symbolic link is never followed. New files get 0644

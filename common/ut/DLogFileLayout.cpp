@@ -18,6 +18,7 @@
 #include "common/ut/DLogFileInternal.h"
 #include "common/ut/utFilePtr.h"
 #include "common/ut/utSiblingFile.h"
+#include "qeloMessages.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ bool writeLines(FILE *out, const std::vector<std::string> &lines) {
     for (const std::string &l : lines) {
         if (fwrite(l.data(), 1, l.size(), out) != l.size()) return false;
         if (++count % DLOG_PROGRESS_LINES == 0)
-            nlprintf(DLOG_MSG_PROGRESS, static_cast<int>(count), static_cast<int>(count));
+            nlprintf(MSG_LOG_PROGRESS, static_cast<int>(count), static_cast<int>(count));
     }
     return fflush(out) == 0;
 }
@@ -105,23 +106,23 @@ int saveOldContent(DLogFile &log, const char *name, int fileIsNew) {
     const char *save = log.saveFile;
     if (save == nullptr || save[0] == '\0') {
         // Nowhere to keep the entries: refuse rather than drop them.
-        dlogErrnoMessage(DLOG_MSG_OPEN_FAILED, "", ENOENT);
+        dlogErrnoMessage(MSG_LOG_OPEN_FAILED, "", ENOENT);
         return -1;
     }
     std::string savePath = strchr(save, '/') ? std::string(save) : utDirOf(name) + save;
     FilePtr out(dlogOpen(savePath.c_str(), "a"));
     if (!out) {
         log.lastError = static_cast<uint32_t>(errno);
-        dlogErrnoMessage(DLOG_MSG_OPEN_FAILED, savePath.c_str(), errno);
+        dlogErrnoMessage(MSG_LOG_OPEN_FAILED, savePath.c_str(), errno);
         return -1;
     }
     FilePtr in(dlogOpen(name, "r"));
     if (!in) {
         log.lastError = static_cast<uint32_t>(errno);
-        dlogErrnoMessage(DLOG_MSG_OPEN_FAILED, name, errno);
+        dlogErrnoMessage(MSG_LOG_OPEN_FAILED, name, errno);
         return -1;
     }
-    if (!fileIsNew) nlprintf(DLOG_MSG_SAVED, name);
+    if (!fileIsNew) nlprintf(MSG_LOG_SAVED, name);
     std::vector<std::string> lines;
     std::string line;
     while (utReadLine(in.get(), line)) lines.push_back(line);
@@ -134,7 +135,7 @@ int saveOldContent(DLogFile &log, const char *name, int fileIsNew) {
     }
     if (!ok) {
         log.lastError = static_cast<uint32_t>(err);
-        dlogErrnoMessage(DLOG_MSG_WRITE_FAILED, savePath.c_str(), err);
+        dlogErrnoMessage(MSG_LOG_WRITE_FAILED, savePath.c_str(), err);
         return -1;
     }
     return 0;
@@ -147,7 +148,7 @@ int rewriteWrapped(DLogFile &log, const char *name, const std::vector<std::strin
     FilePtr f(dlogCreateTemp(name, tempName));
     if (!f) {
         log.lastError = static_cast<uint32_t>(errno);
-        dlogErrnoMessage(DLOG_MSG_OPEN_FAILED, tempName.c_str(), errno);
+        dlogErrnoMessage(MSG_LOG_OPEN_FAILED, tempName.c_str(), errno);
         return -1;
     }
     std::string header = headerText(0, log.wrapSize);
@@ -158,7 +159,7 @@ int rewriteWrapped(DLogFile &log, const char *name, const std::vector<std::strin
     if (!ok) {
         log.lastError = static_cast<uint32_t>(err);
         traceWriteError("error writing to temp file.", err);
-        dlogErrnoMessage(DLOG_MSG_WRITE_FAILED, name, err);
+        dlogErrnoMessage(MSG_LOG_WRITE_FAILED, name, err);
         unlink(tempName.c_str());
         return -1;
     }
@@ -175,7 +176,7 @@ int reopenForAppend(DLogFile &log, const char *name) {
     if (log.stream == nullptr) {
         int err = errno;
         log.lastError = static_cast<uint32_t>(err);
-        dlogErrnoMessage(DLOG_MSG_OPEN_FAILED, name, err);
+        dlogErrnoMessage(MSG_LOG_OPEN_FAILED, name, err);
         TRACEF(TR_GENERAL, "Couldn't reopen <%s> after pruning. errno = %d, %s\n", name, err,
                strerror(err));
         return -1;
@@ -210,7 +211,7 @@ int reopenWrapped(DLogFile &log, const char *name, const LogHeader &h) {
     log.stream = dlogOpen(name, log.unicode ? "rb+" : "r+");
     if (log.stream == nullptr) {
         log.lastError = static_cast<uint32_t>(errno);
-        dlogErrnoMessage(DLOG_MSG_OPEN_FAILED, name, errno);
+        dlogErrnoMessage(MSG_LOG_OPEN_FAILED, name, errno);
         return -1;
     }
     log.nextWrite = h.nextWrite;
@@ -244,13 +245,13 @@ int shrinkWrapped(DLogFile &log, const char *name, const LogHeader &h) {
 // and open for appending.
 int unwrap(DLogFile &log, const char *name, const LogHeader &h, int fileIsNew) {
     log.wrapMode = 0;
-    if (!fileIsNew) nlprintf(DLOG_MSG_UNWRAPPED, name);
+    if (!fileIsNew) nlprintf(MSG_LOG_UNWRAPPED, name);
     std::vector<std::string> lines = wrappedEntries(name, h);
     std::string tempName;
     FilePtr tmp(dlogCreateTemp(name, tempName));
     if (!tmp) {
         log.lastError = static_cast<uint32_t>(errno);
-        dlogErrnoMessage(DLOG_MSG_OPEN_FAILED, tempName.c_str(), errno);
+        dlogErrnoMessage(MSG_LOG_OPEN_FAILED, tempName.c_str(), errno);
         return -1;
     }
     bool ok = writeLines(tmp.get(), lines);
@@ -266,7 +267,7 @@ int unwrap(DLogFile &log, const char *name, const LogHeader &h, int fileIsNew) {
     }
     if (!ok) {
         log.lastError = static_cast<uint32_t>(err);
-        dlogErrnoMessage(DLOG_MSG_WRITE_FAILED, name, err);
+        dlogErrnoMessage(MSG_LOG_WRITE_FAILED, name, err);
         unlink(tempName.c_str());
         return -1;
     }

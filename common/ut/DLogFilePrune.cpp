@@ -15,6 +15,7 @@
 #include "common/ut/utFilePtr.h"
 #include "common/ut/utPruneWalk.h"
 #include "common/ut/utSiblingFile.h"
+#include "qeloMessages.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ int openPruneFiles(DLogFile &log, const char *logName, const char *saveName, Pru
     f.in.reset(dlogOpen(logName, "r"));
     if (!f.in) {
         int err = errno;
-        notePruneFailure(log, err, DLOG_MSG_OPEN_FAILED, logName);
+        notePruneFailure(log, err, MSG_LOG_OPEN_FAILED, logName);
         TRACEF(TR_GENERAL, "Couldn't open <%s> for pruning. errno = %d, %s\n", logName, err,
                strerror(err));
         return -1;
@@ -51,7 +52,7 @@ int openPruneFiles(DLogFile &log, const char *logName, const char *saveName, Pru
         f.save.reset(dlogOpen(f.savePath.c_str(), "a"));
         if (!f.save) {
             int err = errno;
-            notePruneFailure(log, err, DLOG_MSG_PRUNE_OPEN, f.savePath.c_str());
+            notePruneFailure(log, err, MSG_PRUNE_OPEN_FAILED, f.savePath.c_str());
             TRACEF(TR_GENERAL,
                    "Couldn't open save file <%s> to save pruned log entries.\nerrno = %d, %s\n",
                    f.savePath.c_str(), err, strerror(err));
@@ -62,7 +63,7 @@ int openPruneFiles(DLogFile &log, const char *logName, const char *saveName, Pru
     if (!f.tmp) {
         int err = errno;
         std::string shown = utDirOf(logName) + "zpmprune";
-        notePruneFailure(log, err, DLOG_MSG_PRUNE_OPEN, shown.c_str());
+        notePruneFailure(log, err, MSG_PRUNE_OPEN_FAILED, shown.c_str());
         TRACEF(TR_GENERAL, "Couldn't open temp file <%s> for pruning.\nerrno = %d, %s\n",
                shown.c_str(), err, strerror(err));
         return -1;
@@ -110,7 +111,7 @@ int copyRecentEntries(DLogFile &log, PruneFiles &f, unsigned days, utPruneCounts
         err = errno;
     }
     if (ok) return 0;
-    notePruneFailure(log, err, DLOG_MSG_WRITE_FAILED, failedFile);
+    notePruneFailure(log, err, MSG_LOG_WRITE_FAILED, failedFile);
     unlink(f.tempName.c_str());
     return -1;
 }

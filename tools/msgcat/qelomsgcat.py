@@ -4,9 +4,15 @@
 Source format: one message per record; '#' starts a comment line, blank lines
 are ignored. A record is
 
-    NUMBER  IDENTIFIER  INSERTS  TEXT  [answers=LETTERS]
+    NUMBER  [NAME]  IDENTIFIER  INSERTS  TEXT  [answers=LETTERS]
 
   NUMBER      decimal message number 1-65535; the catgets id in set 1.
+  NAME        the name the code gives the number: MSG_ and upper-case words
+              of letters and digits joined by single underscores, at most 32
+              characters, unique in the source (MSG_BLANK_LINE). Source only:
+              the catalogue does not hold it. A field after NUMBER that
+              begins with MSG_ is the name (an identifier has no '_').
+              Optional, except that --header needs one on every record.
   IDENTIFIER  three upper-case letters, four digits equal to NUMBER (mod 10000)
               and the severity letter: Z T R L (text shown without identifier),
               K I W E S (identifier, blank and text), or M (never shown).
@@ -36,14 +42,21 @@ the notation above, the record as the catalogue stores it, which serves as the
 built-in text). A field added to the rows later is added at the end of the
 struct and of table_row(). Raw records have no known inserts and are refused.
 
+--header PATH also writes the C++ header of the message names: one
+enumerator per record, NAME = NUMBER, in number order, with the identifier
+and the inserts as its comment. The file is rewritten only when its text
+changes, so that a new message text does not make every includer compile
+again.
+
 Checks: identifier form and severity letter, one conversion per insert and of
 its type, insert count, numbered order of an ordered body, no %n, no bytes
 0x10 or 0x12 in texts (the reader uses them as pseudo-NUL and answer mark),
-no duplicate numbers, UTF-8 text. gencat runs under LC_ALL=C.UTF-8 and any
-complaint it prints fails the build.
+no duplicate numbers, names well-formed and unique, UTF-8 text. gencat runs
+under LC_ALL=C.UTF-8 and any complaint it prints fails the build.
 
 Usage: qelomsgcat.py SOURCE OUTPUT.cat [--allow-raw] [--gencat PATH] [--table PATH]
-       qelomsgcat.py SOURCE --check
+                    [--header PATH]
+       qelomsgcat.py SOURCE --check [--allow-raw] [--header PATH]
 """
 
 import os
@@ -56,6 +69,8 @@ SEVERITIES = "ZTRKIWESLM"
 MAX_INSERTS = 15
 PSEUDO_NUL = 0x10
 ANSWER_MARK = 0x12
+NAME_RE = re.compile(r"MSG(?:_[A-Z0-9]+)+")
+NAME_MAX = 32
 
 # insert type -> (descriptor type code, accepted conversion letters, accepted length modifiers)
 TYPES = {
@@ -123,11 +138,31 @@ def split_records(lines, name):
         yield start, rec
 
 
+def parse_name(name, where):
+    """The record's name, or None when the record has none."""
+    if name is None:
+        return None
+    if not NAME_RE.fullmatch(name) or len(name) > NAME_MAX:
+        raise SourceError("%s: name %r is not MSG_ and upper-case words of letters and digits "
+                          "joined by single underscores, at most %d characters"
+                          % (where, name, NAME_MAX))
+    return name
+
+
 def parse_record(rec, where):
-    m = re.match(r"(\S+)\s+(\S+)\s+(\S+)\s+(.*)$", rec)
+    needs = "%s: a record needs number, identifier, inserts and text" % where
+    m = re.match(r"(\S+)\s+(.*)$", rec)
     if not m:
-        raise SourceError("%s: a record needs number, identifier, inserts and text" % where)
-    num_s, ident, inserts, rest = m.groups()
+        raise SourceError(needs)
+    num_s, rest = m.groups()
+    name = None
+    if rest.startswith("MSG_"):
+        name, rest = (re.split(r"\s+", rest, maxsplit=1) + [""])[:2]
+        name = parse_name(name, where)
+    m = re.match(r"(\S+)\s+(\S+)\s+(.*)$", rest)
+    if not m:
+        raise SourceError(needs)
+    ident, inserts, rest = m.groups()
     limit = 2147483647 if inserts == "raw" else 65535
     if not re.fullmatch(r"[0-9]+", num_s) or not 1 <= int(num_s) <= limit:
         raise SourceError("%s: message number %r is not 1-65535" % (where, num_s))
@@ -153,7 +188,7 @@ def parse_record(rec, where):
             raise SourceError("%s: unexpected %r after the text" % (where, rest[i:]))
     if ordered is None:
         raise SourceError("%s: no text" % where)
-    return int(num_s), ident, inserts, text, bool(ordered), answers
+    return int(num_s), name, ident, inserts, text, bool(ordered), answers
 
 
 def parse_inserts(insert_list, where):
@@ -298,21 +333,30 @@ def gencat_quote(data):
     return bytes(out)
 
 
-def compile_source(path, allow_raw, inserts=None):
+def compile_source(path, allow_raw, inserts=None, names=None):
     """The records of a source by number, and the errors found. inserts, when
     given, receives each number's insert list in the source's notation ("s,d",
-    "-"; None for a raw record)."""
+    "-"; None for a raw record); names, when given, each number's name (None
+    for a record without one)."""
     with open(path, encoding="utf-8") as f:
         lines = f.readlines()
     records = {}
+    numbers_by_name = {}
     errors = []
     for n, rec in split_records(lines, path):
         where = "%s:%d" % (path, n)
         try:
-            num, ident, ins, text, ordered, answers = parse_record(rec, where)
+            num, name, ident, ins, text, ordered, answers = parse_record(rec, where)
             if num in records:
                 raise SourceError("%s: message %d is defined twice" % (where, num))
+            if name is not None and name in numbers_by_name:
+                raise SourceError("%s: name %s is already the name of message %d"
+                                  % (where, name, numbers_by_name[name]))
             records[num] = build_record(num, ident, ins, text, ordered, answers, where, allow_raw)
+            if name is not None:
+                numbers_by_name[name] = num
+            if names is not None:
+                names[num] = name
             if inserts is not None:
                 inserts[num] = None if ins == "raw" else insert_notation(parse_inserts(ins, where))
         except SourceError as e:
@@ -364,6 +408,52 @@ def write_table(records, inserts, source, output):
     return None
 
 
+def header_guard(output):
+    """The include guard of a generated header: its file name, upper-case,
+    every other character '_'."""
+    return "GENERATED_" + re.sub(r"[^A-Z0-9]", "_", os.path.basename(output).upper())
+
+
+def write_if_changed(output, text):
+    outdir = os.path.dirname(os.path.abspath(output))
+    os.makedirs(outdir, exist_ok=True)
+    try:
+        with open(output, encoding="ascii") as f:
+            if f.read() == text:
+                return
+    except (OSError, UnicodeDecodeError):
+        pass
+    tmp = output + ".tmp"
+    with open(tmp, "w", encoding="ascii") as f:
+        f.write(text)
+    os.replace(tmp, output)
+
+
+def write_header(records, inserts, names, source, output):
+    """The enum of the message names; every record must have a name."""
+    unnamed = [num for num in sorted(records) if names.get(num) is None]
+    if unnamed:
+        return "the header needs a name on every record; none on: %s" % (
+            ", ".join(str(n) for n in unnamed))
+    width = max((len(names[num]) + len(str(num)) for num in records), default=0) + 4
+    guard = header_guard(output)
+    lines = ["/* Message names of %s: generated by qelomsgcat.py, do not edit. */" %
+             os.path.basename(source),
+             "/* The number of each message of the catalogue by the name its record gives;",
+             " * the comment shows the identifier and the inserts the call passes. */",
+             "#ifndef " + guard,
+             "#define " + guard,
+             "",
+             "enum qeloMessage_t {"]
+    for num in sorted(records):
+        entry = "%s = %d," % (names[num], num)
+        ident = records[num][:8].decode("ascii", "replace")
+        lines.append("    %-*s /* %s %s */" % (width, entry, ident, inserts.get(num) or "-"))
+    lines += ["};", "", "#endif"]
+    write_if_changed(output, "\n".join(lines) + "\n")
+    return None
+
+
 def run_gencat(records, output, gencat):
     data = b"$set 1\n$quote \"\n" + b"".join(
         b"%d " % num + gencat_quote(records[num]) + b"\n" for num in sorted(records))
@@ -387,30 +477,29 @@ def main(argv):
     args = [a for a in argv if not a.startswith("--")]
     allow_raw = "--allow-raw" in argv
     check_only = "--check" in argv
-    gencat = "gencat"
-    table = None
-    for opt in ("--gencat", "--table"):
+    values = {"--gencat": "gencat", "--table": None, "--header": None}
+    for opt in values:
         if opt in argv:
             value = argv[argv.index(opt) + 1]
             args.remove(value)
-            if opt == "--gencat":
-                gencat = value
-            else:
-                table = value
+            values[opt] = value
+    gencat, table, header = values["--gencat"], values["--table"], values["--header"]
     if len(args) != (1 if check_only else 2):
         sys.stderr.write(__doc__)
         return 2
-    inserts = {}
-    records, errors = compile_source(args[0], allow_raw, inserts)
+    inserts, names = {}, {}
+    records, errors = compile_source(args[0], allow_raw, inserts, names)
     for e in errors:
         sys.stderr.write(e + "\n")
     if errors:
         return 1
-    if check_only:
-        return 0
-    err = run_gencat(records, args[1], gencat)
-    if err is None and table is not None:
-        err = write_table(records, inserts, args[0], table)
+    err = None
+    if not check_only:
+        err = run_gencat(records, args[1], gencat)
+        if err is None and table is not None:
+            err = write_table(records, inserts, args[0], table)
+    if err is None and header is not None:
+        err = write_header(records, inserts, names, args[0], header)
     if err:
         sys.stderr.write("%s: %s\n" % (args[0], err))
         return 1

@@ -23,6 +23,7 @@
 
 #include "common/nls/nlsMessage.h"
 #include "common/nls/nlsObject.h"
+#include "common/nls/nlsText.h"
 #include "qelo_build_config.h"
 
 namespace {
@@ -54,13 +55,11 @@ bool english = false;
 void englishOut(int number, ...) {
     va_list args;
     va_start(args, number);
-    char *text = nullptr;
     unsigned char sev = 0;
     nlsGlobalObject.useEnglish = 1;
-    nlsGlobalObject.nlVmessage(number, text, args, &sev);
+    nlsText text = nlvText(number, args, &sev);
     va_end(args);
-    if (text != nullptr) msgOut(sev, text);
-    free(text);
+    if (text) msgOut(sev, text.get());
 }
 
 template <typename... A>

@@ -14,6 +14,7 @@
 #include "agents/oracle/common/qeloApiCalls.h"
 #include "agents/oracle/unx/psqeloProcessId.h"
 #include "common/nls/nlsMessage.h"
+#include "common/nls/nlsText.h"
 
 namespace {
 
@@ -29,32 +30,26 @@ void apiTexts(unsigned int handle, short rc, char *engText, char *locText) {
 
 // A catalogue message's texts for the logs that logType names: the local
 // one unless the message goes to the server only, the English one unless it
-// stays local. Each is a heap text this record owns, or null.
+// stays local. Each is empty when it is not made or gives nothing.
 struct MessageTexts {
     MessageTexts(unsigned int logType, int msgNum, va_list ap) {
         va_list each;
         if (logType != logServer) {
             va_copy(each, ap);
-            nlvsprintf(loc, msgNum, each);
+            loc = nlvText(msgNum, each);
             va_end(each);
         }
         if (logType != logLocal) {
             va_copy(each, ap);
-            nlEngvsprintf(eng, msgNum, each);
+            eng = nlEngvText(msgNum, each);
             va_end(each);
         }
     }
-    ~MessageTexts() {
-        free(loc);
-        free(eng);
-    }
-    MessageTexts(const MessageTexts &) = delete;
-    MessageTexts &operator=(const MessageTexts &) = delete;
-    const char *local() const { return loc ? loc : ""; }
-    const char *english() const { return eng ? eng : ""; }
+    const char *local() const { return loc.str(); }
+    const char *english() const { return eng.str(); }
 
-    char *loc = nullptr;
-    char *eng = nullptr;
+    nlsText loc;
+    nlsText eng;
 };
 
 }  // namespace

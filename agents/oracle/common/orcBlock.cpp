@@ -12,14 +12,13 @@
 #include "agents/oracle/common/qeloErrorLog.h"
 #include "agents/oracle/unx/psqeloProcessId.h"
 #include "common/thrd/ScopedLock.h"
+#include "qeloMessages.h"
 
 orcBlock_t *pOrcBlock = nullptr;
 uint32_t arraySize = 1;
 pthread_mutex_t orcMutex;  // created by psqeloInit
 
 namespace {
-
-const int kNoMemory = 2522;
 
 void clearEntryFields(orcBlock_t *e) {
     e->zpmHandle = 0;
@@ -34,7 +33,7 @@ void clearEntryFields(orcBlock_t *e) {
 int initEntry(orcBlock_t *e) {
     memset(e, 0, sizeof *e);
     e->strP = static_cast<char *>(AGT_CALLOC(1, ORC_BLOCK_WORKBUF));
-    if (e->strP == nullptr) return kNoMemory;
+    if (e->strP == nullptr) return MSG_NO_MEMORY;
     e->orcCtxP = nullptr;
     clearEntryFields(e);
     return 0;
@@ -52,15 +51,15 @@ int InitOrcBlock(void) {
     ScopedLock l(&orcMutex);
     orcBlock_t *t = static_cast<orcBlock_t *>(AGT_CALLOC(arraySize, sizeof(orcBlock_t)));
     if (t == nullptr) {
-        qeloReportMsg(nullptr, kNoMemory);
-        return kNoMemory;
+        qeloReportMsg(nullptr, MSG_NO_MEMORY);
+        return MSG_NO_MEMORY;
     }
     for (uint32_t i = 0; i < arraySize; ++i) {
         if (initEntry(&t[i]) != 0) {
             for (uint32_t j = 0; j < i; ++j) freeEntry(&t[j]);
             AGT_FREE(t);
-            qeloReportMsg(nullptr, kNoMemory);
-            return kNoMemory;
+            qeloReportMsg(nullptr, MSG_NO_MEMORY);
+            return MSG_NO_MEMORY;
         }
     }
     pOrcBlock = t;
@@ -87,8 +86,8 @@ int SearchOrcBlock(int traceFlag) {
 int AddOrcBlock(void) {
     ScopedLock l(&orcMutex);
     if (pOrcBlock == nullptr) {  // no table: nothing to claim an entry in
-        qeloReportMsg(nullptr, kNoMemory);
-        return kNoMemory;
+        qeloReportMsg(nullptr, MSG_NO_MEMORY);
+        return MSG_NO_MEMORY;
     }
     for (uint32_t i = 0; i < arraySize; ++i) {
         if (pOrcBlock[i].blockID == 0) {
@@ -98,13 +97,13 @@ int AddOrcBlock(void) {
     }
     orcBlock_t *grown = pOrcBlock;
     if (AGT_REALLOC(grown, (arraySize + 1) * sizeof(orcBlock_t)) == nullptr) {
-        qeloReportMsg(nullptr, kNoMemory);
-        return kNoMemory;
+        qeloReportMsg(nullptr, MSG_NO_MEMORY);
+        return MSG_NO_MEMORY;
     }
     pOrcBlock = grown;
     if (initEntry(&pOrcBlock[arraySize]) != 0) {
-        qeloReportMsg(nullptr, kNoMemory);
-        return kNoMemory;  // the larger block stays, arraySize does not grow
+        qeloReportMsg(nullptr, MSG_NO_MEMORY);
+        return MSG_NO_MEMORY;  // the larger block stays, arraySize does not grow
     }
     pOrcBlock[arraySize].blockID = psqeloGetID();
     ++arraySize;
@@ -125,8 +124,8 @@ int InsertCtxBlock(orcObj_t *ctx) {
     ScopedLock l(&orcMutex);
     orcObj_t *copy = static_cast<orcObj_t *>(AGT_MALLOC(sizeof(orcObj_t)));
     if (copy == nullptr) {
-        qeloReportMsg(nullptr, kNoMemory);
-        return kNoMemory;
+        qeloReportMsg(nullptr, MSG_NO_MEMORY);
+        return MSG_NO_MEMORY;
     }
     memcpy(copy, ctx, sizeof *copy);
     if (pOrcBlock[i].orcCtxP != nullptr) AGT_FREE(pOrcBlock[i].orcCtxP);

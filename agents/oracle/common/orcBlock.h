@@ -38,11 +38,11 @@ extern uint32_t arraySize;    /* entries; 1 at load, never reset */
  * initMutex when both are held. */
 extern pthread_mutex_t orcMutex;
 
-int InitOrcBlock(void);            /* 0, -1 (exists), 2522 */
-int AddOrcBlock(void);             /* 0, 2522 */
+int InitOrcBlock(void);            /* 0, -1 (exists), MSG_NO_MEMORY */
+int AddOrcBlock(void);             /* 0, MSG_NO_MEMORY */
 int SearchOrcBlock(int traceFlag); /* entry index or -1 (reported) */
 int InsertOrcHandle(uint32_t handle);
-int InsertCtxBlock(orcObj_t *ctx); /* 0, 2522 */
+int InsertCtxBlock(orcObj_t *ctx); /* 0, MSG_NO_MEMORY */
 void AccessOrcBlock(int16_t *rc, char *text);
 void UpdateOrcBlock(int16_t rc, const char *text);
 int psqeloPutNodeName(const char *nodeName); /* 0, -1 */

@@ -10,11 +10,12 @@
 
 #include "agents/common/DZpmApiDL.h"
 #include "agents/common/DZpmApiStatus.h"
+#include "qeloMessages.h"
 
 int qeloApiCreate(void) {
     if (gZpmApiObjP != nullptr) return 0;
     gZpmApiObjP = new (std::nothrow) DZpmApiDL();
-    return gZpmApiObjP == nullptr ? 2522 : 0;
+    return gZpmApiObjP == nullptr ? MSG_NO_MEMORY : 0;
 }
 
 int qeloApiLoad(void) {

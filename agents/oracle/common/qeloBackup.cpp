@@ -16,6 +16,7 @@
 #include "agents/oracle/common/qeloPieceCall.h"
 #include "agents/oracle/common/qeloPieceOpen.h"
 #include "agents/oracle/common/qeloSession.h"
+#include "qeloMessages.h"
 
 namespace {
 
@@ -156,14 +157,14 @@ int qeloSbtWrite2(orcObj_t *ctx, void *buf) {
     memset(ctx->errText, 0, sizeof ctx->errText);
     if (ctx->bWriteFailed) {
         // The SBT code of the earlier failure stays.
-        qeloReportMsg(nullptr, 2539, fn, "buf");
+        qeloReportMsg(nullptr, MSG_NULL_PARAMETER, fn, "buf");
         RMAN_TRACE(RMAN_TR_ERROR,
                    " %s: Exit - Error from previous call detected no data sent to RVK API\n", fn);
         return -1;
     }
     if (!buf) {
         ctx->bWriteFailed = 1;
-        qeloReportMsg(nullptr, 2539, fn, "buf");
+        qeloReportMsg(nullptr, MSG_NULL_PARAMETER, fn, "buf");
         // The piece cannot be whole any more: its transaction is aborted now.
         abandonSend(ctx, 0);
         return QELO_SBT_FAIL(ctx, SBT_ERR_GENERAL, " %s: Exit - NULL Oracle data buffer\n", fn);

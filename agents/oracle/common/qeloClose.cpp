@@ -15,6 +15,7 @@
 #include "agents/oracle/common/qeloPieceStatistics.h"
 #include "agents/oracle/common/qeloSession.h"
 #include "agents/oracle/common/sbtapi.h"
+#include "qeloMessages.h"
 
 namespace {
 
@@ -118,7 +119,7 @@ int qeloSbtClose2(orcObj_t *ctx, uint64_t flags) {
             if (rc == 0) qeloRestoreStatistics(ctx, log);
             break;
         default:
-            qeloReportMsg(ctx, 2614);
+            qeloReportMsg(ctx, MSG_WRONG_STATE);
             RMAN_TRACE(RMAN_TR_ERROR, " %s: Exit - Wrong state, zpmHandle = %d, State = %d\n\n", fn,
                        ctx->zpmHandle, ctx->state);
             rc = -1;

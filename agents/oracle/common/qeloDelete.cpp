@@ -16,6 +16,7 @@
 #include "agents/oracle/common/qeloPieceCall.h"
 #include "agents/oracle/common/qeloSession.h"
 #include "agents/oracle/common/sbtapi.h"
+#include "qeloMessages.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ int removeNames(orcObj_t *ctx, char **names, CEventLog &log) {
         objFileInfo_t, n <= UINT_MAX ? AGT_CALLOC((unsigned)n, sizeof(objFileInfo_t)) : nullptr);
     AgtPtr<qeloLookup_t> look = AGT_OWN(qeloLookup_t, AGT_MALLOC(sizeof(qeloLookup_t)));
     if (!recs || !look) {
-        qeloReportMsg(ctx, 2522);
+        qeloReportMsg(ctx, MSG_NO_MEMORY);
         return QELO_SBT_FAIL(ctx, SBT_ERR_GENERAL, " %s: Exit - No memory. zpmHandle = %d\n\n", kFn,
                              ctx->zpmHandle);
     }
@@ -82,7 +83,8 @@ int removeNames(orcObj_t *ctx, char **names, CEventLog &log) {
             // Several active objects of exactly this name: which one is the
             // piece cannot be told, so nothing is deleted.
             qeloSetSbtError(ctx, SBT_ERR_GENERAL);
-            qeloReportMsg(ctx, 2503, ctx->objName.fs, ctx->objName.hl, ctx->objName.ll);
+            qeloReportMsg(ctx, MSG_OBJECT_EXISTS, ctx->objName.fs, ctx->objName.hl,
+                          ctx->objName.ll);
             return -1;
         }
         if (look->matches == 1) {
@@ -94,10 +96,10 @@ int removeNames(orcObj_t *ctx, char **names, CEventLog &log) {
             qeloSetSbtError(ctx, SBT_ERR_GENERAL);
             qeloGetApiMsg(ctx->zpmHandle, 0, ZPM_RC_NO_MATCH, ctx->errText);
             if (fits)
-                log.queueOrcMsg(ctx->zpmHandle, logBoth, logWarning, 2604, ctx->objName.fs,
-                                ctx->objName.hl, ctx->objName.ll);
+                log.queueOrcMsg(ctx->zpmHandle, logBoth, logWarning, MSG_PIECE_NOT_FOUND,
+                                ctx->objName.fs, ctx->objName.hl, ctx->objName.ll);
             else
-                log.queueOrcMsg(ctx->zpmHandle, logBoth, logWarning, 2604,
+                log.queueOrcMsg(ctx->zpmHandle, logBoth, logWarning, MSG_PIECE_NOT_FOUND,
                                 ORC_OPT(ctx, OPT_QELO_FS), "/", names[i]);
         }
         log.logQueuedMsgs();
@@ -156,7 +158,7 @@ int qeloSbtRemove2(orcObj_t *ctx, char **names) {
     QEL_TRACE(TR_ORCLEVEL1, " %s: Enter\n", fn);
     if (!ctx) return qeloRefuseNullCtx(fn);
     if (!names) {
-        qeloReportMsg(ctx, 2501);
+        qeloReportMsg(ctx, MSG_NO_PIECE_NAME);
         return QELO_SBT_FAIL(ctx, SBT_ERR_GENERAL, " %s: Exit File Name is NULL, zpmHandle = %d\n",
                              fn, ctx->zpmHandle);
     }

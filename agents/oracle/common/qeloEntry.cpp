@@ -12,6 +12,7 @@
 #include "agents/oracle/common/qeloInit.h"
 #include "agents/oracle/common/qeloText.h"
 #include "common/thrd/pkMutex.h"
+#include "qeloMessages.h"
 
 char traceFile[1025] = "";
 char qeloDesc[513] = "";
@@ -130,7 +131,7 @@ int qeloSbtInit2(orcObj_t *ctx, sbtItem_t *in) {
     psMutexLock(&initMutex);
     int idx = SearchOrcBlock(1);
     if (idx < 0 || pOrcBlock[idx].orcCtxP == nullptr) {
-        qeloReportMsg(nullptr, 2539, "SearchOrcBlock()", "orcCtxP");
+        qeloReportMsg(nullptr, MSG_NULL_PARAMETER, "SearchOrcBlock()", "orcCtxP");
         psMutexUnlock(&initMutex);
         qeloCleanUp(nullptr);
         return -1;

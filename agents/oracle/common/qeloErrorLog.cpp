@@ -18,6 +18,8 @@
 #include "agents/oracle/unx/psqeloInstallDirs.h"
 #include "agents/oracle/unx/psqeloProcessId.h"
 #include "common/nls/nlsMessage.h"
+#include "common/nls/nlsText.h"
+#include "qeloMessages.h"
 
 namespace {
 
@@ -95,18 +97,14 @@ void qeloErrorMsg(char *text) {
 }
 
 static void reportVa(orcObj_t *ctx, int msgNum, va_list ap) {
-    char *text = nullptr;
-    int len = nlvsprintf(text, msgNum, ap);
-    if (text == nullptr) return;
-    if (len > 0) {
-        if (ctx != nullptr) {
-            copyErrText(ctx, text);
-            qeloErrorMsg(ctx->errText);
-        } else {
-            qeloErrorMsg(text);
-        }
+    nlsText text = nlvText(msgNum, ap);
+    if (text.length() == 0) return;
+    if (ctx != nullptr) {
+        copyErrText(ctx, text.get());
+        qeloErrorMsg(ctx->errText);
+    } else {
+        qeloErrorMsg(text.get());
     }
-    free(text);
 }
 
 void qeloReportMsg(orcObj_t *ctx, int msgNum, ...) {
@@ -136,7 +134,7 @@ void qeloSetSbtError(orcObj_t *ctx, uint64_t sbtCode) {
 }
 
 void qeloReportNullCtx(const char *funcName) {
-    qeloReportMsg(nullptr, 2539, funcName, "ctx");
+    qeloReportMsg(nullptr, MSG_NULL_PARAMETER, funcName, "ctx");
 }
 
 int qeloRefuseNullCtx(const char *funcName) {

@@ -12,15 +12,11 @@
 #include "agents/oracle/common/orcObj.h"
 #include "agents/oracle/common/qeloMessageText.h"
 #include "common/nls/nlsMessage.h"
+#include "qeloMessages.h"
 
 namespace {
 
 const size_t kPathSize = 1025;
-
-enum {
-    kMsgLogMoved = 2670, /* log directory, the working directory's log */
-    kMsgLogLost = 2671   /* the same, neither could be written */
-};
 
 // Detours already told, so that each is told once. The table is only used
 // while a utility, which runs on one thread, has the telling switched on.
@@ -60,11 +56,11 @@ void qeloNoteErrorLogPlace(const char *dir, qeloLogPlace place) {
     else
         qeloCopyText(workLog, sizeof workLog, QELO_ERRORLOG_NAME);
     telling = true;
-    char *text = qeloFormatMsg(place == QELO_LOG_MOVED ? kMsgLogMoved : kMsgLogLost, dir, workLog);
-    if (text != nullptr) {
-        nlprintf(131);
-        nlprintf(2, text);
-        free(text);
+    nlsText text = qeloFormatMsg(place == QELO_LOG_MOVED ? MSG_ERROR_LOG_MOVED : MSG_ERROR_LOG_LOST,
+                                 dir, workLog);
+    if (text) {
+        nlprintf(MSG_BLANK_LINE);
+        nlprintf(MSG_TEXT_LINE, text.get());
     }
     telling = false;
 }

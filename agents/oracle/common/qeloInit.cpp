@@ -25,6 +25,7 @@
 #include "common/nls/nlsObject.h"
 #include "common/thrd/ScopedLock.h"
 #include "common/thrd/pkMutex.h"
+#include "qeloMessages.h"
 
 /* Process-wide state; see qeloInit.h. */
 int16_t oracleThrdCtr = 0;      // initMutex
@@ -36,17 +37,12 @@ QELCTrace *trcClass = nullptr;  // initMutex
 namespace {
 
 const int kCacheLimit = 10;
-const int kNoMemory = 2522;
-const int kApiLoadCause = 2656;  // beside 156: library path, loader text
 
 bool nlsObjectCreated = false;  // initMutex: the message-system object exists
 
 void fixedMsg(int msgNum) {
-    char *text = qeloFormatMsg(msgNum);
-    if (text != nullptr) {
-        psNonNlsErrorMsg(text);
-        free(text);
-    }
+    nlsText text = qeloFormatMsg(msgNum);
+    if (text) psNonNlsErrorMsg(text.get());
 }
 
 int catalogueFailure(const char *catalogue, int rc, bool viaErrorLog) {
@@ -68,7 +64,7 @@ int startMessageSystem(orcObj_t *) {  // writing through the fixed-text writer
     if (obj == nullptr) {
         char text[] = "KWU2522E There is not enough system memory to complete command.";
         psNonNlsErrorMsg(text);
-        return kNoMemory;
+        return MSG_NO_MEMORY;
     }
     nlsObjectCreated = true;
     qeloCopyText(obj->msgPrefix, sizeof obj->msgPrefix, "KWU");
@@ -91,8 +87,8 @@ int createTraceObjects(orcObj_t *) {
     trcClass = new (std::nothrow) QELCTrace();
     if (trcClass != nullptr) rmanTrcClass = new (std::nothrow) RMANTrace();
     if (trcClass == nullptr || rmanTrcClass == nullptr) {
-        fixedMsg(2538);
-        return kNoMemory;
+        fixedMsg(MSG_TRACE_OBJECTS_FAILED);
+        return MSG_NO_MEMORY;
     }
     return 0;
 }
@@ -130,13 +126,13 @@ int applyTraceOptions(orcObj_t *local) {
 
 int loadApi(orcObj_t *) {  // the access object, then the library
     if (qeloApiCreate() != 0) {
-        qeloReportMsg(nullptr, kNoMemory);
-        return kNoMemory;
+        qeloReportMsg(nullptr, MSG_NO_MEMORY);
+        return MSG_NO_MEMORY;
     }
     int rc = qeloApiLoad();
     if (rc != 0) {
-        qeloReportMsg(nullptr, 156);
-        qeloReportMsg(nullptr, kApiLoadCause, DZpmApiDL::LoadFailurePath(),
+        qeloReportMsg(nullptr, MSG_API_NOT_LOADED);
+        qeloReportMsg(nullptr, MSG_API_LOAD_REASON, DZpmApiDL::LoadFailurePath(),
                       DZpmApiDL::LoadFailureReason());
     }
     return rc;
@@ -149,8 +145,8 @@ int writeTraceBanner(orcObj_t *local) {
 
 int checkApiLevel(orcObj_t *) {
     if (qeloCheck_API_Level() == 0) return 0;
-    qeloReportMsg(nullptr, 2507);
-    return 2507;
+    qeloReportMsg(nullptr, MSG_API_LEVEL_TOO_LOW);
+    return MSG_API_LEVEL_TOO_LOW;
 }
 
 int claimBlockEntry(orcObj_t *) {
@@ -273,9 +269,9 @@ void qeloInitTrace(orcObj_t *ctx) {
     unsigned rc = trcClass->trBegin(file, 0);
     if (rc != 0) {
         if (rc == TR_RC_OPEN_FAILED)
-            qeloReportMsg(nullptr, 201, file);
+            qeloReportMsg(nullptr, MSG_FILE_NOT_OPENED, file);
         else
-            qeloReportMsg(nullptr, 3);
+            qeloReportMsg(nullptr, MSG_INTERNAL_ERROR);
         return;
     }
     if (ORC_OPT(ctx, OPT_QELO_TRACE_FLAGS)[0] != '\0')
@@ -328,9 +324,9 @@ int qeloCheck_API_Level(void) {
     qeloApiVersion(&v);
     const long sum = v.version * 10000L + v.release * 1000L + v.level * 100L + v.subLevel;
     if (sum >= 71300) return 0;
-    qeloReportMsg(nullptr, 2572, v.version, v.release, v.level);
-    qeloReportMsg(nullptr, 2573, 7, 1, 3);
-    return 2507;
+    qeloReportMsg(nullptr, MSG_API_LEVEL_FOUND, v.version, v.release, v.level);
+    qeloReportMsg(nullptr, MSG_API_LEVEL_NEEDED, 7, 1, 3);
+    return MSG_API_LEVEL_TOO_LOW;
 }
 
 int qeloInit(void) {
@@ -339,7 +335,7 @@ int qeloInit(void) {
     if (local == nullptr) {
         char text[] = "KWU2522E There is not enough system memory to complete command.";
         psNonNlsErrorMsg(text);
-        return kNoMemory;
+        return MSG_NO_MEMORY;
     }
     psMutexLock(&initMutex);
     int rc = initSteps(local);

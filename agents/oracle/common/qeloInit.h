@@ -40,7 +40,7 @@ void qeloCleanUp(orcObj_t *ctx);
 int callNlinit(orcObj_t *ctx); /* 0 or the message system's code */
 void qeloInitTrace(orcObj_t *ctx);
 void qeloTraceHeaderInfo(orcObj_t *ctx);
-int qeloCheck_API_Level(void); /* 0 or 2507 */
+int qeloCheck_API_Level(void); /* 0 or MSG_API_LEVEL_TOO_LOW */
 
 /* API environment set-up; 0, an API code or an errno. Also used by the
  * utilities. */

@@ -1,20 +1,14 @@
-// A catalogue message by number as a heap text.
+// A catalogue message by number as an owned text.
 #include "agents/oracle/common/qeloMessageText.h"
 
 #include <stdarg.h>
-#include <stdlib.h>
 
-#include "common/nls/nlsMessage.h"
+#include <utility>
 
-char *qeloFormatMsg(int msgNum, ...) {
-    char *out = nullptr;
+nlsText qeloFormatMsg(int msgNum, ...) {
     va_list ap;
     va_start(ap, msgNum);
-    int len = nlvsprintf(out, msgNum, ap);
+    nlsText text = nlvText(msgNum, ap);
     va_end(ap);
-    if (len <= 0 && out != nullptr) {
-        free(out);
-        out = nullptr;
-    }
-    return out;
+    return text.length() > 0 ? std::move(text) : nlsText();
 }

@@ -4,8 +4,10 @@
 #ifndef AGENTS_ORACLE_COMMON_QELOMESSAGETEXT_H
 #define AGENTS_ORACLE_COMMON_QELOMESSAGETEXT_H
 
-/* Formats a message by number with its inserts into a heap text (the
- * caller frees it), or null when it gives no text. */
-char *qeloFormatMsg(int msgNum, ...);
+#include "common/nls/nlsText.h"
+
+/* Formats a message by number with its inserts into an owned text, empty
+ * when the message gives no text. */
+nlsText qeloFormatMsg(int msgNum, ...);
 
 #endif

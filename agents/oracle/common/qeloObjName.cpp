@@ -15,6 +15,7 @@
 #include "agents/oracle/common/orcBlock.h"
 #include "agents/oracle/common/orcObj.h"
 #include "agents/oracle/common/qeloErrorLog.h"
+#include "qeloMessages.h"
 
 static_assert(sizeof(orcObjName_t) == sizeof(S_zpmObjName), "context name is the API's name");
 
@@ -102,13 +103,13 @@ short qeloQueryObj(orcObj_t *ctx) {
     static const char fn[] = "qeloQueryObj()";
     if (!ctx) {
         qeloReportNullCtx(fn);
-        return 2539;
+        return MSG_NULL_PARAMETER;
     }
     QEL_TRACE(TR_ORCLEVEL1, " %s: Enter\n", fn);
     AgtPtr<qeloLookup_t> look = AGT_OWN(qeloLookup_t, AGT_MALLOC(sizeof(qeloLookup_t)));
     if (!look) {
-        qeloReportMsg(ctx, 2522);
-        return 2522;
+        qeloReportMsg(ctx, MSG_NO_MEMORY);
+        return MSG_NO_MEMORY;
     }
     short rc = qeloLookupExact(ctx, look.get());
     short result;
@@ -124,12 +125,13 @@ short qeloQueryObj(orcObj_t *ctx) {
     } else if (look->matches > 1) {
         // Several active objects of exactly this name: none of them is known
         // to be the piece, so none is used.
-        qeloReportMsg(ctx, 2503, ctx->objName.fs, ctx->objName.hl, ctx->objName.ll);
+        qeloReportMsg(ctx, MSG_OBJECT_EXISTS, ctx->objName.fs, ctx->objName.hl, ctx->objName.ll);
         result = qeloObjAmbiguous;
     } else if (look->matches == 1) {
         ctx->objId = look->resp.objId;
         if (ctx->state == ORC_STATE_BACKUP)
-            qeloReportMsg(ctx, 2503, ctx->objName.fs, ctx->objName.hl, ctx->objName.ll);
+            qeloReportMsg(ctx, MSG_OBJECT_EXISTS, ctx->objName.fs, ctx->objName.hl,
+                          ctx->objName.ll);
         result = qeloObjFound;
     } else {
         if (ctx->state == ORC_STATE_RESTORE) qeloReportApiRc(ctx, ZPM_RC_NO_MATCH);

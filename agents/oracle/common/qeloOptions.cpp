@@ -19,6 +19,7 @@
 #include "agents/oracle/unx/psqeloInstallDirs.h"
 #include "common/string/StrLib.h"
 #include "common/ut/utLineReader.h"
+#include "qeloMessages.h"
 
 const char *const optLookup[QELO_NUM_OPTIONS] = {
     "ZPMI_DIR",          "ZPMI_LOG",          "ZPMI_ORC_DIR",      "ZPMI_ORC_CONFIG",
@@ -99,10 +100,8 @@ int keywordIndex(const char *kw) {
 }
 
 // Writes a formatted message through the fixed-text writer and frees it.
-void writeFixed(char *text) {
-    if (text == nullptr) return;
-    psNonNlsErrorMsg(text);
-    free(text);
+void writeFixed(const nlsText &text) {
+    if (text) psNonNlsErrorMsg(text.get());
 }
 
 // A line the reader gave up on: a value too long for the keyword it begins
@@ -111,16 +110,16 @@ void reportBadLine(char *line, utLineRc_t why, const char *path, int lineNo) {
     char *raw = nullptr;
     char *kw = splitKeyword(line, &raw);
     if (why == utLineTooLong && raw != nullptr && keywordIndex(kw) >= 0)
-        writeFixed(qeloFormatMsg(QELO_MSG_OPT_VALUE_TOO_LONG, kw, path));
+        writeFixed(qeloFormatMsg(MSG_OPT_VALUE_TOO_LONG, kw, path));
     else if (why == utLineTooLong)
-        writeFixed(qeloFormatMsg(QELO_MSG_OPT_LINE_TOO_LONG, lineNo, path));
+        writeFixed(qeloFormatMsg(MSG_OPT_LINE_TOO_LONG, lineNo, path));
     else
-        writeFixed(qeloFormatMsg(QELO_MSG_OPT_LINE_NUL, lineNo, path));
+        writeFixed(qeloFormatMsg(MSG_OPT_LINE_NUL, lineNo, path));
 }
 
 // The file's numbered message, then its cause beside it.
 void reportRefused(const char *path, const qeloFileCause_t &cause) {
-    writeFixed(qeloFormatMsg(2615, path));
+    writeFixed(qeloFormatMsg(MSG_OPT_FILE_NOT_OPENED, path));
     writeFixed(qeloFormatFileCause(cause, path));
 }
 
@@ -196,12 +195,12 @@ int qeloParseOptionFile(orcObj_t *ctx, FILE *fp, const char *path, int *lineNo, 
         char *kw = splitKeyword(line, &raw);
         int idx = keywordIndex(kw);
         if (idx < 0) {
-            writeFixed(qeloFormatMsg(2603, kw, path));
+            writeFixed(qeloFormatMsg(MSG_OPT_UNKNOWN_KEYWORD, kw, path));
             rc = QELO_RC_OPTFILE;
             break;
         }
         if (raw == nullptr) {
-            writeFixed(qeloFormatMsg(2616, kw, path));
+            writeFixed(qeloFormatMsg(MSG_OPT_NO_VALUE, kw, path));
             rc = QELO_RC_OPTFILE;
             break;
         }
@@ -212,13 +211,13 @@ int qeloParseOptionFile(orcObj_t *ctx, FILE *fp, const char *path, int *lineNo, 
         char value[kLineSize];
         qeloCleanOptionValue(raw, value, sizeof value);
         if (value[0] == '\0') {
-            writeFixed(qeloFormatMsg(2616, kw, path));
+            writeFixed(qeloFormatMsg(MSG_OPT_NO_VALUE, kw, path));
             rc = QELO_RC_OPTFILE;
             break;
         }
         const NumericKeyword *number = numericKeyword(idx);
         if (number != nullptr && !numberInRange(value, *number)) {
-            writeFixed(qeloFormatMsg(QELO_MSG_OPT_BAD_NUMBER, value, kw, path,
+            writeFixed(qeloFormatMsg(MSG_OPT_BAD_NUMBER, value, kw, path,
                                      static_cast<int>(number->min), static_cast<int>(number->max)));
             rc = QELO_RC_OPTFILE;
             break;

@@ -10,17 +10,10 @@
 
 #include "agents/oracle/common/orcObj.h"
 #include "agents/oracle/unx/psqeloInstallDirs.h"
+#include "qeloMessages.h"
 
-#define QELO_RC_OPTFILE 2534
-
-/* Bad lines, reported with the path: a line too long or holding a NUL byte
- * (line number, path), a value too long for its keyword (keyword, path). */
-#define QELO_MSG_OPT_LINE_TOO_LONG  2650
-#define QELO_MSG_OPT_LINE_NUL       2651
-#define QELO_MSG_OPT_VALUE_TOO_LONG 2652
-/* A numeric keyword's value that is not a whole number in its range
- * (value, keyword, path, lowest, highest). */
-#define QELO_MSG_OPT_BAD_NUMBER 2661
+/* The result of every options-file failure, and the message that says so. */
+#define QELO_RC_OPTFILE MSG_OPTIONS_FILE_BAD
 
 /* Keyword texts in slot order. */
 extern const char *const optLookup[QELO_NUM_OPTIONS];

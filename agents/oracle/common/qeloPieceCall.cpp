@@ -19,6 +19,7 @@
 #include "agents/oracle/common/sbtapi.h"
 #include "common/thrd/psThread.h"
 #include "common/unx/psFile.h"
+#include "qeloMessages.h"
 
 namespace {
 
@@ -37,14 +38,11 @@ int failVa(orcObj_t *ctx, uint64_t sbtCode, const char *file, unsigned line, con
 bool qeloChannelBusy(orcObj_t *ctx, qeloBusyReport report) {
     if (ctx->state == ORC_STATE_READY || ctx->state == ORC_STATE_CLOSED) return false;
     if (report == qeloBusyReport::textAndErrorLog) {
-        qeloReportMsg(ctx, 2614);
+        qeloReportMsg(ctx, MSG_WRONG_STATE);
     } else {
         memset(ctx->errText, 0, sizeof ctx->errText);
-        char *text = qeloFormatMsg(2614);
-        if (text) {
-            snprintf(ctx->errText, sizeof ctx->errText, "%s", text);
-            free(text);
-        }
+        nlsText text = qeloFormatMsg(MSG_WRONG_STATE);
+        if (text) snprintf(ctx->errText, sizeof ctx->errText, "%s", text.get());
     }
     qeloSetSbtError(ctx, SBT_ERR_GENERAL);
     return true;
@@ -78,7 +76,7 @@ bool qeloBlockSizeRefused(orcObj_t *ctx, uint64_t blockSize) {
     if (blockSize != 0 && blockSize <= UINT32_MAX) return false;
     char size[24];
     snprintf(size, sizeof size, "%llu", (unsigned long long)blockSize);
-    qeloReportMsg(ctx, 2510, size);
+    qeloReportMsg(ctx, MSG_BAD_BLOCK_SIZE, size);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "agents/oracle/common/qeloErrorLog.h"
 #include "agents/oracle/common/qeloObjName.h"
 #include "agents/oracle/common/sbtapi.h"
+#include "qeloMessages.h"
 
 qeloPieceOpenCheck qeloCheckPieceOpen(orcObj_t *ctx, const char *fn, const char *name,
                                       size_t blockSize, qeloBusyReport busyReport) {
@@ -16,7 +17,7 @@ qeloPieceOpenCheck qeloCheckPieceOpen(orcObj_t *ctx, const char *fn, const char 
     // open piece exactly as it was.
     if (qeloChannelBusy(ctx, busyReport)) return qeloPieceOpenCheck::busy;
     if (!name) {
-        qeloReportMsg(ctx, 2539, fn, "name");
+        qeloReportMsg(ctx, MSG_NULL_PARAMETER, fn, "name");
         qeloSetSbtError(ctx, SBT_ERR_GENERAL);
         return qeloPieceOpenCheck::refused;
     }

@@ -14,6 +14,8 @@
 #include "common/cu/cuDate.h"
 #include "common/cu/cuNumber.h"
 #include "common/nls/nlsMessage.h"
+#include "common/nls/nlsText.h"
+#include "qeloMessages.h"
 
 namespace {
 
@@ -23,12 +25,10 @@ uint64_t join64(const dsStruct64_t &v) {
 
 // A message used as a word inside another one, with its English fallback.
 void wordText(int msgNum, const char *fallback, char *out, size_t size) {
-    char *text = nullptr;
-    nlsprintf(text, msgNum);
-    snprintf(out, size, "%s", text && text[0] ? text : fallback);
+    nlsText text = nlText(msgNum);
+    snprintf(out, size, "%s", text.length() > 0 ? text.get() : fallback);
     size_t len = strlen(out);
     while (len > 0 && (out[len - 1] == '\n' || out[len - 1] == ' ')) out[--len] = '\0';
-    free(text);
 }
 
 struct Timing {
@@ -60,9 +60,9 @@ void ratio(uint64_t from, uint64_t to, char *out, size_t size) {
 
 void yesNo(bool yes, char *out, size_t size) {
     if (yes)
-        wordText(507, "Yes", out, size);
+        wordText(MSG_WORD_YES, "Yes", out, size);
     else
-        wordText(508, "No", out, size);
+        wordText(MSG_WORD_NO, "No", out, size);
 }
 
 // One reduction of a piece on the server (deduplication, then compression):
@@ -108,27 +108,25 @@ void qeloBackupStatistics(orcObj_t *ctx, CEventLog &log) {
     else if (ctx->encryptType & ZPM_ENCRYPT_DES_56BIT)
         snprintf(encr, sizeof encr, "DES_56BIT");
     else
-        wordText(2528, "None", encr, sizeof encr);
+        wordText(MSG_WORD_NONE, "None", encr, sizeof encr);
 
     char lanFree[64];
     yesNo(join64(ctx->lanFreeBytes) != 0, lanFree, sizeof lanFree);
     char total[32];
     ratio(ctx->objBytes, comp.after, total, sizeof total);
 
-    log.logOrcMsg(ctx->zpmHandle, logServer, logInfo, 2535, ctx->objName.fs, ctx->objName.hl,
-                  ctx->objName.ll, bytes);
-    log.logOrcMsg(ctx->zpmHandle, logServer, logInfo, 2526, objName, ctx->description, bytes,
-                  dedup.applied, dedup.size, dedup.ratio, comp.applied, comp.size, comp.ratio, encr,
-                  lanFree, comp.size, total, t.elapsed, t.rate);
+    log.logOrcMsg(ctx->zpmHandle, logServer, logInfo, MSG_BACKUP_BYTES_SENT, ctx->objName.fs,
+                  ctx->objName.hl, ctx->objName.ll, bytes);
+    log.logOrcMsg(ctx->zpmHandle, logServer, logInfo, MSG_BACKUP_STATISTICS, objName,
+                  ctx->description, bytes, dedup.applied, dedup.size, dedup.ratio, comp.applied,
+                  comp.size, comp.ratio, encr, lanFree, comp.size, total, t.elapsed, t.rate);
     if (!statisticsTraced()) return;
-    char *text = nullptr;
-    nlsprintf(text, 2526, objName, ctx->description, bytes, dedup.applied, dedup.size, dedup.ratio,
-              comp.applied, comp.size, comp.ratio, encr, lanFree, comp.size, total, t.elapsed,
-              t.rate);
+    nlsText text = nlText(MSG_BACKUP_STATISTICS, objName, ctx->description, bytes, dedup.applied,
+                          dedup.size, dedup.ratio, comp.applied, comp.size, comp.ratio, encr,
+                          lanFree, comp.size, total, t.elapsed, t.rate);
     if (text) {
-        QEL_TRACE(TR_ORCLEVEL2, " %s: %s\n", fn, text);
-        RMAN_TRACE(RMAN_TR_DETAIL, " %s: %s\n", fn, text);
-        free(text);
+        QEL_TRACE(TR_ORCLEVEL2, " %s: %s\n", fn, text.get());
+        RMAN_TRACE(RMAN_TR_DETAIL, " %s: %s\n", fn, text.get());
     }
 }
 
@@ -137,17 +135,15 @@ void qeloRestoreStatistics(orcObj_t *ctx, CEventLog &log) {
     Timing t = timing(ctx);
     char bytes[32];
     snprintf(bytes, sizeof bytes, "%llu", (unsigned long long)ctx->objBytes);
-    log.logOrcMsg(ctx->zpmHandle, logServer, logInfo, 2536, ctx->objName.fs, ctx->objName.hl,
-                  ctx->objName.ll, bytes);
-    log.logOrcMsg(ctx->zpmHandle, logServer, logInfo, 2527, ctx->objName.fs, ctx->objName.hl,
-                  ctx->objName.ll, bytes, t.elapsed, t.rate);
+    log.logOrcMsg(ctx->zpmHandle, logServer, logInfo, MSG_RESTORE_BYTES_RECEIVED, ctx->objName.fs,
+                  ctx->objName.hl, ctx->objName.ll, bytes);
+    log.logOrcMsg(ctx->zpmHandle, logServer, logInfo, MSG_RESTORE_STATISTICS, ctx->objName.fs,
+                  ctx->objName.hl, ctx->objName.ll, bytes, t.elapsed, t.rate);
     if (!statisticsTraced()) return;
-    char *text = nullptr;
-    nlsprintf(text, 2527, ctx->objName.fs, ctx->objName.hl, ctx->objName.ll, bytes, t.elapsed,
-              t.rate);
+    nlsText text = nlText(MSG_RESTORE_STATISTICS, ctx->objName.fs, ctx->objName.hl, ctx->objName.ll,
+                          bytes, t.elapsed, t.rate);
     if (text) {
-        QEL_TRACE(TR_ORCLEVEL2, " %s: %s\n\n", fn, text);
-        RMAN_TRACE(RMAN_TR_DETAIL, " %s: %s\n\n", fn, text);
-        free(text);
+        QEL_TRACE(TR_ORCLEVEL2, " %s: %s\n\n", fn, text.get());
+        RMAN_TRACE(RMAN_TR_DETAIL, " %s: %s\n\n", fn, text.get());
     }
 }

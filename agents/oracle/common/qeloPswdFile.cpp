@@ -25,6 +25,7 @@
 #include "agents/oracle/common/qeloOptions.h"
 #include "agents/oracle/unx/psqeloConfigFile.h"
 #include "common/ut/utSecret.h"
+#include "qeloMessages.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ short psqeloWritePswdToFile(const char *dir, const char *path, const char *pswd,
     for (size_t len = strlen(d); len > 0 && d[len - 1] == '/'; --len) d[len - 1] = '\0';
     DIR *dp = opendir(d);
     if (!dp) {
-        if (errno != ENOENT) return 2521;
+        if (errno != ENOENT) return MSG_PSWD_DIR_NOT_OPENED;
         if (mkdir(d, 0700) != 0) return 167;
     } else {
         closedir(dp);
@@ -202,7 +203,7 @@ short psqeloReadPswdFromFile(const char *path, char *pswd, unsigned int *key,
 short psqeloReadPswd(char *pswd, orcObj_t *ctx) {
     if (!psqeloHasNodeName(ctx)) {
         pswd[0] = '\0';
-        qeloReportMsg(ctx, QELO_MSG_PSWD_NO_NODE);
+        qeloReportMsg(ctx, MSG_PSWD_NO_NODE);
         QEL_TRACE(TR_ORCLEVEL0, " %s: QELO_NODE not set\n", "psqeloReadPswd()");
         return 168;
     }
@@ -217,15 +218,12 @@ short psqeloReadPswd(char *pswd, orcObj_t *ctx) {
     }
     QEL_TRACE(TR_ORCLEVEL2, " %s: password file '%s', rc = %d\n", "psqeloReadPswd()", path, rc);
     if (rc != 0) {
-        qeloReportMsg(ctx, 2519);
+        qeloReportMsg(ctx, MSG_PSWD_FILE_UNREADABLE);
         // Which file, and why, beside the message; the channel's last error
         // stays 2519. A path that did not fit names the directory.
         if (path[0] == '\0') cause = {QELO_MSG_FILE_CANNOT_READ, ENAMETOOLONG, 0};
-        char *text = qeloFormatFileCause(cause, path[0] ? path : dir);
-        if (text != nullptr) {
-            qeloErrorMsg(text);
-            free(text);
-        }
+        nlsText text = qeloFormatFileCause(cause, path[0] ? path : dir);
+        if (text) qeloErrorMsg(text.get());
     }
     return rc;
 }

@@ -21,10 +21,6 @@
 struct orcObj_t;
 struct qeloFileCause_t;
 
-// The password is kept in the password file, but QELO_NODE, which names
-// it, is not set (no inserts).
-enum { QELO_MSG_PSWD_NO_NODE = 2663 };
-
 enum {
     qeloPswdMax = 64,      // characters of a password
     qeloPswdBuf = 65,      // a password buffer with its terminator
@@ -42,7 +38,7 @@ void psqeloSetKey(unsigned int *key, const orcObj_t *ctx);
 // Reads the node's password into pswd (qeloPswdBuf bytes): 0 or 168, with
 // message 2519 in errText and the error log on failure, and beside it in the
 // log the file's path and why it could not be read; without QELO_NODE the
-// message is QELO_MSG_PSWD_NO_NODE instead.
+// message is MSG_PSWD_NO_NODE instead.
 short psqeloReadPswd(char *pswd, orcObj_t *ctx);
 // Writes the node's password file: 0, 2521, 167 or -1 (also without
 // QELO_NODE).

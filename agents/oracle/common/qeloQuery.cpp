@@ -16,6 +16,7 @@
 #include "agents/oracle/common/qeloObjName.h"
 #include "agents/oracle/common/qeloPieceCall.h"
 #include "agents/oracle/common/qeloSession.h"
+#include "qeloMessages.h"
 
 static_assert(sizeof(qeloInfoEntry_t) == sizeof(sbtItem_t), "answer entries are RMAN's items");
 
@@ -84,7 +85,7 @@ bool putFound(qeloInfoEntry_t *list, size_t &k, const S_qryRespBackupData &r) {
 
 // Why the query failed, for the product trace; the failure is reported.
 const char *noMemory(orcObj_t *ctx) {
-    qeloReportMsg(ctx, 2522);
+    qeloReportMsg(ctx, MSG_NO_MEMORY);
     QELO_SBT_FAIL(ctx, SBT_ERR_GENERAL, " %s: Exit - No Memory\n\n", kFn);
     return "no memory";
 }
@@ -133,7 +134,8 @@ const char *answerNames(orcObj_t *ctx, char **names) {
         }
         if (look->matches > 1) {
             // Several active objects carry exactly this name: no answer is true.
-            qeloReportMsg(ctx, 2503, ctx->objName.fs, ctx->objName.hl, ctx->objName.ll);
+            qeloReportMsg(ctx, MSG_OBJECT_EXISTS, ctx->objName.fs, ctx->objName.hl,
+                          ctx->objName.ll);
             qeloSetSbtError(ctx, SBT_ERR_GENERAL);
             return "several objects of one name";
         }
@@ -157,7 +159,7 @@ int qeloSbtInfo2(orcObj_t *ctx, char **names, sbtItem_t **answer) {
     if (!ctx) return qeloRefuseNullCtx(fn);
     // A bad argument is refused without touching the channel's state.
     if (!names) {
-        qeloReportMsg(ctx, 2501);
+        qeloReportMsg(ctx, MSG_NO_PIECE_NAME);
         return QELO_SBT_FAIL(ctx, SBT_ERR_GENERAL,
                              "%s: Exit - File list to query is NULL, zpmHandle = %d\n\n", fn,
                              ctx->zpmHandle);

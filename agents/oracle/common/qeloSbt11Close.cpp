@@ -10,6 +10,7 @@
 #include "agents/oracle/common/qeloSbt11.h"
 #include "agents/oracle/common/qeloSbt11Session.h"
 #include "agents/oracle/common/qeloSbt11Transfer.h"
+#include "qeloMessages.h"
 
 namespace {
 
@@ -28,10 +29,9 @@ int qeloSbt11Close(bserc *se, uint32_t fd, uint64_t flags) {
     QEL_TRACE(TR_ORCLEVEL1, " %s: Enter\n", fn);
     *se = {0, 0};
     if (flags != 1 && flags != 2) {
-        char *text = qeloFormatMsg(2509);
-        QEL_TRACE(TR_ORCLEVEL0, " %s: %s\n", fn, text ? text : "wrong flags");
-        free(text);
-        return qeloSbt11Fail(se, 7021, 2509);
+        nlsText text = qeloFormatMsg(MSG_BAD_CLOSE_FLAGS);
+        QEL_TRACE(TR_ORCLEVEL0, " %s: %s\n", fn, text ? text.get() : "wrong flags");
+        return qeloSbt11Fail(se, 7021, MSG_BAD_CLOSE_FLAGS);
     }
     qeloSbt11Entry e;
     if (!qeloSbt11Find(&e)) return qeloSbt11Fail(se, 7020, ZPM_RC_INVALID_HANDLE);

@@ -13,6 +13,7 @@
 #include "agents/oracle/common/qeloSbt11Session.h"
 #include "agents/oracle/common/qeloSession.h"
 #include "common/thrd/ScopedLock.h"
+#include "qeloMessages.h"
 
 namespace {
 
@@ -52,8 +53,8 @@ char **qeloSbt11Info(bserc *se, const char *name) {
     ctx->state = (int16_t)e.entry->state;
     qeloSbt11SetNode(e.entry);
     if (name == nullptr || name[0] == '\0') {
-        qeloReportMsg(ctx, 2501);
-        return failInfo(se, 7095, 2501, ctx);
+        qeloReportMsg(ctx, MSG_NO_PIECE_NAME);
+        return failInfo(se, 7095, MSG_NO_PIECE_NAME, ctx);
     }
     if (ctx->state == ORC_STATE_READY) {
         short rc = ozpmSess(se, ctx);

@@ -11,6 +11,7 @@
 #include "agents/oracle/common/qeloSbt11Session.h"
 #include "agents/oracle/common/qeloSbt11Transfer.h"
 #include "common/thrd/ScopedLock.h"
+#include "qeloMessages.h"
 
 int qeloSbt11Open(bserc *se, const char *name, uint64_t mode, uint64_t blockSize) {
     static const char fn[] = "sbtopen()";
@@ -21,19 +22,20 @@ int qeloSbt11Open(bserc *se, const char *name, uint64_t mode, uint64_t blockSize
     qeloSbt11SetNode(e.entry);
     orcObj_t *ctx = e.ctx;
     if (mode != 1 && mode != 2 && mode != 6) {
-        qeloReportMsg(ctx, 2500);
-        return qeloSbt11FailAndCleanUp(se, 7002, 2500, ctx);
+        qeloReportMsg(ctx, MSG_BAD_OPEN_MODE);
+        return qeloSbt11FailAndCleanUp(se, 7002, MSG_BAD_OPEN_MODE, ctx);
     }
     if (name == nullptr || name[0] == '\0') {
-        qeloReportMsg(ctx, 2501);
-        return qeloSbt11FailAndCleanUp(se, 7012, 2501, ctx);
+        qeloReportMsg(ctx, MSG_NO_PIECE_NAME);
+        return qeloSbt11FailAndCleanUp(se, 7012, MSG_NO_PIECE_NAME, ctx);
     }
     if (blockSize % 512 != 0) {
-        qeloReportMsg(ctx, 2502);
-        return qeloSbt11FailAndCleanUp(se, 7003, 2502, ctx);
+        qeloReportMsg(ctx, MSG_BAD_TAPE_BLOCK_SIZE);
+        return qeloSbt11FailAndCleanUp(se, 7003, MSG_BAD_TAPE_BLOCK_SIZE, ctx);
     }
     // The entry keeps a 32-bit block size and the data block a 32-bit length.
-    if (qeloBlockSizeRefused(ctx, blockSize)) return qeloSbt11FailAndCleanUp(se, 7003, 2510, ctx);
+    if (qeloBlockSizeRefused(ctx, blockSize))
+        return qeloSbt11FailAndCleanUp(se, 7003, MSG_BAD_BLOCK_SIZE, ctx);
 
     if (ozpmSess(se, ctx) != 0) {
         qeloCleanUp(ctx);

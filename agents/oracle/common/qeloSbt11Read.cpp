@@ -10,15 +10,15 @@
 #include "agents/oracle/common/qeloSbt11.h"
 #include "agents/oracle/common/qeloSbt11Session.h"
 #include "common/thrd/ScopedLock.h"
+#include "qeloMessages.h"
 
 namespace {
 
 // End of data: message 2505 is for the product trace only.
 int endOfData(bserc *se) {
-    char *text = qeloFormatMsg(2505);
-    QEL_TRACE(TR_ORCLEVEL1, " %s: %s\n", "sbtread()", text ? text : "end of data");
-    free(text);
-    return qeloSbt11Fail(se, 7061, 2505);
+    nlsText text = qeloFormatMsg(MSG_END_OF_PIECE);
+    QEL_TRACE(TR_ORCLEVEL1, " %s: %s\n", "sbtread()", text ? text.get() : "end of data");
+    return qeloSbt11Fail(se, 7061, MSG_END_OF_PIECE);
 }
 
 }  // namespace
@@ -37,8 +37,8 @@ int qeloSbt11Read(bserc *se, uint32_t fd, char *buf) {
     }
     if (state == ORC_STATE_RESTORE_EOD) return endOfData(se);
     if (state != ORC_STATE_RESTORE) {
-        qeloReportMsg(e.ctx, 2506);
-        return qeloSbt11Fail(se, 7065, 2506);
+        qeloReportMsg(e.ctx, MSG_NOT_OPEN_FOR_READ);
+        return qeloSbt11Fail(se, 7065, MSG_NOT_OPEN_FOR_READ);
     }
     DataBlk blk = {DataBlkVersion, blkSize, 0, buf};
     short rc = qeloFillBlock(fd, &blk);

@@ -13,6 +13,7 @@
 #include "agents/oracle/common/qeloPieceCall.h"
 #include "agents/oracle/common/qeloSbt11.h"
 #include "agents/oracle/common/qeloSbt11Session.h"
+#include "qeloMessages.h"
 
 int qeloSbt11Remove(bserc *se, const char *name) {
     static const char fn[] = "sbtremove()";
@@ -25,8 +26,8 @@ int qeloSbt11Remove(bserc *se, const char *name) {
     orcObj_t *ctx = e.ctx;
     // No name: refused before any server call, like the other calls do.
     if (name == nullptr || name[0] == '\0') {
-        qeloReportMsg(ctx, 2501);
-        return qeloSbt11FailAndCleanUp(se, 7085, 2501, ctx);
+        qeloReportMsg(ctx, MSG_NO_PIECE_NAME);
+        return qeloSbt11FailAndCleanUp(se, 7085, MSG_NO_PIECE_NAME, ctx);
     }
     short rc = ozpmSess(se, ctx);
     if (rc != 0) {

@@ -16,6 +16,7 @@
 #include "agents/oracle/common/qeloPswdFile.h"
 #include "common/thrd/ScopedLock.h"
 #include "common/ut/utSecret.h"
+#include "qeloMessages.h"
 
 namespace {
 
@@ -134,8 +135,8 @@ short qeloSbt11Lookup(unsigned int handle, const orcObj_t *ctx, const char *piec
     short rc = queryObj(handle, name, ORC_OPT(ctx, OPT_QELO_OWNER), copyGroup, mcName, objId, 1);
     if (rc == qeloObjAmbiguous) {
         // None of them is known to be the piece.
-        qeloReportMsg(nullptr, 2503, name->fs, name->hl, name->ll);
-        return 2503;
+        qeloReportMsg(nullptr, MSG_OBJECT_EXISTS, name->fs, name->hl, name->ll);
+        return MSG_OBJECT_EXISTS;
     }
     return rc;
 }

@@ -15,6 +15,7 @@
 #include "agents/oracle/common/qeloPieceCall.h"
 #include "agents/oracle/common/qeloSbt11Session.h"
 #include "agents/oracle/common/qeloSession.h"
+#include "qeloMessages.h"
 
 namespace {
 
@@ -57,9 +58,9 @@ short prepareSend(unsigned int handle, const char *objInfo, const char *piece, c
     QEL_TRACE(TR_ORCLEVEL1, " %s: Enter\n", fn);
     S_zpmObjName name;
     short rc = qeloSbt11Lookup(handle, ctx, piece, &name, nullptr, nullptr, nullptr);
-    if (rc == 0 || rc == 2503) {
-        if (rc == 0) qeloReportMsg(nullptr, 2503, name.fs, name.hl, name.ll);
-        return 2503;
+    if (rc == 0 || rc == MSG_OBJECT_EXISTS) {
+        if (rc == 0) qeloReportMsg(nullptr, MSG_OBJECT_EXISTS, name.fs, name.hl, name.ll);
+        return MSG_OBJECT_EXISTS;
     }
     // Only "none" lets a send begin: after a failed lookup a second active
     // object of the name could follow.

@@ -9,6 +9,7 @@
 #include "agents/oracle/common/qeloSbt11.h"
 #include "agents/oracle/common/qeloSbt11Session.h"
 #include "common/thrd/ScopedLock.h"
+#include "qeloMessages.h"
 
 int qeloSbt11Write(bserc *se, uint32_t fd, const char *buf) {
     static const char fn[] = "sbtwrite()";
@@ -19,8 +20,8 @@ int qeloSbt11Write(bserc *se, uint32_t fd, const char *buf) {
     const qeloSbt11Piece piece = qeloSbt11PieceOf(e.entry);
     const uint32_t blkSize = piece.blkSize, state = piece.state;
     if (state != ORC_STATE_BACKUP) {
-        qeloReportMsg(e.ctx, 2508);
-        return qeloSbt11Fail(se, 7044, 2508);
+        qeloReportMsg(e.ctx, MSG_NOT_OPEN_FOR_WRITE);
+        return qeloSbt11Fail(se, 7044, MSG_NOT_OPEN_FOR_WRITE);
     }
     // A piece with a lost block cannot be whole: nothing more is sent.
     if (e.ctx->bWriteFailed) return qeloSbt11Fail(se, 7043, e.entry->lastRc);

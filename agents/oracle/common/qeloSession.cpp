@@ -16,6 +16,7 @@
 #include "agents/oracle/common/qeloPieceCall.h"
 #include "agents/oracle/common/qeloPswdFile.h"
 #include "common/ut/utSecret.h"
+#include "qeloMessages.h"
 
 namespace {
 
@@ -158,8 +159,8 @@ short qeloPrepSend(orcObj_t *ctx) {
             case 3: mcName = ORC_OPT(ctx, OPT_QELO_MGMT_CLASS_3); break;
             case 4: mcName = ORC_OPT(ctx, OPT_QELO_MGMT_CLASS_4); break;
             default:
-                qeloReportMsg(ctx, 2511);
-                log.logOrcMsg(ctx->zpmHandle, logBoth, logSevere, 2511);
+                qeloReportMsg(ctx, MSG_BAD_COPY_NUMBER);
+                log.logOrcMsg(ctx->zpmHandle, logBoth, logSevere, MSG_BAD_COPY_NUMBER);
                 return 11;
         }
         if (!mcName[0]) {

@@ -36,7 +36,7 @@ int psqeloOpenConfigFile(const char *path, qeloFileCause_t *cause) {
     return fd;
 }
 
-char *qeloFormatFileCause(const qeloFileCause_t &cause, const char *path) {
+nlsText qeloFormatFileCause(const qeloFileCause_t &cause, const char *path) {
     switch (cause.msgNum) {
         case QELO_MSG_FILE_OTHERS_WRITE:
             return qeloFormatMsg(cause.msgNum, path, static_cast<int>(cause.mode));
@@ -44,6 +44,6 @@ char *qeloFormatFileCause(const qeloFileCause_t &cause, const char *path) {
         case QELO_MSG_FILE_DAMAGED: return qeloFormatMsg(cause.msgNum, path);
         case QELO_MSG_FILE_CANNOT_READ:
             return qeloFormatMsg(cause.msgNum, path, strerror(cause.err));
-        default: return nullptr;
+        default: return nlsText();
     }
 }

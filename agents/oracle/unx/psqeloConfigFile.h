@@ -5,12 +5,15 @@
 #ifndef AGENTS_ORACLE_UNX_PSQELOCONFIGFILE_H
 #define AGENTS_ORACLE_UNX_PSQELOCONFIGFILE_H
 
+#include "common/nls/nlsText.h"
+#include "qeloMessages.h"
+
 // Causes, each a message of its own (inserts in brackets).
 enum {
-    QELO_MSG_FILE_OTHERS_WRITE = 2653,  // (path, mode)
-    QELO_MSG_FILE_NOT_REGULAR = 2654,   // (path)
-    QELO_MSG_FILE_CANNOT_READ = 2655,   // (path, system error text)
-    QELO_MSG_FILE_DAMAGED = 2657        // (path): not in the form its writer gives
+    QELO_MSG_FILE_OTHERS_WRITE = MSG_FILE_OTHERS_WRITE,  // (path, mode)
+    QELO_MSG_FILE_NOT_REGULAR = MSG_FILE_NOT_REGULAR,    // (path)
+    QELO_MSG_FILE_CANNOT_READ = MSG_FILE_CANNOT_READ,    // (path, system error text)
+    QELO_MSG_FILE_DAMAGED = MSG_FILE_DAMAGED             // (path): not in the form its writer gives
 };
 
 // Why a file was refused: the cause's message number (0: none), the
@@ -29,8 +32,7 @@ bool psqeloOthersMayWrite(unsigned mode);
 // descriptor, or -1 with *cause filled.
 int psqeloOpenConfigFile(const char *path, qeloFileCause_t *cause);
 
-// The cause as a heap text (the caller frees it), or null for no cause or
-// no text.
-char *qeloFormatFileCause(const qeloFileCause_t &cause, const char *path);
+// The cause as an owned text, empty for no cause or no text.
+nlsText qeloFormatFileCause(const qeloFileCause_t &cause, const char *path);
 
 #endif

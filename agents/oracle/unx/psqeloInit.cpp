@@ -16,6 +16,7 @@
 #include "agents/oracle/common/qeloInit.h"
 #include "agents/oracle/common/qeloText.h"
 #include "common/thrd/pkMutex.h"
+#include "qeloMessages.h"
 #include "qelo_build_config.h"
 
 namespace {
@@ -46,8 +47,8 @@ int CallzpmSetUp(orcObj_t *ctx) {
     QEL_TRACE(TR_ORCLEVEL1, " %s: Enter\n", fn);
     AgtPtr<S_envSetUp> env = AGT_OWN(S_envSetUp, AGT_MALLOC(sizeof(S_envSetUp)));
     if (!env) {
-        qeloReportMsg(ctx, 2522);
-        return 2522;
+        qeloReportMsg(ctx, MSG_NO_MEMORY);
+        return MSG_NO_MEMORY;
     }
     FillEnvSetUp(env.get(), ctx, nullptr);
     if (pOrcBlock == nullptr) {
@@ -92,7 +93,7 @@ int psDoZpmSetUp(orcObj_t *ctx) {
     int fd = mkstemp(tmpName);
     if (fd < 0) {
         int err = errno;
-        qeloReportMsg(nullptr, 2531);
+        qeloReportMsg(nullptr, MSG_TEMP_FILE_FAILED);
         return err;
     }
     // The mode is set on the open descriptor, never again through the path.
@@ -135,7 +136,7 @@ int psDoZpmSetUp(orcObj_t *ctx) {
         ctx->state = ORC_STATE_READY;
     } else if (ORC_OPT(ctx, OPT_QELO_NODE)[0] != '\0' || ORC_OPT(ctx, OPT_QELO_OWNER)[0] != '\0' ||
                ORC_OPT(ctx, OPT_QELO_PSWDPATH)[0] != '\0') {
-        qeloReportMsg(ctx, 2610);
+        qeloReportMsg(ctx, MSG_PSWD_GENERATED_IGNORED);
         ORC_OPT(ctx, OPT_QELO_NODE)[0] = '\0';
         ORC_OPT(ctx, OPT_QELO_OWNER)[0] = '\0';
         ORC_OPT(ctx, OPT_QELO_PSWDPATH)[0] = '\0';

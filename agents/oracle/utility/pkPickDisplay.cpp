@@ -9,6 +9,8 @@
 #include "agents/common/utConsole.h"
 #include "agents/oracle/utility/pkPickList.h"
 #include "common/nls/nlsMessage.h"
+#include "common/nls/nlsText.h"
+#include "qeloMessages.h"
 
 namespace {
 
@@ -23,16 +25,13 @@ const char kFillerRow[] = "        | ";
 std::string messageText(int msgNum, ...) {
     va_list args;
     va_start(args, msgNum);
-    char *text = nullptr;
-    nlvsprintf(text, msgNum, args);
+    nlsText text = nlvText(msgNum, args);
     va_end(args);
-    std::string s = text ? text : "";
-    free(text);
-    return s;
+    return text.str();
 }
 
 void printLine(const std::string &text) {
-    nlprintf(2, text.c_str());
+    nlprintf(MSG_TEXT_LINE, text.c_str());
 }
 
 unsigned widthLess(unsigned columns, int less) {
@@ -75,7 +74,7 @@ int formatElement(const utRvkObj_s *e, std::string *text) {
     dateFmt(&stored, date, time);
     char size[QELO_SIZE_TEXT_SIZE];
     formatSizeInBytesToString((static_cast<uint64_t>(e->sizeHi) << 32) + e->sizeLo, size);
-    *text = messageText(2590, date, time, size, e->name);
+    *text = messageText(MSG_PICK_ENTRY, date, time, size, e->name);
     return e->picked ? 1 : 0;
 }
 
@@ -93,17 +92,18 @@ int DisplayList(utRvkList_t *list, int top, unsigned lines, unsigned columns, in
     const utRvkObj_s *first = list->getFirst();
     const bool ownerLine = first != nullptr && first->owner[0] != '\0';
     psClearScrn();
-    printLine(FitStringToScreenSize(messageText(2591).c_str(), 0, columns));
-    printLine(
-        FitStringToScreenSize(messageText(2553, first ? first->node : "").c_str(), 0, columns));
+    printLine(FitStringToScreenSize(messageText(MSG_PICK_TITLE).c_str(), 0, columns));
+    printLine(FitStringToScreenSize(messageText(MSG_SHOW_NODE, first ? first->node : "").c_str(), 0,
+                                    columns));
     if (ownerLine)
-        printLine(FitStringToScreenSize(messageText(2552, first->owner).c_str(), 0, columns));
-    nlprintf(131);
-    printLine(FitStringToScreenSize(messageText(2592).c_str(), offset,
+        printLine(
+            FitStringToScreenSize(messageText(MSG_SHOW_OWNER, first->owner).c_str(), 0, columns));
+    nlprintf(MSG_BLANK_LINE);
+    printLine(FitStringToScreenSize(messageText(MSG_PICK_HEADER).c_str(), offset,
                                     widthLess(columns, kHeaderIndent)));
-    nlprintf(1, "        ");
-    nlprintf(1, std::string(widthLess(columns, static_cast<int>(kRuleIndent)), '-').c_str());
-    nlprintf(131);
+    nlprintf(MSG_TEXT, "        ");
+    nlprintf(MSG_TEXT, std::string(widthLess(columns, static_cast<int>(kRuleIndent)), '-').c_str());
+    nlprintf(MSG_BLANK_LINE);
 
     const unsigned fixed = kFixedLines + (ownerLine ? 1 : 0);
     const int page = lines > fixed ? static_cast<int>(lines - fixed) : 1;
@@ -120,16 +120,16 @@ int DisplayList(utRvkList_t *list, int top, unsigned lines, unsigned columns, in
         entry.clear();
         const int marked = e ? formatElement(e, &entry) : 0;
         nlprintf(
-            2594, marked ? 'x' : ' ', number,
+            MSG_PICK_ROW, marked ? 'x' : ' ', number,
             FitStringToScreenSize(entry.c_str(), offset, widthLess(columns, kEntryIndent)).c_str());
     }
 
-    nlprintf(1, "        ");
+    nlprintf(MSG_TEXT, "        ");
     const unsigned rulerWidth = widthLess(columns, static_cast<int>(kRuleIndent));
     printLine(FitStringToScreenSize(pkColumnRuler(offset, columns).c_str(), 0, rulerWidth));
-    for (int msg : {2595, 2596, 2597})
+    for (int msg : {MSG_PICK_KEYS_MARK, MSG_PICK_KEYS_MOVE, MSG_PICK_KEYS_END})
         printLine(FitStringToScreenSize(messageText(msg).c_str(), 0, columns));
-    nlprintf(2598);
+    nlprintf(MSG_PICK_PROMPT);
     fflush(stdout);
     return page;
 }

@@ -10,6 +10,7 @@
 #include "agents/common/unx/psConsole.h"
 #include "agents/common/utConsole.h"
 #include "common/nls/nlsMessage.h"
+#include "qeloMessages.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ short pkPickHandler(utRvkList_t *list) {
         char answer[kAnswerSize];
         if (!ReadAnswerLine(answer, sizeof answer)) {
             // Nobody is left to answer: leave the list, deleting nothing.
-            nlprintf(131);
+            nlprintf(MSG_BLANK_LINE);
             QEL_TRACE(TR_ORCLEVEL1, " %s: Exit - end of input\n", fn);
             return PK_RC_QUIT;
         }
@@ -146,6 +147,6 @@ short pkPickHandler(utRvkList_t *list) {
         }
         psGetScreenSize(&rows, &columns);
     }
-    nlprintf(2530);
+    nlprintf(MSG_SCREEN_TOO_SMALL);
     return PK_RC_QUIT;
 }

@@ -14,6 +14,7 @@
 #include "common/nls/nlsObject.h"
 #include "common/string/StrLib.h"
 #include "common/ut/utTokens.h"
+#include "qeloMessages.h"
 
 const qeloKeyword_t qeloCommandTable[QELO_NUM_COMMANDS] = {
     {"SHOWENVironment", QELO_CMD_SHOWENVIRONMENT, 7},
@@ -174,19 +175,19 @@ short qeloParseCmdLine(int argc, char **argv, qeloCommandsInfo_t *commands,
 }
 
 void qeloPrintError(short code, char *word) {
-    nlprintf(131);
+    nlprintf(MSG_BLANK_LINE);
     switch (code) {
         case QELO_PARSE_BAD_OPTION:
-            nlprintf(103);
-            if (word) nlprintf(2, word);
+            nlprintf(MSG_BAD_OPTION);
+            if (word) nlprintf(MSG_TEXT_LINE, word);
             break;
-        case QELO_PARSE_NO_COMMAND: nlprintf(100); break;
-        case QELO_PARSE_NO_VALUE: nlprintf(105); break;
-        case QELO_PARSE_BAD_COUNT: nlprintf(2622); break;
+        case QELO_PARSE_NO_COMMAND: nlprintf(MSG_NO_COMMAND); break;
+        case QELO_PARSE_NO_VALUE: nlprintf(MSG_OPTION_NO_VALUE); break;
+        case QELO_PARSE_BAD_COUNT: nlprintf(MSG_BAD_COUNT); break;
         default:
-            nlprintf(102);
-            if (word) nlprintf(2, word);
+            nlprintf(MSG_BAD_COMMAND);
+            if (word) nlprintf(MSG_TEXT_LINE, word);
             break;
     }
-    nlprintf(131);
+    nlprintf(MSG_BLANK_LINE);
 }

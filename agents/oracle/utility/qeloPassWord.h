@@ -5,14 +5,16 @@
 #define AGENTS_ORACLE_UTILITY_QELOPASSWORD_H
 
 #include "agents/oracle/common/orcObj.h"
+#include "qeloMessages.h"
 
 // Result codes of PASSWORD besides 0, -1 (an entry refused or the prompt
-// failed), QELO_MSG_PSWD_NO_NODE (password file in use, QELO_NODE not set)
-// and the API's code of a failing session start or change.
+// failed), MSG_PSWD_NO_NODE (password file in use, QELO_NODE not set) and
+// the API's code of a failing session start or change; each is the number
+// of the message that tells it.
 enum {
-    QELO_RC_PW_NOT_SUPERUSER = 2620,  // password file in use, caller not the super-user
-    QELO_RC_PW_SUPERUSER = 2621,      // password generated, caller the super-user
-    QELO_RC_PW_DIRECTORY = 2521       // QELO_PSWDPATH does not open as a directory
+    QELO_RC_PW_NOT_SUPERUSER = MSG_PSWD_NEEDS_ROOT,  // password file in use, caller not root
+    QELO_RC_PW_SUPERUSER = MSG_PSWD_GENERATED_ROOT,  // password generated, caller the super-user
+    QELO_RC_PW_DIRECTORY = MSG_PSWD_DIR_NOT_OPENED   // QELO_PSWDPATH does not open as a directory
 };
 
 // The whole command. When the server took the new password but the

@@ -15,13 +15,13 @@
 #include "agents/oracle/utility/qeloShow.h"
 #include "agents/oracle/utility/qeloUtilCalls.h"
 #include "common/nls/nlsMessage.h"
+#include "qeloMessages.h"
 
 namespace {
 
 const char fn[] = "qeloShowEnv()";
 const int kOutFileFailed = 6;
-const int kOutFileNotWritten = 2660;  // (path, system error text)
-const size_t kShownPathSize = 513;    // the path shown holds 512 characters
+const size_t kShownPathSize = 513;  // the path shown holds 512 characters
 
 // What the block shows.
 struct EnvBlock {
@@ -64,49 +64,50 @@ void optionsFilePath(char *out, size_t size) {
 }
 
 void printBlock(FILE *fp, const EnvBlock &b) {
-    qeloPrintVersionBlock(fp, 2565, b.lib.version, b.lib.release, b.lib.level, b.lib.sublevel);
-    nlfprintf(fp, 2570, b.lib.text);
-    nlfprintf(fp, 131);
-    nlfprintf(fp, 131);
-    nlfprintf(fp, 2545);
-    nlfprintf(fp, 131);
-    nlfprintf(fp, 2546, b.opt.serverName);
-    nlfprintf(fp, 131);
-    nlfprintf(fp, 2548, b.opt.serverAddress);
-    nlfprintf(fp, 131);
+    qeloPrintVersionBlock(fp, MSG_SHOW_LIBRARY_HEADER, b.lib.version, b.lib.release, b.lib.level,
+                          b.lib.sublevel);
+    nlfprintf(fp, MSG_SHOW_DESCRIPTION, b.lib.text);
+    nlfprintf(fp, MSG_BLANK_LINE);
+    nlfprintf(fp, MSG_BLANK_LINE);
+    nlfprintf(fp, MSG_SHOW_SERVER_HEADER);
+    nlfprintf(fp, MSG_BLANK_LINE);
+    nlfprintf(fp, MSG_SHOW_SERVER_NAME, b.opt.serverName);
+    nlfprintf(fp, MSG_BLANK_LINE);
+    nlfprintf(fp, MSG_SHOW_SERVER_ADDRESS, b.opt.serverAddress);
+    nlfprintf(fp, MSG_BLANK_LINE);
     if (b.session) {
-        nlfprintf(fp, 2547, b.info.serverType);
-        nlfprintf(fp, 131);
-        nlfprintf(fp, 2549, static_cast<int>(b.info.serverPort));
-        nlfprintf(fp, 131);
+        nlfprintf(fp, MSG_SHOW_SERVER_TYPE, b.info.serverType);
+        nlfprintf(fp, MSG_BLANK_LINE);
+        nlfprintf(fp, MSG_SHOW_SERVER_PORT, static_cast<int>(b.info.serverPort));
+        nlfprintf(fp, MSG_BLANK_LINE);
     }
-    nlfprintf(fp, 2550, commText(b.opt.commMethod));
-    nlfprintf(fp, 131);
-    nlfprintf(fp, 131);
-    nlfprintf(fp, 2551);
-    nlfprintf(fp, 131);
-    nlfprintf(fp, 2552, b.owner);
-    nlfprintf(fp, 131);
-    nlfprintf(fp, 2553, b.node);
-    nlfprintf(fp, 131);
+    nlfprintf(fp, MSG_SHOW_COMM_METHOD, commText(b.opt.commMethod));
+    nlfprintf(fp, MSG_BLANK_LINE);
+    nlfprintf(fp, MSG_BLANK_LINE);
+    nlfprintf(fp, MSG_SHOW_NODE_HEADER);
+    nlfprintf(fp, MSG_BLANK_LINE);
+    nlfprintf(fp, MSG_SHOW_OWNER, b.owner);
+    nlfprintf(fp, MSG_BLANK_LINE);
+    nlfprintf(fp, MSG_SHOW_NODE, b.node);
+    nlfprintf(fp, MSG_BLANK_LINE);
     if (b.session) {
-        nlfprintf(fp, 2554, b.info.nodeType);
-        nlfprintf(fp, 131);
+        nlfprintf(fp, MSG_SHOW_NODE_TYPE, b.info.nodeType);
+        nlfprintf(fp, MSG_BLANK_LINE);
     }
-    nlfprintf(fp, 2555, b.opt.zpmiDir);
-    nlfprintf(fp, 131);
-    nlfprintf(fp, 2556, b.opt.zpmiConfig);
-    nlfprintf(fp, 131);
-    nlfprintf(fp, 2557, b.optFile);
-    nlfprintf(fp, 131);
+    nlfprintf(fp, MSG_SHOW_API_DIR, b.opt.zpmiDir);
+    nlfprintf(fp, MSG_BLANK_LINE);
+    nlfprintf(fp, MSG_SHOW_API_CONFIG, b.opt.zpmiConfig);
+    nlfprintf(fp, MSG_BLANK_LINE);
+    nlfprintf(fp, MSG_SHOW_OPTIONS_FILE, b.optFile);
+    nlfprintf(fp, MSG_BLANK_LINE);
     if (b.pswdPath) {
-        nlfprintf(fp, 2558, b.pswdPath);
-        nlfprintf(fp, 131);
+        nlfprintf(fp, MSG_SHOW_PSWD_DIR, b.pswdPath);
+        nlfprintf(fp, MSG_BLANK_LINE);
     }
-    nlfprintf(fp, 2559, b.opt.compression ? "TRUE" : "FALSE");
-    nlfprintf(fp, 131);
-    nlfprintf(fp, 131);
-    nlfprintf(fp, 131);
+    nlfprintf(fp, MSG_SHOW_COMPRESSION, b.opt.compression ? "TRUE" : "FALSE");
+    nlfprintf(fp, MSG_BLANK_LINE);
+    nlfprintf(fp, MSG_BLANK_LINE);
+    nlfprintf(fp, MSG_BLANK_LINE);
 }
 
 // Appends the block to the -OUTfile file and closes it: 0, or the system
@@ -123,12 +124,11 @@ int appendBlock(FILE *fp, const EnvBlock &b) {
 }
 
 // A message about the -OUTfile file in the error log and on the screen.
-void reportOutFile(char *text) {
-    if (text) qeloErrorMsg(text);
-    nlprintf(131);
-    nlprintf(2, text ? text : "");
-    nlprintf(131);
-    free(text);
+void reportOutFile(const nlsText &text) {
+    if (text) qeloErrorMsg(text.get());
+    nlprintf(MSG_BLANK_LINE);
+    nlprintf(MSG_TEXT_LINE, text.str());
+    nlprintf(MSG_BLANK_LINE);
 }
 
 }  // namespace
@@ -179,14 +179,14 @@ short qeloShowEnv(orcObj_t *ctx, qeloOptionsInfo_t &options) {
     if (options.outFile[0] != '\0') {
         FILE *fp = fopen(options.outFile, "a+");
         if (fp == nullptr) {
-            reportOutFile(qeloFormatMsg(201, options.outFile));
+            reportOutFile(qeloFormatMsg(MSG_FILE_NOT_OPENED, options.outFile));
             qeloEndSession(ctx);
             QEL_TRACE(TR_ORCLEVEL0, " %s: Exit - error opening file '%s'\n\n", fn, options.outFile);
             return kOutFileFailed;
         }
         const int err = appendBlock(fp, b);
         if (err != 0) {
-            reportOutFile(qeloFormatMsg(kOutFileNotWritten, options.outFile, strerror(err)));
+            reportOutFile(qeloFormatMsg(MSG_FILE_NOT_WRITTEN, options.outFile, strerror(err)));
             qeloEndSession(ctx);
             QEL_TRACE(TR_ORCLEVEL0, " %s: Exit - error writing file '%s'\n\n", fn, options.outFile);
             return kOutFileFailed;
@@ -195,8 +195,8 @@ short qeloShowEnv(orcObj_t *ctx, qeloOptionsInfo_t &options) {
     printBlock(stdout, b);
 
     if (!b.session) {
-        nlprintf(2, sessText);
-        nlprintf(131);
+        nlprintf(MSG_TEXT_LINE, sessText);
+        nlprintf(MSG_BLANK_LINE);
     } else {
         QEL_TRACE(TR_ORCLEVEL2, " %s: Calling ZPMTERMINATE().\n", fn);
         qeloEndSession(ctx);

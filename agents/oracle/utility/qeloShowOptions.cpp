@@ -12,6 +12,7 @@
 #include "agents/oracle/utility/qeloShow.h"
 #include "agents/oracle/utility/qeloUtilCalls.h"
 #include "common/nls/nlsMessage.h"
+#include "qeloMessages.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ __attribute__((format(printf, 2, 3))) void pagedLine(unsigned *lines, const char
     va_start(args, fmt);
     vsnprintf(line, sizeof line, fmt, args);
     va_end(args);
-    printMsgToScreen(lines, 1, line);
+    printMsgToScreen(lines, MSG_TEXT, line);
 }
 
 void printOptions(const char *title, const optStruct &o) {
@@ -73,8 +74,8 @@ short qeloShowSessOpts(orcObj_t *ctx, qeloOptionsInfo_t &options) {
     if (rc != 0) {
         QEL_TRACE(TR_ORCLEVEL0, " %s: qeloSession() failed rc = %d\n", fn, rc);
         qeloTakeSessionText(ctx, text);
-        nlprintf(2, text);
-        nlprintf(131);
+        nlprintf(MSG_TEXT_LINE, text);
+        nlprintf(MSG_BLANK_LINE);
         return rc;
     }
     optStruct o;

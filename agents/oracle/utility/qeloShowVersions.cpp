@@ -9,28 +9,23 @@
 #include "agents/oracle/utility/qeloShow.h"
 #include "agents/oracle/utility/qeloUtilCalls.h"
 #include "common/nls/nlsMessage.h"
+#include "qeloMessages.h"
 
-namespace {
-
-const int kMsgLibrary = 2565;
-const int kMsgApi = 2574;
-const int kMsgServer = 2545;
-
-}  // namespace
+namespace {}  // namespace
 
 void qeloPrintVersionBlock(FILE *fp, int headerMsg, int version, int release, int level,
                            int sublevel) {
-    nlfprintf(fp, 131);
+    nlfprintf(fp, MSG_BLANK_LINE);
     nlfprintf(fp, headerMsg);
-    nlfprintf(fp, 131);
-    nlfprintf(fp, 2566, version);
-    nlfprintf(fp, 131);
-    nlfprintf(fp, 2567, release);
-    nlfprintf(fp, 131);
-    nlfprintf(fp, 2568, level);
-    nlfprintf(fp, 131);
-    nlfprintf(fp, 2569, sublevel);
-    nlfprintf(fp, 131);
+    nlfprintf(fp, MSG_BLANK_LINE);
+    nlfprintf(fp, MSG_SHOW_VERSION, version);
+    nlfprintf(fp, MSG_BLANK_LINE);
+    nlfprintf(fp, MSG_SHOW_RELEASE, release);
+    nlfprintf(fp, MSG_BLANK_LINE);
+    nlfprintf(fp, MSG_SHOW_LEVEL, level);
+    nlfprintf(fp, MSG_BLANK_LINE);
+    nlfprintf(fp, MSG_SHOW_SUBLEVEL, sublevel);
+    nlfprintf(fp, MSG_BLANK_LINE);
 }
 
 short qeloShowVersions(orcObj_t *ctx, qeloOptionsInfo_t &options) {
@@ -42,7 +37,8 @@ short qeloShowVersions(orcObj_t *ctx, qeloOptionsInfo_t &options) {
     int handle = 0;
     psOpenLibHandle(&handle);
     pscallQELOQueryVersion(handle, &lib);
-    qeloPrintVersionBlock(stdout, kMsgLibrary, lib.version, lib.release, lib.level, lib.sublevel);
+    qeloPrintVersionBlock(stdout, MSG_SHOW_LIBRARY_HEADER, lib.version, lib.release, lib.level,
+                          lib.sublevel);
 
     short rc = qeloCommandSession(ctx, fn);
     if (rc != 0) return rc;
@@ -51,12 +47,13 @@ short qeloShowVersions(orcObj_t *ctx, qeloOptionsInfo_t &options) {
     memset(&api, 0, sizeof api);
     api.stVersion = zpmApiVersionExVersion;
     gZpmApiObjP->dzpmQueryApiVersionEx(ZpmApiStatusObjP, &api);
-    qeloPrintVersionBlock(stdout, kMsgApi, api.version, api.release, api.level, api.subLevel);
+    qeloPrintVersionBlock(stdout, MSG_SHOW_API_HEADER, api.version, api.release, api.level,
+                          api.subLevel);
 
     ApiSessInfo info;  // zeros after a failure
     const short result = qeloCommandSessInfo(ctx, fn, &info);
-    qeloPrintVersionBlock(stdout, kMsgServer, info.serverVer, info.serverRel, info.serverLev,
-                          info.serverSubLev);
+    qeloPrintVersionBlock(stdout, MSG_SHOW_SERVER_HEADER, info.serverVer, info.serverRel,
+                          info.serverLev, info.serverSubLev);
 
     QEL_TRACE(TR_ORCLEVEL2, " %s: Calling ZPMTERMINATE().\n", fn);
     qeloEndSession(ctx);

@@ -28,6 +28,7 @@
 #include "common/nls/nlsMessage.h"
 #include "common/string/StrLib.h"
 #include "common/ut/utSecret.h"
+#include "qeloMessages.h"
 
 const char qeloSpoolStartMark[] = "QELOSYNC-START-OF-HANDLES";
 const char qeloSpoolEndMark[] = "QELOSYNC-END-OF-HANDLES";
@@ -43,20 +44,13 @@ const int kLineSize = 1024;
 const size_t kScriptSize = 3 * QELO_LOGIN_FIELD_SIZE + 4096 + 1024;
 const int kEmptyAnswersAllowed = 3;
 
-// Why a catalogue query did not run or failed, for the error log.
-enum {
-    kMsgToolNotInHome = 2683,  // ORACLE_HOME
-    kMsgToolNotOnPath = 2684,
-    kMsgToolStatus = 2685,  // program, exit status
-    kMsgToolSignal = 2686,  // program, signal
-    kMsgToolStart = 2687    // program, reason
-};
-
 struct LoginPrompts {
     int user, password, connect;
 };
-const LoginPrompts kCatalogPrompts = {2540, 2541, 2542};
-const LoginPrompts kInstancePrompts = {2605, 2606, 2607};
+const LoginPrompts kCatalogPrompts = {MSG_PROMPT_CATALOG_USER, MSG_PROMPT_CATALOG_PSWD,
+                                      MSG_PROMPT_CATALOG_CONNECT};
+const LoginPrompts kInstancePrompts = {MSG_PROMPT_INSTANCE_USER, MSG_PROMPT_INSTANCE_PSWD,
+                                       MSG_PROMPT_INSTANCE_CONNECT};
 
 // The logins of one command; every copy of a password is wiped when the
 // list ends.
@@ -78,24 +72,24 @@ Answer askNeeded(int promptMsg, int i, char *answer, bool secret) {
         nlprintf(promptMsg, i);
         if (secret && !TEST_ENABLESCRIPTINPUT.set) {
             if (readPass(answer, QELO_LOGIN_FIELD_SIZE) < 0) {
-                nlprintf(3);
+                nlprintf(MSG_INTERNAL_ERROR);
                 return Answer::interrupted;
             }
         } else {
             ReadAnswer(answer, QELO_LOGIN_FIELD_SIZE);
         }
-        nlprintf(131);
+        nlprintf(MSG_BLANK_LINE);
         if (answer[0] != '\0') return Answer::given;
-        nlprintf(2623);
-        nlprintf(131);
-        nlprintf(131);
+        nlprintf(MSG_ANSWER_NEEDED);
+        nlprintf(MSG_BLANK_LINE);
+        nlprintf(MSG_BLANK_LINE);
         if (++empty == kEmptyAnswersAllowed) return Answer::refused;
     }
 }
 
 short refuseLogin(int msgNum, int i) {
     nlprintf(msgNum, i);
-    nlprintf(131);
+    nlprintf(MSG_BLANK_LINE);
     return -1;
 }
 
@@ -106,27 +100,27 @@ short askLogins(bool noCatalog, int count, CatalogLogins *logins) {
     for (int i = 1; i <= count; ++i) {
         utSecret<objCatInfo_s> login;
         objCatInfo_s &e = login.get();
-        nlprintf(131);
+        nlprintf(MSG_BLANK_LINE);
         if (askNeeded(msg.user, i, e.userName, false) != Answer::given) return -1;
-        if (!utUserNameFits(e.userName)) return refuseLogin(QELO_MSG_SYNC_USER_SEPARATOR, i);
+        if (!utUserNameFits(e.userName)) return refuseLogin(MSG_SYNC_USER_SEPARATOR, i);
         if (askNeeded(msg.password, i, e.password, true) != Answer::given) return -1;
-        if (!utPasswordFits(e.password)) return refuseLogin(QELO_MSG_SYNC_PASSWORD_QUOTE, i);
+        if (!utPasswordFits(e.password)) return refuseLogin(MSG_SYNC_PSWD_QUOTE, i);
         nlprintf(msg.connect, i);
         ReadAnswer(e.connString, sizeof e.connString);
-        nlprintf(131);
+        nlprintf(MSG_BLANK_LINE);
         e.bNoCatalog = noCatalog ? 1 : 0;
         if (logins->list.addTail(e) != 0) {
-            nlprintf(2522);
-            return 2522;
+            nlprintf(MSG_NO_MEMORY);
+            return MSG_NO_MEMORY;
         }
     }
     return 0;
 }
 
 void reportToolFailure() {
-    nlprintf(131);
+    nlprintf(MSG_BLANK_LINE);
     nlprintf(QELO_RC_SYNC_TOOL_FAILED);
-    nlprintf(131);
+    nlprintf(MSG_BLANK_LINE);
 }
 
 // Messages of the catalogue tool that stand for a failure.
@@ -171,9 +165,9 @@ bool runTool(const char *scriptName) {
         const char *home = getenv("ORACLE_HOME");
         QEL_TRACE(TR_ORCLEVEL0, " %s: sqlplus not found ($ORACLE_HOME/bin, PATH)\n", fn);
         if (home != nullptr && home[0] != '\0')
-            qeloReportMsg(nullptr, kMsgToolNotInHome, home);
+            qeloReportMsg(nullptr, MSG_SQL_TOOL_NOT_IN_HOME, home);
         else
-            qeloReportMsg(nullptr, kMsgToolNotOnPath);
+            qeloReportMsg(nullptr, MSG_SQL_TOOL_NOT_ON_PATH);
         return false;
     }
     if (!utSqlFileName(scriptName, &script)) return false;
@@ -185,15 +179,15 @@ bool runTool(const char *scriptName) {
     QEL_TRACE(TR_ORCLEVEL2, " %s: %s ended, start %d, wait status %#x\n", fn, tool.c_str(), err,
               status);
     if (err != 0) {
-        qeloReportMsg(nullptr, kMsgToolStart, tool.c_str(), strerror(err));
+        qeloReportMsg(nullptr, MSG_SQL_TOOL_START, tool.c_str(), strerror(err));
         return false;
     }
     if (status != -1 && WIFSIGNALED(status)) {
-        qeloReportMsg(nullptr, kMsgToolSignal, tool.c_str(), WTERMSIG(status));
+        qeloReportMsg(nullptr, MSG_SQL_TOOL_SIGNAL, tool.c_str(), WTERMSIG(status));
         return false;
     }
     if ((status & 0xffff) != 0) {
-        qeloReportMsg(nullptr, kMsgToolStatus, tool.c_str(),
+        qeloReportMsg(nullptr, MSG_SQL_TOOL_STATUS, tool.c_str(),
                       status == -1 ? -1 : WEXITSTATUS(status));
         return false;
     }
@@ -273,8 +267,8 @@ short utQueryCatalog(const objCatInfo_s *login, const char *scriptName, const ch
               login->userName, login->connString, login->bNoCatalog);
     utSecretHeap script = utSecretAlloc(kScriptSize);
     if (!script) {
-        nlprintf(2522);
-        return 2522;
+        nlprintf(MSG_NO_MEMORY);
+        return MSG_NO_MEMORY;
     }
     // From before the script exists until it is gone.
     qeloSyncSignalHold hold;
@@ -294,9 +288,9 @@ short utQueryCatalog(const objCatInfo_s *login, const char *scriptName, const ch
     }
     script.reset();  // the login is only in the file now
     if (!written) {
-        nlprintf(131);
+        nlprintf(MSG_BLANK_LINE);
         nlprintf(QELO_RC_SYNC_SCRIPT, scriptName);
-        nlprintf(131);
+        nlprintf(MSG_BLANK_LINE);
         return QELO_RC_SYNC_SCRIPT;
     }
 
@@ -319,9 +313,9 @@ short utLoadBTree(const char *spoolName, dsBPlusTree **tree) {
     static const char fn[] = "utLoadBTree()";
     FILE *f = fopen(spoolName, "re");
     if (f == nullptr) {
-        nlprintf(131);
+        nlprintf(MSG_BLANK_LINE);
         nlprintf(QELO_RC_SYNC_SPOOL_OPEN, spoolName);
-        nlprintf(131);
+        nlprintf(MSG_BLANK_LINE);
         qeloReportMsg(nullptr, QELO_RC_SYNC_SPOOL_OPEN, spoolName);
         return QELO_RC_SYNC_SPOOL_OPEN;
     }
@@ -338,10 +332,10 @@ short utLoadBTree(const char *spoolName, dsBPlusTree **tree) {
         if (isToolErrorLine(line)) {
             QEL_TRACE(TR_ORCLEVEL0, " %s: %s: %s\n", fn, spoolName, line);
             qeloErrorMsg(line);
-            nlprintf(131);
-            nlprintf(2, line);
+            nlprintf(MSG_BLANK_LINE);
+            nlprintf(MSG_TEXT_LINE, line);
             nlprintf(QELO_RC_SYNC_TOOL_FAILED);
-            nlprintf(131);
+            nlprintf(MSG_BLANK_LINE);
             qeloReportMsg(nullptr, QELO_RC_SYNC_TOOL_FAILED);
             rc = QELO_RC_SYNC_TOOL_FAILED;
             break;
@@ -383,24 +377,24 @@ short utSyncRvkToRman(orcObj_t *ctx, qeloOptionsInfo_t &options, const nfDate *t
     if (rc != 0) return rc;
 
     std::unique_ptr<dsBPlusTree> owned(new (std::nothrow) dsBPlusTree(utFreeTree));
-    if (!owned) return 2522;
+    if (!owned) return MSG_NO_MEMORY;
     dsBPlusTree *tree = owned.get();
 
     qeloSyncWorkDir dir;
     if (!dir.make()) {
         nlprintf(QELO_RC_SYNC_NO_TEMP);
-        nlprintf(131);
+        nlprintf(MSG_BLANK_LINE);
         return QELO_RC_SYNC_NO_TEMP;
     }
     std::string quoted;
     if (!utSqlFileName(dir.path(), &quoted)) {
-        nlprintf(QELO_MSG_SYNC_TEMP_DIR_NAME, psqeloTempDir().c_str());
-        nlprintf(131);
+        nlprintf(MSG_SYNC_TEMP_DIR_NAME, psqeloTempDir().c_str());
+        nlprintf(MSG_BLANK_LINE);
         return QELO_RC_SYNC_NO_TEMP;
     }
 
-    nlprintf(2581);
-    nlprintf(131);
+    nlprintf(MSG_CATALOG_QUERY_START);
+    nlprintf(MSG_BLANK_LINE);
     int i = 1;
     for (objCatInfo_s *login = logins.list.getFirst(); login;
          login = logins.list.getNext(login), ++i) {

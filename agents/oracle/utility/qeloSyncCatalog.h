@@ -19,6 +19,7 @@
 #include "agents/oracle/utility/dsBPlusTree.h"
 #include "agents/oracle/utility/qeloCmdLine.h"
 #include "common/cu/cuDate.h"
+#include "qeloMessages.h"
 
 enum { QELO_LOGIN_FIELD_SIZE = 1025 };
 
@@ -31,12 +32,13 @@ struct objCatInfo_s {
     int32_t bNoCatalog;                      // 1: an instance's control file
 };
 
-// Results of one catalogue query besides 0.
+// Results of one catalogue query besides 0, each the number of the message
+// that tells it.
 enum {
-    QELO_RC_SYNC_TOOL_FAILED = 2533,  // the tool did not run or ended with a failure
-    QELO_RC_SYNC_SCRIPT = 2575,       // the script file could not be written
-    QELO_RC_SYNC_SPOOL_OPEN = 2576,   // the spool could not be opened
-    QELO_RC_SYNC_NO_TEMP = 2531       // no private directory
+    QELO_RC_SYNC_TOOL_FAILED = MSG_CATALOG_QUERY_FAILED,  // the tool did not run or failed
+    QELO_RC_SYNC_SCRIPT = MSG_FILE_NOT_CREATED,           // the script file could not be written
+    QELO_RC_SYNC_SPOOL_OPEN = MSG_SPOOL_NOT_OPENED,       // the spool could not be opened
+    QELO_RC_SYNC_NO_TEMP = MSG_TEMP_FILE_FAILED           // no private directory
 };
 
 // The lines the script prompts right before and right after the select:
@@ -44,13 +46,6 @@ enum {
 // without both is an answer that did not finish.
 extern const char qeloSpoolStartMark[];
 extern const char qeloSpoolEndMark[];
-
-// Messages of a login or a path that the script cannot carry.
-enum {
-    QELO_MSG_SYNC_PASSWORD_QUOTE = 2680,  // login number
-    QELO_MSG_SYNC_USER_SEPARATOR = 2681,  // login number
-    QELO_MSG_SYNC_TEMP_DIR_NAME = 2682    // directory
-};
 
 // The SYNCdb command on the date range. The server's objects are those
 // stored in the range; the catalogues are asked for every piece they

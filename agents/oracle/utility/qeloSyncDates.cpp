@@ -9,13 +9,10 @@
 #include "agents/common/utConsole.h"
 #include "common/cu/cuFormats.h"
 #include "common/nls/nlsMessage.h"
+#include "qeloMessages.h"
 
 namespace {
 
-const int kMsgFromPrompt = 2543;
-const int kMsgToPrompt = 2544;
-const int kMsgBadDate = 2525;
-const int kMsgReversed = 2529;
 const int kAnswerSize = 31;  // answers of at most 30 characters
 
 // Where the year and the day stand among the format's three fields.
@@ -81,14 +78,14 @@ void askDate(int promptMsg, const char *defaultText, nfDate *date) {
     char answer[kAnswerSize];
     nlprintf(promptMsg, defaultText);
     ReadAnswer(answer, sizeof answer);
-    nlprintf(131);
+    nlprintf(MSG_BLANK_LINE);
     while (answer[0] != '\0') {
         if (endsWithTheDate(answer) && dateParse(answer, date) == DATE_PARSE_OK) return;
-        nlprintf(kMsgBadDate);
-        nlprintf(131);
+        nlprintf(MSG_BAD_DATE);
+        nlprintf(MSG_BLANK_LINE);
         nlprintf(promptMsg, defaultText);
         ReadAnswer(answer, sizeof answer);
-        nlprintf(131);
+        nlprintf(MSG_BLANK_LINE);
     }
     dateParse(defaultText, date);
 }
@@ -114,11 +111,11 @@ void utGetDates(nfDate *fromDate, nfDate *toDate) {
     char fromText[QELO_DEFAULT_DATE_SIZE], toText[QELO_DEFAULT_DATE_SIZE];
     utGetDefaultDates(fromText, toText);
     for (;;) {
-        nlprintf(131);
-        askDate(kMsgFromPrompt, fromText, fromDate);
-        askDate(kMsgToPrompt, toText, toDate);
+        nlprintf(MSG_BLANK_LINE);
+        askDate(MSG_PROMPT_FROM_DATE, fromText, fromDate);
+        askDate(MSG_PROMPT_TO_DATE, toText, toDate);
         if (dateCmp(toDate, fromDate) >= 0) return;
-        nlprintf(131);
-        nlprintf(kMsgReversed);
+        nlprintf(MSG_BLANK_LINE);
+        nlprintf(MSG_DATES_REVERSED);
     }
 }

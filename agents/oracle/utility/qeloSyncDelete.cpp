@@ -15,6 +15,7 @@
 #include "agents/oracle/utility/qeloSyncObjects.h"
 #include "agents/oracle/utility/qeloUtilCalls.h"
 #include "common/nls/nlsMessage.h"
+#include "qeloMessages.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ short endTxn(orcObj_t *ctx, dsUint8_t vote) {
 
 void report(orcObj_t *ctx, short rc) {
     qeloReportApiFailure(ctx, rc);
-    nlprintf(131);
+    nlprintf(MSG_BLANK_LINE);
 }
 
 // A transaction boundary between two deletions fails in the error log only.
@@ -89,18 +90,18 @@ short utProcessPickList(orcObj_t *ctx, utRvkList_t *list) {
         rc = utDeleteFiles(list, ctx);
         if (rc != 0) return rc;
         if (list->getCount() == 0) {
-            nlprintf(131);
-            nlprintf(2599);
-            nlprintf(131);
-            nlprintf(131);
+            nlprintf(MSG_BLANK_LINE);
+            nlprintf(MSG_NO_OBJECTS);
+            nlprintf(MSG_BLANK_LINE);
+            nlprintf(MSG_BLANK_LINE);
         }
     }
 }
 
 short utDeleteFiles(utRvkList_t *list, orcObj_t *ctx) {
     QEL_TRACE(TR_ORCLEVEL1, " %s: Enter\n", kFn);
-    nlprintf(131);
-    nlprintf(2580);
+    nlprintf(MSG_BLANK_LINE);
+    nlprintf(MSG_DELETE_QUESTION);
     if (!PromptYN()) return 0;
 
     short rc = gZpmApiObjP->dzpmBeginTxn(ZpmApiStatusObjP, ctx->zpmHandle);

@@ -24,11 +24,12 @@
 #include "common/cu/cuByteOrder.h"
 #include "common/cu/cuNumber.h"
 #include "common/nls/nlsMessage.h"
+#include "common/nls/nlsText.h"
+#include "qeloMessages.h"
 
 namespace {
 
 const char kListFn[] = "utGetFileList()";
-const int kMsgNoObjects = 2599;
 
 // The handles of the range, written while TR_ORCLEVEL2 is on; closed when
 // the listing ends, kept afterwards.
@@ -41,8 +42,8 @@ public:
         if (fd >= 0) m_file = fdopen(fd, "w+");
         if (m_file == nullptr) {
             if (fd >= 0) close(fd);
-            nlprintf(2575, name.c_str());
-            nlprintf(131);
+            nlprintf(MSG_FILE_NOT_CREATED, name.c_str());
+            nlprintf(MSG_BLANK_LINE);
             return;
         }
         QEL_TRACE(TR_ORCLEVEL2, " %s: handles of the range in %s\n", kListFn, name.c_str());
@@ -90,20 +91,17 @@ bool beforeRange(const dsmDate &stored, const nfDate *fromDate) {
 }
 
 void printNoObjects() {
-    nlprintf(131);
-    nlprintf(131);
-    nlprintf(kMsgNoObjects);
-    nlprintf(131);
-    nlprintf(131);
+    nlprintf(MSG_BLANK_LINE);
+    nlprintf(MSG_BLANK_LINE);
+    nlprintf(MSG_NO_OBJECTS);
+    nlprintf(MSG_BLANK_LINE);
+    nlprintf(MSG_BLANK_LINE);
 }
 
 // Text of a yes/no/none word, or the fixed word.
 std::string word(int msgNum, const char *fallback) {
-    char *text = nullptr;
-    nlsprintf(text, msgNum);
-    std::string w = text ? text : fallback;
-    free(text);
-    return w;
+    nlsText text = nlText(msgNum);
+    return text ? text.get() : fallback;
 }
 
 // Takes each object of a listing: 0, or the code that ends the listing.
@@ -170,7 +168,7 @@ short listRange(const nfDate *fromDate, const nfDate *toDate, orcObj_t *ctx, dsB
     if (rc != 0) {
         QEL_TRACE(TR_ORCLEVEL0, " %s: ZPMBEGINQUERY() failed rc = %d\n", kListFn, rc);
         qeloReportApiFailure(ctx, rc);
-        nlprintf(131);
+        nlprintf(MSG_BLANK_LINE);
         return rc;
     }
 
@@ -188,15 +186,13 @@ short listRange(const nfDate *fromDate, const nfDate *toDate, orcObj_t *ctx, dsB
         ++taken;
         if (added != 0) {
             gZpmApiObjP->dzpmEndQuery(ZpmApiStatusObjP, ctx->zpmHandle);
-            char *text = nullptr;
-            nlsprintf(text, 2522);
+            nlsText text = nlText(MSG_NO_MEMORY);
             if (text) {
-                qeloErrorMsg(text);
-                nlprintf(131);
-                nlprintf(2, text);
-                nlprintf(131);
+                qeloErrorMsg(text.get());
+                nlprintf(MSG_BLANK_LINE);
+                nlprintf(MSG_TEXT_LINE, text.get());
+                nlprintf(MSG_BLANK_LINE);
             }
-            free(text);
             return added;
         }
     }
@@ -215,7 +211,7 @@ short listRange(const nfDate *fromDate, const nfDate *toDate, orcObj_t *ctx, dsB
     // offering it would hide the objects not read yet.
     QEL_TRACE(TR_ORCLEVEL0, " %s: ZPMGETNEXTQOBJ() failed rc = %d\n", kListFn, rc);
     qeloReportApiFailure(ctx, rc);
-    nlprintf(131);
+    nlprintf(MSG_BLANK_LINE);
     return rc;
 }
 
@@ -234,7 +230,8 @@ namespace {
 
 // The words of the item lines, formatted once for a whole listing.
 struct ItemWords {
-    const std::string yes = word(507, "Yes"), no = word(508, "No"), none = word(2528, "None");
+    const std::string yes = word(MSG_WORD_YES, "Yes"), no = word(MSG_WORD_NO, "No"),
+                      none = word(MSG_WORD_NONE, "None");
 };
 
 void printItem(const utRvkObj_s *item, const ItemWords &words) {
@@ -249,11 +246,11 @@ void printItem(const utRvkObj_s *item, const ItemWords &words) {
     dateDsdateToNfdate(&item->insDate, &stored);
     char date[DATE_TEXT_SIZE], time[DATE_TEXT_SIZE];
     dateFmt(&stored, date, time);
-    nlprintf(2608);
-    nlprintf(2609, item->name, item->owner, date, time, size,
+    nlprintf(MSG_QUERY_OBJECT_HEADER);
+    nlprintf(MSG_QUERY_OBJECT, item->name, item->owner, date, time, size,
              item->compressed ? words.yes.c_str() : words.no.c_str(), encryption,
              item->deduplicated ? words.yes.c_str() : words.no.c_str());
-    nlprintf(131);
+    nlprintf(MSG_BLANK_LINE);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "agents/oracle/common/qeloSession.h"
 #include "agents/oracle/common/qeloText.h"
 #include "common/nls/nlsMessage.h"
+#include "qeloMessages.h"
 
 void qeloTakeApiText(const orcObj_t *ctx, short rc, char *text) {
     qeloApiRcTextPlain(ctx->zpmHandle, rc, text, QELO_API_TEXT_SIZE);
@@ -26,19 +27,18 @@ void qeloTakeSessionText(orcObj_t *ctx, char *text) {
 
 void qeloShowAndLogMsg(int msgNum) {
     nlprintf(msgNum);
-    char *text = qeloFormatMsg(msgNum);
-    if (text == nullptr) return;
-    size_t len = strlen(text);
-    if (len > 0 && text[len - 1] == '\n') text[len - 1] = '\0';
-    qeloErrorMsg(text);
-    free(text);
+    nlsText text = qeloFormatMsg(msgNum);
+    if (!text) return;
+    size_t len = text.length();
+    if (len > 0 && text.get()[len - 1] == '\n') text.get()[len - 1] = '\0';
+    qeloErrorMsg(text.get());
 }
 
 void qeloReportApiFailure(const orcObj_t *ctx, short rc) {
     char text[QELO_API_TEXT_SIZE];
     qeloTakeApiText(ctx, rc, text);
-    nlprintf(131);
-    nlprintf(2, text);
+    nlprintf(MSG_BLANK_LINE);
+    nlprintf(MSG_TEXT_LINE, text);
 }
 
 short qeloCommandSession(orcObj_t *ctx, const char *fn) {
@@ -47,8 +47,8 @@ short qeloCommandSession(orcObj_t *ctx, const char *fn) {
     QEL_TRACE(TR_ORCLEVEL0, " %s: qeloSession() failed rc = %d\n", fn, rc);
     char text[QELO_API_TEXT_SIZE];
     qeloTakeSessionText(ctx, text);
-    nlprintf(131);
-    nlprintf(2, text);
+    nlprintf(MSG_BLANK_LINE);
+    nlprintf(MSG_TEXT_LINE, text);
     return rc;
 }
 

@@ -17,13 +17,13 @@
 #include "common/nls/nlsMessage.h"
 #include "common/nls/nlsObject.h"
 #include "common/thrd/pkMutex.h"
+#include "qeloMessages.h"
 #include "qelo_build_config.h"
 
 namespace {
 
 const char kMain[] = "main()";
 const char kEnvName[] = "QELO_OPTFILE=";
-const int kCatalogueStop = 2662;  // (ZPMI_ORC_DIR, the message system's code)
 
 // The process environment keeps pointing at this entry until the process
 // ends; it holds any path the command line accepts.
@@ -37,9 +37,9 @@ void reportCatalogueStop(const orcObj_t *ctx, int rc) {
     if (newNlsGlobalObject(routines, 1) == nullptr) return;
     setNlsGlobalObjectMsgPrefix("KWU");
     if (qeloStartInstallCatalogue() != 0) return;
-    nlprintf(131);
-    nlprintf(kCatalogueStop, ORC_OPT(ctx, OPT_ZPMI_ORC_DIR), rc);
-    nlprintf(131);
+    nlprintf(MSG_BLANK_LINE);
+    nlprintf(MSG_CATALOGUE_NOT_OPENED, ORC_OPT(ctx, OPT_ZPMI_ORC_DIR), rc);
+    nlprintf(MSG_BLANK_LINE);
 }
 
 // A failure after the trace object exists.
@@ -63,7 +63,7 @@ int qeloExitStatus(int code) {
 }
 
 void qeloPrintBanner(void) {
-    nlprintf(475, 7, 1, 3, 1, 0, QELO_BUILD_DATE_TEXT, QELO_BUILD_TIME_TEXT);
+    nlprintf(MSG_BANNER, 7, 1, 3, 1, 0, QELO_BUILD_DATE_TEXT, QELO_BUILD_TIME_TEXT);
 }
 
 void qeloEndTrace(void) {
@@ -110,7 +110,7 @@ int qeloStartUtility(int argc, char **argv, qeloUtilityRun *run, void (*help)(vo
     if (options->optFile[0] != '\0') {
         snprintf(optFileEnv, sizeof optFileEnv, "%s%s", kEnvName, options->optFile);
         if (putenv(optFileEnv) != 0) {
-            nlprintf(2522);
+            nlprintf(MSG_NO_MEMORY);
             closeSess(ctx);
             return -1;
         }
@@ -128,9 +128,9 @@ int qeloStartUtility(int argc, char **argv, qeloUtilityRun *run, void (*help)(vo
     int rc = qeloSetOptions(ctx);
     if (rc != 0) {
         if (commands->flag[QELO_CMD_HELP]) help();
-        nlprintf(131);
-        nlprintf(2534);
-        nlprintf(131);
+        nlprintf(MSG_BLANK_LINE);
+        nlprintf(MSG_OPTIONS_FILE_BAD);
+        nlprintf(MSG_BLANK_LINE);
         return endRun(ctx, rc);
     }
     ctx->cliType = ctCLUtlAppl;
@@ -148,18 +148,18 @@ int qeloStartUtility(int argc, char **argv, qeloUtilityRun *run, void (*help)(vo
     }
 
     if (qeloApiCreate() != 0) {
-        nlprintf(2522);
-        return endRun(ctx, 2522);
+        nlprintf(MSG_NO_MEMORY);
+        return endRun(ctx, MSG_NO_MEMORY);
     }
     rc = qeloApiLoad();
     if (rc != 0) {
-        nlprintf(156);
+        nlprintf(MSG_API_NOT_LOADED);
         return endRun(ctx, rc);
     }
     rc = psDoZpmSetUp(ctx);
     if (ctx->errText[0] != '\0') {
-        nlprintf(131);
-        nlprintf(2, ctx->errText);
+        nlprintf(MSG_BLANK_LINE);
+        nlprintf(MSG_TEXT_LINE, ctx->errText);
     }
     if (rc != 0) return endRun(ctx, rc);
     qeloTraceHeaderInfo(ctx);

@@ -10,21 +10,22 @@
 #include "agents/oracle/utility/qeloShow.h"
 #include "agents/oracle/utility/qeloUtilStart.h"
 #include "common/nls/nlsMessage.h"
+#include "qeloMessages.h"
 
 namespace {
 
 const char kMain[] = "main()";
 
 void utConfHelp(void) {
-    nlprintf(131);
+    nlprintf(MSG_BLANK_LINE);
     qeloPrintBanner();
-    nlprintf(2583);
-    nlprintf(131);
-    nlprintf(2584);
-    nlprintf(131);
-    nlprintf(2585);
-    nlprintf(131);
-    nlprintf(131);
+    nlprintf(MSG_CONF_HELP_USAGE);
+    nlprintf(MSG_BLANK_LINE);
+    nlprintf(MSG_CONF_HELP_COMMANDS);
+    nlprintf(MSG_BLANK_LINE);
+    nlprintf(MSG_CONF_HELP_OPTIONS);
+    nlprintf(MSG_BLANK_LINE);
+    nlprintf(MSG_BLANK_LINE);
 }
 
 typedef short (*showCommand_t)(orcObj_t *, qeloOptionsInfo_t &);
@@ -67,9 +68,9 @@ int main(int argc, char **argv) {
     }
     // SYNCdb, DELETE or Query: a command of qelosync, which this program
     // does not carry out; the run fails.
-    nlprintf(131);
-    nlprintf(102);
-    nlprintf(131);
+    nlprintf(MSG_BLANK_LINE);
+    nlprintf(MSG_BAD_COMMAND);
+    nlprintf(MSG_BLANK_LINE);
     utConfHelp();
     QEL_TRACE(TR_ORCLEVEL0, " %s: Exit - not a command of this program\n\n", kMain);
     return qeloEndUtility(&ctx, QELO_PARSE_BAD_COMMAND);

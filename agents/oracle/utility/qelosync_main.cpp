@@ -17,21 +17,22 @@
 #include "agents/oracle/utility/qeloUtilCalls.h"
 #include "agents/oracle/utility/qeloUtilStart.h"
 #include "common/nls/nlsMessage.h"
+#include "qeloMessages.h"
 
 namespace {
 
 const char kMain[] = "main()";
 
 void utSyncHelp(void) {
-    nlprintf(131);
+    nlprintf(MSG_BLANK_LINE);
     qeloPrintBanner();
-    nlprintf(2586);
-    nlprintf(131);
-    nlprintf(2611);
-    nlprintf(131);
-    nlprintf(2587);
-    nlprintf(131);
-    nlprintf(131);
+    nlprintf(MSG_SYNC_HELP_USAGE);
+    nlprintf(MSG_BLANK_LINE);
+    nlprintf(MSG_SYNC_HELP_COMMANDS);
+    nlprintf(MSG_BLANK_LINE);
+    nlprintf(MSG_SYNC_HELP_OPTIONS);
+    nlprintf(MSG_BLANK_LINE);
+    nlprintf(MSG_BLANK_LINE);
 }
 
 // One command in its own server session, on the date range asked for. A
@@ -47,8 +48,8 @@ short qeloProcessCommand(orcObj_t *ctx, qeloOptionsInfo_t &options, qeloCommands
         QEL_TRACE(TR_ORCLEVEL0, " %s: qeloSession() failed rc = %d\n", fn, rc);
         char text[QELO_API_TEXT_SIZE];
         qeloTakeSessionText(ctx, text);
-        nlprintf(2, text);
-        nlprintf(131);
+        nlprintf(MSG_TEXT_LINE, text);
+        nlprintf(MSG_BLANK_LINE);
         return rc;
     }
     utGetDates(&fromDate, &toDate);
@@ -85,9 +86,9 @@ int main(int argc, char **argv) {
     }
     // A command of qeloconf, which this program does not carry out.
     if (!commands.flag[QELO_CMD_HELP]) {
-        nlprintf(131);
-        nlprintf(102);
-        nlprintf(131);
+        nlprintf(MSG_BLANK_LINE);
+        nlprintf(MSG_BAD_COMMAND);
+        nlprintf(MSG_BLANK_LINE);
     }
     utSyncHelp();
     return qeloEndUtility(&ctx, commands.flag[QELO_CMD_HELP] ? 0 : QELO_PARSE_BAD_COMMAND);

@@ -13,6 +13,7 @@
 #include "agents/oracle/utility/qeloUtilCalls.h"
 #include "common/nls/nlsMessage.h"
 #include "common/ut/utSecret.h"
+#include "qeloMessages.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ using Password = utSecret<char[qeloPswdBuf]>;
 bool readEntry(Entry &buf) {
     readPass(buf.get(), kReadSize);
     if (buf.get()[0] != '\0') return true;
-    nlprintf(258);
+    nlprintf(MSG_PSWD_EMPTY);
     return false;
 }
 
@@ -37,7 +38,7 @@ bool readEntry(Entry &buf) {
 // for a longer one.
 bool takeEntry(char *out, Entry &buf) {
     if (strlen(buf.get()) > qeloPswdMax) {
-        nlprintf(161);
+        nlprintf(MSG_PSWD_NOT_CHANGED);
         return false;
     }
     strcpy(out, buf.get());
@@ -46,10 +47,10 @@ bool takeEntry(char *out, Entry &buf) {
 }
 
 void refuse(int msgNum) {
-    nlprintf(131);
+    nlprintf(MSG_BLANK_LINE);
     nlprintf(msgNum);
-    nlprintf(131);
-    nlprintf(131);
+    nlprintf(MSG_BLANK_LINE);
+    nlprintf(MSG_BLANK_LINE);
 }
 
 // The server session of the change, with the old password.
@@ -69,7 +70,7 @@ short startSession(orcObj_t *ctx, char *oldPw) {
 void apiFailure(const orcObj_t *ctx, short rc) {
     char text[QELO_API_TEXT_SIZE];
     qeloTakeApiText(ctx, rc, text);
-    nlprintf(2, text);
+    nlprintf(MSG_TEXT_LINE, text);
 }
 
 short changePassword(orcObj_t *ctx, char *oldPw, char *newPw) {
@@ -96,10 +97,10 @@ short changePassword(orcObj_t *ctx, char *oldPw, char *newPw) {
         // The server already has the new password: the run must not pass for
         // a success while the file still holds the old one.
         QEL_TRACE(TR_ORCLEVEL0, " %s: Exit - password file not written rc = %d\n\n", fn, fileRc);
-        qeloShowAndLogMsg(160);
+        qeloShowAndLogMsg(MSG_PSWD_FILE_NOT_UPDATED);
         return fileRc;
     }
-    nlprintf(260);
+    nlprintf(MSG_PSWD_CHANGED);
     return 0;
 }
 
@@ -109,31 +110,31 @@ namespace {
 
 // The entries of getPwInput through buf.
 int askPasswords(Entry &buf, char *oldPw, char *newPw, char *verifyPw) {
-    nlprintf(131);
-    nlprintf(250);
+    nlprintf(MSG_BLANK_LINE);
+    nlprintf(MSG_PROMPT_OLD_PSWD);
     if (!readEntry(buf)) return -1;
-    nlprintf(131);
+    nlprintf(MSG_BLANK_LINE);
     if (!takeEntry(oldPw, buf)) return -1;
-    nlprintf(251);
+    nlprintf(MSG_PROMPT_NEW_PSWD);
     if (!readEntry(buf)) return -1;
     for (int mismatches = 1;; ++mismatches) {
-        nlprintf(131);
+        nlprintf(MSG_BLANK_LINE);
         if (!takeEntry(newPw, buf)) return -1;
-        nlprintf(252);
+        nlprintf(MSG_PROMPT_NEW_PSWD_AGAIN);
         if (!readEntry(buf)) return -1;
-        nlprintf(131);
+        nlprintf(MSG_BLANK_LINE);
         if (!takeEntry(verifyPw, buf)) return -1;
         if (strcmp(newPw, verifyPw) == 0) return 0;
         if (mismatches == kMismatches) {
-            nlprintf(131);
-            nlprintf(161);
-            nlprintf(131);
+            nlprintf(MSG_BLANK_LINE);
+            nlprintf(MSG_PSWD_NOT_CHANGED);
+            nlprintf(MSG_BLANK_LINE);
             return -1;
         }
-        nlprintf(162);
-        nlprintf(131);
+        nlprintf(MSG_PSWD_MISMATCH);
+        nlprintf(MSG_BLANK_LINE);
         buf.wipe();
-        nlprintf(251);
+        nlprintf(MSG_PROMPT_NEW_PSWD);
         if (!readEntry(buf)) return -1;
     }
 }
@@ -147,35 +148,35 @@ int getPwInput(char *oldPw, char *newPw, char *verifyPw) {
 
 short psqeloPassWord(orcObj_t *ctx) {
     QEL_TRACE(TR_ORCLEVEL1, " %s: Enter\n", fn);
-    nlprintf(2588);
+    nlprintf(MSG_PSWD_CHANGE_START);
     if (ctx->bUsePwGenerate) {
         if (getuid() == 0) {
             QEL_TRACE(TR_ORCLEVEL0, " %s: Error generationg Password\n\n", fn);
-            refuse(2621);
+            refuse(MSG_PSWD_GENERATED_ROOT);
             return QELO_RC_PW_SUPERUSER;
         }
     } else {
         if (getuid() != 0) {
-            refuse(2620);
+            refuse(MSG_PSWD_NEEDS_ROOT);
             return QELO_RC_PW_NOT_SUPERUSER;
         }
         const char *dir = ORC_OPT(ctx, OPT_QELO_PSWDPATH);
         DIR *d = opendir(dir);
         if (d == nullptr) {
             QEL_TRACE(TR_ORCLEVEL0, " %s: Exit - cannot access directory\n\n", fn);
-            nlprintf(131);
-            nlprintf(2521, dir);
-            nlprintf(131);
+            nlprintf(MSG_BLANK_LINE);
+            nlprintf(MSG_PSWD_DIR_NOT_OPENED, dir);
+            nlprintf(MSG_BLANK_LINE);
             return QELO_RC_PW_DIRECTORY;
         }
         closedir(d);
         // No file name without the node: refused before the server changes.
         if (!psqeloHasNodeName(ctx)) {
             QEL_TRACE(TR_ORCLEVEL0, " %s: Exit - QELO_NODE not set\n\n", fn);
-            nlprintf(131);
-            nlprintf(QELO_MSG_PSWD_NO_NODE);
-            nlprintf(131);
-            return QELO_MSG_PSWD_NO_NODE;
+            nlprintf(MSG_BLANK_LINE);
+            nlprintf(MSG_PSWD_NO_NODE);
+            nlprintf(MSG_BLANK_LINE);
+            return MSG_PSWD_NO_NODE;
         }
         QEL_TRACE(TR_ORCLEVEL2, " %s: Using pw prompt to authenticate\n", fn);
     }
