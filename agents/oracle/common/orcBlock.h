@@ -34,7 +34,7 @@ extern orcBlock_t *pOrcBlock; /* null when no table exists */
 extern uint32_t arraySize;    /* entries; 1 at load, never reset */
 
 /* Guards the table's entries, and the session start of the version 1.1
- * calls. Recursive; created by psqeloInit (qeloInit.h), taken after
+ * calls. Recursive; created by psqeloInit (psqeloInit.h), taken after
  * initMutex when both are held. */
 extern pthread_mutex_t orcMutex;
 

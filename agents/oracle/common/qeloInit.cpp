@@ -27,13 +27,6 @@
 #include "common/thrd/pkMutex.h"
 #include "qeloMessages.h"
 
-/* Process-wide state; see qeloInit.h. */
-int16_t oracleThrdCtr = 0;      // initMutex
-int bZpmSetUp = 0;              // initMutex
-int bNlsSetUp = 0;              // initMutex
-pthread_mutex_t initMutex;      // created by psqeloInit
-QELCTrace *trcClass = nullptr;  // initMutex
-
 namespace {
 
 const int kCacheLimit = 10;

@@ -1,6 +1,8 @@
 // psqeloInit.cpp - process-wide set-up of every sbtinit and the server
 // API environment set-up (also run by the utilities), with its older form
 // CallzpmSetUp.
+#include "agents/oracle/unx/psqeloInit.h"
+
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -13,7 +15,7 @@
 #include "agents/oracle/common/orcBlock.h"
 #include "agents/oracle/common/qeloApiCalls.h"
 #include "agents/oracle/common/qeloErrorLog.h"
-#include "agents/oracle/common/qeloInit.h"
+#include "agents/oracle/common/qeloProcessState.h"
 #include "agents/oracle/common/qeloText.h"
 #include "common/thrd/pkMutex.h"
 #include "qeloMessages.h"
