@@ -143,6 +143,23 @@ bool printfConversionKnown(const nlsConvSpec_t &c) {
     return false;
 }
 
+/* Walks the printf conversions of a body ("%%" is none), handing each to
+ * take: false at the first that does not parse or that take refuses. */
+template <typename Take>
+bool eachConversion(const char *body, size_t len, Take take) {
+    for (size_t i = 0; i < len; i++) {
+        if (body[i] != '%') continue;
+        if (i + 1 < len && body[i + 1] == '%') {
+            i++;
+            continue;
+        }
+        nlsConvSpec_t c;
+        if (!parseConversion(body, len, i, &c) || !take(c)) return false;
+        i = c.end - 1;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool nlsCheckConversion(const char *conv, int type, int stars) {
@@ -163,17 +180,8 @@ bool nlsCheckConversion(const char *conv, int type, int stars) {
 }
 
 bool nlsCheckPrintfBody(const char *body, size_t len) {
-    for (size_t i = 0; i < len; i++) {
-        if (body[i] != '%') continue;
-        if (i + 1 < len && body[i + 1] == '%') {
-            i++;
-            continue;
-        }
-        nlsConvSpec_t c;
-        if (!parseConversion(body, len, i, &c) || !printfConversionKnown(c)) return false;
-        i = c.end - 1;
-    }
-    return true;
+    return eachConversion(body, len,
+                          [](const nlsConvSpec_t &c) { return printfConversionKnown(c); });
 }
 
 bool nlsParseOrderedBody(const char *body, size_t len, nlsOrderedBody_t *out) {
@@ -246,19 +254,10 @@ const char *printfInsertType(const nlsConvSpec_t &c) {
 bool printfInserts(const char *body, size_t len, char *out) {
     len = strnlen(body, len); /* the C library's formatting stops at a NUL */
     int count = 0;
-    for (size_t i = 0; i < len; i++) {
-        if (body[i] != '%') continue;
-        if (i + 1 < len && body[i + 1] == '%') {
-            i++;
-            continue;
-        }
-        nlsConvSpec_t c;
-        if (!parseConversion(body, len, i, &c)) return false;
+    return eachConversion(body, len, [&](const nlsConvSpec_t &c) {
         const char *type = printfInsertType(c);
-        if (type == nullptr || !addInsert(out, &count, c.stars, type)) return false;
-        i = c.end - 1;
-    }
-    return true;
+        return type != nullptr && addInsert(out, &count, c.stars, type);
+    });
 }
 
 bool orderedInserts(const char *body, size_t len, char *out) {

@@ -2,9 +2,10 @@
 // what a commit or a process left unsettled.
 #include "standin/api/ObjectFiles.h"
 
+#include "standin/api/RandomName.h"
+
 #include <dirent.h>
 #include <fcntl.h>
-#include <openssl/rand.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,15 +37,6 @@ bool syncDir(const std::string &dir) {
     bool ok = ::fsync(fd) == 0;
     ::close(fd);
     return ok;
-}
-
-bool uniquePart(std::string &out) {
-    unsigned char r[16];
-    if (RAND_bytes(r, sizeof r) != 1) return false;
-    char hex[sizeof r * 2 + 1];
-    for (size_t i = 0; i < sizeof r; ++i) std::snprintf(hex + 2 * i, 3, "%02x", r[i]);
-    out.assign(hex, sizeof r * 2);
-    return true;
 }
 
 struct Leftover {
@@ -110,7 +102,7 @@ int settleTemps(StoreDb &db) {
 
 bool createTempObject(const std::string &storeDir, TempObjectFile &out) {
     std::string unique;
-    if (!uniquePart(unique)) return false;
+    if (!randomHex(16, unique)) return false;
     const std::string name = std::to_string(static_cast<long>(::getpid())) + "-" + unique;
     out.tempPath = storeDir + "/tmp/p" + name + ".part";
     out.finalName = "o" + name + ".dat";

@@ -2,6 +2,7 @@
 #include "standin/api/PasswordStore.h"
 
 #include "standin/api/BlockCipher.h"
+#include "standin/api/RandomName.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -152,15 +153,6 @@ int readSmallFile(const std::string &path, std::string &out) {
     return err;
 }
 
-bool randomHex(std::string &out) {
-    unsigned char r[8];
-    if (RAND_bytes(r, sizeof r) != 1) return false;
-    char hex[sizeof r * 2 + 1];
-    for (size_t i = 0; i < sizeof r; ++i) std::snprintf(hex + 2 * i, 3, "%02x", r[i]);
-    out.assign(hex, sizeof r * 2);
-    return true;
-}
-
 }  // namespace
 
 std::string clientPasswordPath(const std::string &dir, const std::string &node) {
@@ -205,7 +197,7 @@ bool PendingClientPassword::write(const std::string &dir, const std::string &nod
     };
     std::string body, reason, unique;
     if (!encodePassword(node, password, body, reason)) return fail(reason);
-    if (!randomHex(unique)) return fail("no random name can be made");
+    if (!randomHex(8, unique)) return fail("no random name can be made");
     pending_ = dir_ + "/" + pendingPrefix(node) + std::to_string(::getpid()) + "-" + unique;
     // A fresh name: nothing planted there is followed or reused.
     int fd = ::open(pending_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
