@@ -166,6 +166,18 @@ TEST_F(Outcome, CommitTheServerDidNotConfirmIsAFailure) {
     EXPECT_TRUE(whole("seed"));
 }
 
+// A deletion's commit answered 0 beside a reason did not take effect: the
+// removal fails with the reason's text and the piece stays whole.
+TEST_F(Outcome, DeletionCommitAnsweredWithAReasonIsAFailure) {
+    server_.fault("zpmEndTxn", 0, 1, 1, 3);
+    EXPECT_EQ(rman_.remove({"seed"}), -1) << "a deletion the server did not make was taken";
+    EXPECT_EQ(rman_.code(), 7501u);
+    EXPECT_NE(rman_.text().find("no longer exists on the server"), std::string::npos)
+        << rman_.text();
+    server_.clearFaults();
+    EXPECT_TRUE(whole("seed"));
+}
+
 struct BlockSize {
     uint64_t size;
     bool carried;  // the data block's 32-bit length holds it

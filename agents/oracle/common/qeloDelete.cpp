@@ -36,10 +36,13 @@ void apiFailed(orcObj_t *ctx, CEventLog &log, short rc, Send when) {
         log.queueApiMsg(ctx->zpmHandle, logBoth, logSevere, rc);
 }
 
-short endTxnCode(orcObj_t *ctx) {
+// Ends the transaction with the commit vote: 0, or the failure code. After a
+// deletion the server took, 0 beside a reason is a failure too, since the
+// deletion did not take effect.
+short endTxnCode(orcObj_t *ctx, bool deleted) {
     dsUint16_t reason = 0;
     short rc = gZpmApiObjP->dzpmEndTxn(ZpmApiStatusObjP, ctx->zpmHandle, ZPM_VOTE_COMMIT, &reason);
-    return qeloCommitCode(rc, reason);
+    return deleted ? qeloDeletionEndCode(rc, reason) : qeloCommitCode(rc, reason);
 }
 
 // Looks up every name, then deletes what was found: 0 or -1 (reported).
@@ -137,13 +140,13 @@ short qeloDelBackObj(orcObj_t *ctx, const objFileInfo_t *rec) {
         RMAN_TRACE(RMAN_TR_ERROR,
                    " %s: ZPMDELETEOBJ() failed\n rc          : %d\n zpmHandle   : %d\n\n", fn, d,
                    ctx->zpmHandle);
-        short e = endTxnCode(ctx);
+        short e = endTxnCode(ctx, false);
         if (e != 0) apiFailed(ctx, log, e, Send::queued);
         log.logQueuedMsgs();
         RMAN_TRACE(RMAN_TR_ERROR, " %s: Exit - ZPMDELETEOBJ() failed\n\n", fn);
         return d;
     }
-    short e = endTxnCode(ctx);
+    short e = endTxnCode(ctx, true);
     if (e == 0) {
         log.logQueuedMsgs();
         return 0;

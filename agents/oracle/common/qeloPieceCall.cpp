@@ -72,6 +72,11 @@ short qeloCommitCode(short endRc, dsUint16_t reason) {
     return endRc;
 }
 
+short qeloDeletionEndCode(short endRc, dsUint16_t reason) {
+    if (endRc == 0 && reason != 0) return (short)reason;
+    return qeloCommitCode(endRc, reason);
+}
+
 bool qeloBlockSizeRefused(orcObj_t *ctx, uint64_t blockSize) {
     if (blockSize != 0 && blockSize <= UINT32_MAX) return false;
     char size[24];

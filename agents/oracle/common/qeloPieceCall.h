@@ -44,6 +44,10 @@ int qeloSbtFailApiAt(orcObj_t *ctx, short rc, uint64_t sbtCode, const char *file
 // confirmed the commit; after 2302 the reason, or 2302 itself when the
 // reason is 0 (a commit the server did not confirm is a failure).
 short qeloCommitCode(short endRc, dsUint16_t reason);
+// The same for the end of a transaction that deleted: a 0 beside a reason
+// says that the deletion did not take effect, and its code is the reason.
+// 0 only for 0 with reason 0.
+short qeloDeletionEndCode(short endRc, dsUint16_t reason);
 
 // True when RMAN's block size does not fit the data block's 32-bit length
 // (0, or 4 GiB and more): message 2510 is the error text and goes to the

@@ -61,9 +61,8 @@ int qeloSbt11Remove(bserc *se, const char *name) {
         return qeloSbt11FailAndCleanUp(se, 7085, d, ctx);
     }
     short endRc = gZpmApiObjP->dzpmEndTxn(ZpmApiStatusObjP, handle, ZPM_VOTE_COMMIT, &reason);
-    // The piece is gone only when the commit answers 0 with reason 0: a
-    // reason beside a 0 says that the deletion did not take effect.
-    short code = endRc == 0 && reason != 0 ? (short)reason : qeloCommitCode(endRc, reason);
+    // The piece is gone only when the commit answers 0 with reason 0.
+    short code = qeloDeletionEndCode(endRc, reason);
     if (code != 0) {
         log.logApiMsg(handle, logBoth, logSevere, code);
         char text[1025] = "";

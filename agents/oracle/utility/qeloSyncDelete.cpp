@@ -21,19 +21,14 @@ namespace {
 
 const char kFn[] = "utDeleteFiles()";
 
-// The failure code of a transaction end: 0 only when the server confirmed
-// the vote; a confirmation with a reason is a failure with that reason.
-short txnEndCode(short endRc, dsUint16_t reason) {
-    short code = qeloCommitCode(endRc, reason);
-    return code == 0 && reason != 0 ? static_cast<short>(reason) : code;
-}
-
 short endTxn(orcObj_t *ctx, dsUint8_t vote) {
     dsUint16_t reason = 0;
     short rc = gZpmApiObjP->dzpmEndTxn(ZpmApiStatusObjP, ctx->zpmHandle, vote, &reason);
     QEL_TRACE(TR_ORCLEVEL2, " %s: ZPMENDTXN(vote %d) rc = %d, reason = %d\n", kFn, vote, rc,
               reason);
-    return txnEndCode(rc, reason);
+    // 0 only when the server confirmed the vote; a confirmation with a
+    // reason is a failure with that reason.
+    return qeloDeletionEndCode(rc, reason);
 }
 
 void report(orcObj_t *ctx, short rc) {
