@@ -11,8 +11,6 @@
 #include "common/nls/nlsMessage.h"
 #include "qeloMessages.h"
 
-namespace {}  // namespace
-
 void qeloPrintVersionBlock(FILE *fp, int headerMsg, int version, int release, int level,
                            int sublevel) {
     nlfprintf(fp, MSG_BLANK_LINE);
