@@ -237,15 +237,6 @@ Found loadMc(StoreDb &db, const std::string &name, McRow &out) {
     return f;
 }
 
-bool listMcs(StoreDb &db, std::vector<McRow> &out) {
-    out.clear();
-    std::string sql = std::string("SELECT ") + kMcCols + " FROM mgmt_classes ORDER BY name";
-    Stmt s(db, sql);
-    int rc;
-    while ((rc = s.step()) == SQLITE_ROW) out.push_back(mcFrom(s));
-    return rc == SQLITE_DONE;
-}
-
 bool defaultMcName(StoreDb &db, std::string &out) {
     Found f = db.setting("default_mc", out);
     if (f == Found::no) out = "STANDARD";
@@ -260,17 +251,6 @@ Found loadFs(StoreDb &db, const std::string &node, const std::string &name, FsRo
     Found f = s.find();
     if (f == Found::yes) out = fsFrom(s);
     return f;
-}
-
-bool listFs(StoreDb &db, const std::string &node, std::vector<FsRow> &out) {
-    out.clear();
-    std::string sql =
-        std::string("SELECT ") + kFsCols + " FROM filespaces WHERE node = ?1 ORDER BY name";
-    Stmt s(db, sql);
-    s.bind(1, node);
-    int rc;
-    while ((rc = s.step()) == SQLITE_ROW) out.push_back(fsFrom(s));
-    return rc == SQLITE_DONE;
 }
 
 int registerFs(StoreDb &db, const FsRow &fs) {

@@ -86,11 +86,9 @@ Found restoreNodePassword(StoreDb &db, const std::string &name, const PasswordHa
 
 bool addMc(StoreDb &db, McRow mc, std::string &err);
 Found loadMc(StoreDb &db, const std::string &name, McRow &out);
-bool listMcs(StoreDb &db, std::vector<McRow> &out);
 bool defaultMcName(StoreDb &db, std::string &out);
 
 Found loadFs(StoreDb &db, const std::string &node, const std::string &name, FsRow &out);
-bool listFs(StoreDb &db, const std::string &node, std::vector<FsRow> &out);
 // 0, or ZPM_RC_FS_ALREADY_REGED / ZPM_RC_STORE_ERROR
 int registerFs(StoreDb &db, const FsRow &fs);
 
