@@ -2,11 +2,11 @@
 // what a commit or a process left unsettled.
 #include "standin/api/ObjectFiles.h"
 
+#include "standin/api/ProcessFiles.h"
 #include "standin/api/RandomName.h"
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,19 +24,7 @@ const int kUnlinksPerSweep = 256;
 
 // The pid embedded after the one-letter prefix, or -1.
 long pidOfName(const char *name, char prefix) {
-    if (name[0] != prefix) return -1;
-    char *end = nullptr;
-    long pid = std::strtol(name + 1, &end, 10);
-    if (end == name + 1 || *end != '-' || pid <= 0) return -1;
-    return pid;
-}
-
-bool syncDir(const std::string &dir) {
-    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
+    return name[0] == prefix ? pidBeforeDash(name + 1) : -1;
 }
 
 struct Leftover {
@@ -153,7 +141,7 @@ std::string objectPath(const std::string &storeDir, const std::string &finalName
 
 bool publishObject(const std::string &storeDir, const TempObjectFile &f) {
     if (::link(f.tempPath.c_str(), objectPath(storeDir, f.finalName).c_str()) != 0) return false;
-    return syncDir(storeDir + "/objects");
+    return syncDirectory(storeDir + "/objects");
 }
 
 void unpublishObject(const std::string &storeDir, TempObjectFile &f) {
@@ -182,10 +170,6 @@ void dropUnlinked(StoreDb &db, const std::vector<std::string> &names) {
         done.bind(1, name);
         done.run();
     }
-}
-
-bool processAlive(long pid) {
-    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
 }
 
 int sweepLeftovers(StoreDb &db) {

@@ -54,7 +54,6 @@ std::string finalNameOf(const std::string &tempName);
 // unlinks) that no row names, and their notes.
 void dropUnlinked(StoreDb &db, const std::vector<std::string> &names);
 
-bool processAlive(long pid);
 // Settles what processes that are gone left: a temporary file whose data
 // name a row keeps loses its temporary name, any other goes with its data
 // name; and the noted data files of committed deletions go. Reads only tmp/

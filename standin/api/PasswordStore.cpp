@@ -2,6 +2,7 @@
 #include "standin/api/PasswordStore.h"
 
 #include "standin/api/BlockCipher.h"
+#include "standin/api/ProcessFiles.h"
 #include "standin/api/RandomName.h"
 
 #include <dirent.h>
@@ -9,7 +10,6 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,14 +73,6 @@ std::string keptName(const std::string &node) {
 
 std::string pendingPrefix(const std::string &node) {
     return keptName(node) + ".new-";
-}
-
-bool syncDirectory(const std::string &dir) {
-    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
 }
 
 // The kept line of password: header, length and the enciphered bytes in hex.
@@ -274,11 +266,8 @@ bool recoverPendingPassword(const std::string &dir, const std::string &node,
             found = true;
             continue;
         }
-        char *end = nullptr;
-        long pid = std::strtol(name.c_str() + prefix.size(), &end, 10);
-        if (end != name.c_str() + prefix.size() && *end == '-' && pid > 0 &&
-            ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
-            ::unlink(path.c_str());
+        const long pid = pidBeforeDash(name.c_str() + prefix.size());
+        if (pid > 0 && !processAlive(pid)) ::unlink(path.c_str());
     }
     return found;
 }
