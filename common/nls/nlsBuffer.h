@@ -32,7 +32,7 @@ public:
 protected:
     void *buf; /* starts as an empty text of either form */
     uint64_t sizeKB;
-    uint64_t len; /* characters (narrow) or bytes (wide) of the text */
+    uint64_t len; /* characters of the text, in either form */
 };
 
 class nlsCharBuffer : public nlsBuffer {
