@@ -25,7 +25,8 @@ enum class StatementFault { none, fail, lost };
 
 class StatementFaults {
 public:
-    // Rules from VRX_STORE_FAULTS (none when it is unset or malformed).
+    // Rules from VRX_STORE_FAULTS (none when it is unset); a malformed rule
+    // is left out, the others stay.
     void load();
     // Counts a use of sql against the rules; a pause waits here.
     StatementFault take(const char *sql);
