@@ -62,7 +62,8 @@ short utSyncRvkToRman(orcObj_t *ctx, qeloOptionsInfo_t &options, const nfDate *t
 // SQL tool on it and removes it; no signal ends the process while the
 // script exists (qeloSyncSignalHold). 0, QELO_RC_SYNC_SCRIPT or
 // QELO_RC_SYNC_TOOL_FAILED (reported; why the tool did not run or failed
-// goes to the error log), also when a signal arrived meanwhile.
+// goes to the error log), also when a signal arrived meanwhile; or
+// MSG_NO_MEMORY (reported) when no room for the script text is left.
 short utQueryCatalog(const objCatInfo_s *login, const char *scriptName, const char *spoolName);
 
 // Whether the login line "user/"password"@connect" carries the texts as
