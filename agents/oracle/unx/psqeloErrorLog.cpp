@@ -47,11 +47,11 @@ bool writeAllV(int fd, struct iovec *parts, int count) {
     return true;
 }
 
-// A log the super-user has just made (empty and its own) in a directory of
-// another user goes to that user, as the password file does: the channels
-// run as the directory's owner and could not append to the super-user's
-// private log. That owner could replace the file anyway. Allocates nothing,
-// for the fixed-text writer.
+// A log of the super-user's that holds nothing yet (in practice one it has
+// just made) in a directory of another user goes to that user, as the
+// password file does: the channels run as the directory's owner and could
+// not append to the super-user's private log. That owner could replace the
+// file anyway. Allocates nothing, for the fixed-text writer.
 void handToDirectoryOwner(int fd, const char *path, const struct stat &file) {
     if (geteuid() != 0 || file.st_uid != 0 || file.st_size != 0) return;
     char dir[PATH_MAX];
