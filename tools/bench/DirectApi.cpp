@@ -45,6 +45,24 @@ bool loadDirectApi(const std::string &path, DirectApi &api, const char *program)
     return true;
 }
 
+bool directSiteOption(const std::string &opt, const char *value, DirectSite &site) {
+    std::string *field = opt == "--lib"             ? &site.lib
+                         : opt == "--fs"            ? &site.fs
+                         : opt == "--config"        ? &site.login.config
+                         : opt == "--node"          ? &site.login.node
+                         : opt == "--owner"         ? &site.login.owner
+                         : opt == "--password-file" ? &site.login.passwordFile
+                                                    : nullptr;
+    if (field == nullptr) return false;
+    *field = value;
+    return true;
+}
+
+bool directSiteComplete(const DirectSite &site) {
+    return !site.login.config.empty() && !site.login.node.empty() &&
+           !site.login.passwordFile.empty() && !site.fs.empty();
+}
+
 bool directFailed(const char *func, int rc) {
     printf("%s failed: rc %d\n", func, rc);
     return false;

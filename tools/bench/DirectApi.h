@@ -51,6 +51,21 @@ struct DirectLogin {
     std::string config, node, owner, passwordFile;
 };
 
+// What both direct tools are told on their command lines: the library (empty:
+// the build tree's), who signs in, and the filespace as libvel names it.
+struct DirectSite {
+    std::string lib, fs;
+    DirectLogin login;
+};
+
+// Takes one of --lib, --config, --node, --owner, --fs and --password-file
+// with its value; false for any other option.
+bool directSiteOption(const std::string &opt, const char *value, DirectSite &site);
+
+// The client options, the node, the password file and the filespace are
+// named.
+bool directSiteComplete(const DirectSite &site);
+
 // One session: the API set-up and the session start, ended (terminate,
 // clean-up) when the object goes.
 class DirectSession {

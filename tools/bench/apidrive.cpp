@@ -41,7 +41,7 @@ namespace {
 enum { EXIT_OK = 0, EXIT_FAILED = 1, EXIT_USAGE = 2, EXIT_LOAD = 3 };
 
 struct Options {
-    std::string lib, config, node, owner, fs, passwordFile;
+    DirectSite site;
     size_t blockSize = 1 << 20;
     std::string verb, piece, file;
 };
@@ -59,18 +59,7 @@ bool parse(int argc, char **argv, Options &o) {
         if (i + 1 >= argc) return false;
         std::string opt = argv[i];
         const char *v = argv[i + 1];
-        if (opt == "--lib") {
-            o.lib = v;
-        } else if (opt == "--config") {
-            o.config = v;
-        } else if (opt == "--node") {
-            o.node = v;
-        } else if (opt == "--owner") {
-            o.owner = v;
-        } else if (opt == "--fs") {
-            o.fs = v;
-        } else if (opt == "--password-file") {
-            o.passwordFile = v;
+        if (directSiteOption(opt, v, o.site)) {
         } else if (opt == "--block-size") {
             char *end = nullptr;
             errno = 0;
@@ -81,8 +70,7 @@ bool parse(int argc, char **argv, Options &o) {
             return false;
         }
     }
-    if (i >= argc || o.config.empty() || o.node.empty() || o.passwordFile.empty() || o.fs.empty())
-        return false;
+    if (i >= argc || !directSiteComplete(o.site)) return false;
     o.verb = argv[i];
     const int args = argc - i - 1;
     if (o.verb == "backup" || o.verb == "restore") {
@@ -107,7 +95,7 @@ class Piece {
 public:
     Piece(const DirectApi &api, const Options &o, dsUint32_t handle)
         : api_(api), o_(o), handle_(handle) {
-        directPieceName(o_.fs, o_.piece, &name_);
+        directPieceName(o_.site.fs, o_.piece, &name_);
     }
 
     bool backup() {
@@ -152,7 +140,7 @@ private:
         ObjAttr attr;
         memset(&attr, 0, sizeof attr);
         attr.stVersion = ObjAttrVersion;
-        copyText(attr.owner, sizeof attr.owner, o_.owner);
+        copyText(attr.owner, sizeof attr.owner, o_.site.login.owner);
         char info[] = "stStream";
         attr.objInfoLength = sizeof info;
         attr.objInfo = info;
@@ -194,7 +182,7 @@ private:
         memset(&q, 0, sizeof q);
         q.stVersion = qryBackupDataVersion;
         q.objName = &name_;
-        q.owner = const_cast<char *>(o_.owner.c_str());
+        q.owner = const_cast<char *>(o_.site.login.owner.c_str());
         q.objState = ZPM_ACTIVE;
         int found = 0, last = 0;
         bool asked = directQueryEach(
@@ -288,7 +276,8 @@ bool readHandles(const std::string &path, std::unordered_set<std::string> &out) 
 
 bool query(const DirectApi &api, const Options &o, dsUint32_t handle) {
     unsigned long long n = 0;
-    if (!directRangeQuery(api, handle, o.fs, o.owner, [&](const S_qryRespBackupData &) { ++n; }))
+    if (!directRangeQuery(api, handle, o.site.fs, o.site.login.owner,
+                          [&](const S_qryRespBackupData &) { ++n; }))
         return false;
     printf("query: %llu objects\n", n);
     return true;
@@ -302,12 +291,13 @@ bool deleteUnknown(const DirectApi &api, const Options &o, DirectSession &sessio
     if (maxPerTxn < 0) return false;
     std::vector<dsStruct64_t> ids;
     unsigned long long listed = 0;
-    bool ok =
-        directRangeQuery(api, session.handle(), o.fs, o.owner, [&](const S_qryRespBackupData &r) {
-            ++listed;
-            const char *ll = r.objName.ll;
-            if (known.count(ll[0] == '/' ? ll + 1 : ll) == 0) ids.push_back(r.objId);
-        });
+    bool ok = directRangeQuery(api, session.handle(), o.site.fs, o.site.login.owner,
+                               [&](const S_qryRespBackupData &r) {
+                                   ++listed;
+                                   const char *ll = r.objName.ll;
+                                   if (known.count(ll[0] == '/' ? ll + 1 : ll) == 0)
+                                       ids.push_back(r.objId);
+                               });
     if (!ok || !directDeleteIds(api, session.handle(), ids, maxPerTxn)) return false;
     printf("delete-unknown: %zu of %llu objects deleted\n", ids.size(), listed);
     return true;
@@ -321,11 +311,11 @@ int main(int argc, char **argv) {
         fputs(kUsage, stderr);
         return EXIT_USAGE;
     }
-    if (o.lib.empty()) o.lib = builtLibrary("libApiQX64.so");
+    if (o.site.lib.empty()) o.site.lib = builtLibrary("libApiQX64.so");
     DirectApi api;
-    if (!loadDirectApi(o.lib, api, "apidrive")) return EXIT_LOAD;
+    if (!loadDirectApi(o.site.lib, api, "apidrive")) return EXIT_LOAD;
     DirectSession session(api);
-    if (!session.start({o.config, o.node, o.owner, o.passwordFile})) return EXIT_FAILED;
+    if (!session.start(o.site.login)) return EXIT_FAILED;
     bool ok;
     if (o.verb == "query") {
         ok = query(api, o, session.handle());

@@ -139,43 +139,24 @@ private:
 };
 
 int fillObjects(int argc, char **argv) {
-    DirectLogin login;
-    std::string lib, fs;
+    DirectSite site;
     int i = 1;
-    for (; i + 1 < argc && argv[i][0] == '-'; i += 2) {
-        const std::string opt = argv[i];
-        const char *v = argv[i + 1];
-        if (opt == "--lib") {
-            lib = v;
-        } else if (opt == "--config") {
-            login.config = v;
-        } else if (opt == "--node") {
-            login.node = v;
-        } else if (opt == "--owner") {
-            login.owner = v;
-        } else if (opt == "--fs") {
-            fs = v;
-        } else if (opt == "--password-file") {
-            login.passwordFile = v;
-        } else {
-            break;
-        }
-    }
+    while (i + 1 < argc && argv[i][0] == '-' && directSiteOption(argv[i], argv[i + 1], site))
+        i += 2;
     Pieces pieces;
-    if (argc - i != 5 || strcmp(argv[i], "objects") != 0 || login.config.empty() ||
-        login.node.empty() || login.passwordFile.empty() || fs.empty() ||
+    if (argc - i != 5 || strcmp(argv[i], "objects") != 0 || !directSiteComplete(site) ||
         !parsePieces(argv + i + 1, &pieces)) {
         fputs(kUsage, stderr);
         return EXIT_USAGE;
     }
-    if (lib.empty()) lib = builtLibrary("libApiQX64.so");
+    if (site.lib.empty()) site.lib = builtLibrary("libApiQX64.so");
     DirectApi api;
-    if (!loadDirectApi(lib, api, "benchfill")) return EXIT_LOAD;
+    if (!loadDirectApi(site.lib, api, "benchfill")) return EXIT_LOAD;
     DirectSession session(api);
-    if (!session.start(login)) return EXIT_FAILED;
+    if (!session.start(site.login)) return EXIT_FAILED;
     const int maxPerTxn = session.maxObjectsPerTxn();
     if (maxPerTxn < 0) return EXIT_FAILED;
-    Filler filler(api, session.handle(), fs, login.owner);
+    Filler filler(api, session.handle(), site.fs, site.login.owner);
     if (!filler.store(pieces, maxPerTxn)) return EXIT_FAILED;
     printf("objects: %lu stored\n", pieces.count);
     return EXIT_OK;
